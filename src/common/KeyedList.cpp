@@ -1,0 +1,80 @@
+#include "common/KeyedList.h"
+
+#include "common/PathText.h"
+
+namespace velbrook {
+
+void KeyedList::Add(std::string item) { Append(Entry{std::move(item), std::nullopt, true}); }
+
+void KeyedList::Add(std::string item, const std::string& key) {
+    auto folded = FoldCase(key);
+    if (slotByKey_.contains(folded)) throw KeyedListError("This key is already associated with an element of this collection: " + key);
+    slotByKey_.emplace(folded, entries_.size());
+    Append(Entry{std::move(item), std::move(folded), true});
+}
+
+bool KeyedList::HasKey(const std::string& key) const { return slotByKey_.contains(FoldCase(key)); }
+
+const std::string& KeyedList::Item(std::int64_t position) const { return entries_[SlotAt(position)].item; }
+
+const std::string& KeyedList::Item(const std::string& key) const { return entries_[SlotOf(key)].item; }
+
+void KeyedList::Remove(std::int64_t position) { RemoveSlot(SlotAt(position)); }
+
+void KeyedList::Remove(const std::string& key) { RemoveSlot(SlotOf(key)); }
+
+std::size_t KeyedList::SlotAt(std::int64_t position) const {
+    if (position < 1 || position > live_) throw KeyedListError("Invalid position: " + std::to_string(position));
+    // Binary lifting: the slot whose prefix count of live entries reaches position.
+    std::size_t index = 0;
+    std::size_t step = 1;
+    while (step * 2 < tree_.size()) step *= 2;
+    std::int64_t remaining = position;
+    for (; step > 0; step /= 2) {
+        const std::size_t next = index + step;
+        if (next < tree_.size() && tree_[next] < remaining) {
+            index = next;
+            remaining -= tree_[next];
+        }
+    }
+    return index;
+}
+
+std::size_t KeyedList::SlotOf(const std::string& key) const {
+    const auto found = slotByKey_.find(FoldCase(key));
+    if (found == slotByKey_.end()) throw KeyedListError("No entry has the key " + key);
+    return found->second;
+}
+
+void KeyedList::RemoveSlot(std::size_t slot) {
+    Entry& entry = entries_[slot];
+    if (entry.key) slotByKey_.erase(*entry.key);
+    entry.live = false;
+    entry.item.clear();
+    entry.item.shrink_to_fit();
+    entry.key.reset();
+    Bump(slot, -1);
+    --live_;
+}
+
+void KeyedList::Append(Entry entry) {
+    if (entries_.size() + 1 >= tree_.size()) Grow();
+    entries_.push_back(std::move(entry));
+    Bump(entries_.size() - 1, +1);
+    ++live_;
+}
+
+void KeyedList::Grow() {
+    const std::size_t capacity = tree_.size() < 16 ? 32 : tree_.size() * 2;
+    tree_.assign(capacity, 0);
+    for (std::size_t slot = 0; slot < entries_.size(); ++slot) {
+        if (!entries_[slot].live) continue;
+        for (std::size_t i = slot + 1; i < tree_.size(); i += i & (~i + 1)) ++tree_[i];
+    }
+}
+
+void KeyedList::Bump(std::size_t slot, std::int64_t delta) {
+    for (std::size_t i = slot + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] += delta;
+}
+
+}  // namespace velbrook

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace velbrook {
+
+struct KeyedListError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// An ordered list of texts numbered from 1, each optionally stored under a
+// unique key compared regardless of letter case. Removing an entry renumbers
+// the later ones down by one.
+//
+// Entries are only ever appended, so the list keeps them in insertion slots
+// and counts the live ones in a Fenwick tree: taking or removing the entry at
+// a position costs O(log n) and a key lookup O(1), never a walk of the list.
+class KeyedList {
+public:
+    void Add(std::string item);
+    // Throws KeyedListError when the key is already present.
+    void Add(std::string item, const std::string& key);
+
+    std::int64_t Count() const { return live_; }
+    bool HasKey(const std::string& key) const;
+
+    // Positions run from 1 to Count(); anything else throws KeyedListError.
+    const std::string& Item(std::int64_t position) const;
+    const std::string& Item(const std::string& key) const;
+    void Remove(std::int64_t position);
+    void Remove(const std::string& key);
+
+private:
+    struct Entry {
+        std::string item;
+        std::optional<std::string> key;
+        bool live = true;
+    };
+
+    std::size_t SlotAt(std::int64_t position) const;
+    std::size_t SlotOf(const std::string& key) const;
+    void RemoveSlot(std::size_t slot);
+    void Append(Entry entry);
+    void Grow();
+    void Bump(std::size_t slot, std::int64_t delta);
+
+    std::vector<Entry> entries_;
+    std::vector<std::int64_t> tree_;  // Fenwick tree over live flags, 1-based
+    std::unordered_map<std::string, std::size_t> slotByKey_;
+    std::int64_t live_ = 0;
+};
+
+}  // namespace velbrook

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velbrook {
+
+// The characters after the last backslash (the whole text when there is none).
+std::string GetFileName(std::string_view path);
+
+// The folder text with a backslash appended unless it already ends in one.
+std::string WithTrailingBackslash(std::string_view folder);
+
+// The text without the spaces at both ends; tabs and line breaks stay.
+std::string TrimSpaces(std::string_view text);
+
+// ASCII letters folded to lower case; other bytes unchanged.
+std::string FoldCase(std::string_view text);
+
+// Letter case ignored, as the window's own text comparisons do.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
+
+}  // namespace velbrook

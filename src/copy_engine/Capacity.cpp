@@ -1,0 +1,59 @@
+#include "copy_engine/Capacity.h"
+
+#include <cmath>
+#include <limits>
+
+#include "common/PathText.h"
+
+namespace velbrook {
+
+namespace {
+
+constexpr double kMegabyte = 1024.0 * 1024.0;
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+std::string Capacity::RemovableRoot(const std::string& destination) {
+    if (destination.empty() || !IsLetter(destination[0])) return {};
+    const std::string root = std::string(1, destination[0]) + ":\\";
+    return context_.api.GetDriveTypeA(root) == DRIVE_REMOVABLE ? root : std::string{};
+}
+
+double Capacity::FreeMegabytes(const std::string& root) {
+    DiskFreeSpace space;
+    context_.api.GetDiskFreeSpaceA(root, space);
+    const std::int64_t bytesPerCluster = space.sectorsPerCluster * space.bytesPerSector;
+    return (static_cast<double>(space.numberOfFreeClusters) / 1024.0) * (static_cast<double>(bytesPerCluster) / 1024.0);
+}
+
+std::int32_t Capacity::GetFreeSpaceMB() {
+    try {
+        const std::string root = RemovableRoot(context_.view.DestinationFolderText());
+        if (root.empty()) return 0;
+        const double rounded = std::nearbyint(FreeMegabytes(root));
+        if (!(rounded >= 0 && rounded <= std::numeric_limits<std::int32_t>::max())) return 0;
+        return static_cast<std::int32_t>(rounded);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+void Capacity::ShowFreeSpace() { context_.view.SetFreeSpace(" " + std::to_string(GetFreeSpaceMB()) + " MB"); }
+
+bool Capacity::CanCopy(const std::string& sourcePath) {
+    try {
+        const std::string destination = context_.view.DestinationFolderText();
+        const std::string root = RemovableRoot(destination);
+        if (root.empty()) return false;
+        const double freeMegabytes = FreeMegabytes(root);
+        const std::string target = WithTrailingBackslash(destination) + GetFileName(TrimSpaces(sourcePath));
+        const double fileMegabytes = static_cast<double>(context_.api.FileLength(sourcePath)) / kMegabyte;
+        return freeMegabytes > fileMegabytes && !context_.fso.FileExists(target);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace velbrook

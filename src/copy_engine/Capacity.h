@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "copy_engine/EngineContext.h"
+
+namespace velbrook {
+
+// How much room the destination's drive has, and whether one more file fits.
+// Every call reads the destination label and asks the drive afresh.
+class Capacity {
+public:
+    explicit Capacity(EngineContext& context) : context_(context) {}
+
+    // Whole free megabytes (half to even); 0 when not removable or on any failure.
+    std::int32_t GetFreeSpaceMB();
+    void ShowFreeSpace();
+    // True only when the drive is removable, has strictly more room than the
+    // file, and no file of its name is in the destination folder yet.
+    bool CanCopy(const std::string& sourcePath);
+
+private:
+    // The drive root of a removable destination, else empty.
+    std::string RemovableRoot(const std::string& destination);
+    // Free megabytes, unrounded; negative when the drive cannot be read.
+    double FreeMegabytes(const std::string& root);
+
+    EngineContext& context_;
+};
+
+}  // namespace velbrook

@@ -1,0 +1,83 @@
+#include "copy_engine/FileTransfer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/PendingFile.h"
+
+namespace velbrook {
+
+void FileTransfer::YieldTimes(int count) {
+    for (int i = 0; i < count; ++i) context_.view.Yield();
+}
+
+void FileTransfer::CopyOneFile(const std::string& source, const std::string& destination) {
+    context_.view.Yield();
+    DeleteFileWithRetry(destination);
+    const bool sourceFound = IsFileFound(source);
+    const bool destinationShort = IsPathShort(destination);
+    if (sourceFound && destinationShort) {
+        CopyFileInChunks(source, destination);
+    } else {
+        context_.fso.CopyFile(source, destination, true);
+    }
+}
+
+void FileTransfer::CopyFileInChunks(const std::string& source, const std::string& destination) {
+    context_.view.Yield();
+    if (context_.common.bStop) return;
+    auto input = context_.api.OpenForReading(source);
+    PendingFile output(context_.api, destination);
+    const std::int64_t length = input->Length();
+    std::vector<std::byte> buffer(static_cast<std::size_t>(std::min(kChunkBytes, length)));
+    std::int64_t copied = 0;
+    while (copied < length) {
+        if (context_.common.bStop) {
+            input.reset();
+            output.Discard();
+            DeleteFileWithRetry(output.TemporaryPath());
+            return;
+        }
+        const auto size = static_cast<std::size_t>(std::min(kChunkBytes, length - copied));
+        const std::span chunk(buffer.data(), size);
+        YieldTimes(2);
+        input->ReadAt(copied, chunk);
+        YieldTimes(2);
+        output.File().WriteAt(copied, chunk);
+        copied += static_cast<std::int64_t>(size);
+        YieldTimes(3);
+    }
+    input.reset();
+    output.Commit();
+}
+
+bool FileTransfer::IsPathShort(const std::string& path) { return context_.api.AnsiLength(path) <= kShortPathBytes; }
+
+bool FileTransfer::IsFileFound(const std::string& path) {
+    if (!IsPathShort(path)) return false;
+    try {
+        return context_.api.FindOrdinaryFile(path);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void FileTransfer::DeleteFileWithRetry(const std::string& path) {
+    int attempts = 0;
+    while (context_.fso.FileExists(path)) {
+        context_.view.Yield();
+        ++attempts;
+        DeleteFileQuiet(path);
+        if (attempts > kDeleteAttemptLimit) break;
+    }
+}
+
+void FileTransfer::DeleteFileQuiet(const std::string& path) {
+    try {
+        context_.fso.DeleteFile(path);
+    } catch (const std::exception&) {
+        // One attempt; the caller looks again whether the file is gone.
+    }
+}
+
+}  // namespace velbrook

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "copy_engine/EngineContext.h"
+
+namespace velbrook {
+
+constexpr std::int64_t kChunkBytes = 262144;
+constexpr std::size_t kShortPathBytes = 255;
+constexpr int kDeleteAttemptLimit = 1000;
+
+// Puts one file onto the destination and takes files away.
+//
+// Either route writes the copy under a temporary name beside its destination
+// and gives it its name only once every byte is on the disk, so a stopped or
+// failed copy never leaves a truncated song. Failures are passed up as
+// FileError; `perFile` tells the caller whether only this file is affected.
+class FileTransfer {
+public:
+    explicit FileTransfer(EngineContext& context) : context_(context) {}
+
+    void CopyOneFile(const std::string& source, const std::string& destination);
+    void CopyFileInChunks(const std::string& source, const std::string& destination);
+    bool IsFileFound(const std::string& path);
+    bool IsPathShort(const std::string& path);
+    void DeleteFileWithRetry(const std::string& path);
+    void DeleteFileQuiet(const std::string& path);
+
+private:
+    void YieldTimes(int count);
+
+    EngineContext& context_;
+};
+
+}  // namespace velbrook

@@ -1,0 +1,13 @@
+#include "copy_engine/MusicFile.h"
+
+#include "common/PathText.h"
+
+namespace velbrook {
+
+bool IsMusicPath(std::string_view path) {
+    if (path.size() < 4) return false;
+    const auto ending = path.substr(path.size() - 4);
+    return EqualsIgnoringCase(ending, ".mp3") || EqualsIgnoringCase(ending, ".wma");
+}
+
+}  // namespace velbrook

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace velbrook {
+
+// A failure of file access. `perFile` marks a failure tied to one file (a
+// vanished source, a name the disk refuses, no room left); the others mean the
+// folder or the disk itself failed.
+struct FileError : std::runtime_error {
+    FileError(const std::string& message, int error, bool onlyThisFile)
+        : std::runtime_error(message), errorNumber(error), perFile(onlyThisFile) {}
+    int errorNumber;
+    bool perFile;
+};
+
+// An open file for byte access at offsets; closed when destroyed.
+class ByteFile {
+public:
+    virtual ~ByteFile() = default;
+    virtual std::string Path() const = 0;
+    virtual std::int64_t Length() = 0;
+    virtual void ReadAt(std::int64_t offset, std::span<std::byte> buffer) = 0;
+    virtual void WriteAt(std::int64_t offset, std::span<const std::byte> buffer) = 0;
+    // Flushes the file's data to its disk.
+    virtual void Flush() = 0;
+    virtual void Close() = 0;
+};
+
+}  // namespace velbrook

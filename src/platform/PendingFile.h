@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/WindowsApi.h"
+
+namespace velbrook {
+
+// A copy being written under a temporary name beside its destination. Only
+// Commit() gives it its real name, after its data is on the disk; a pending
+// file that is dropped without Commit() removes itself, so no half-written
+// file ever carries a music name.
+class PendingFile {
+public:
+    PendingFile(WindowsApi& api, const std::string& destination);
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+    ~PendingFile();
+
+    ByteFile& File() { return *file_; }
+    const std::string& TemporaryPath() const { return temporaryPath_; }
+    // Flushes, closes and renames the file to its destination.
+    void Commit();
+    // Closes and removes the temporary file now.
+    void Discard();
+
+private:
+    WindowsApi& api_;
+    std::string destination_;
+    std::unique_ptr<ByteFile> file_;
+    std::string temporaryPath_;
+    bool done_ = false;
+};
+
+}  // namespace velbrook

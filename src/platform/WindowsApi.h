@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ByteFile.h"
+
+namespace velbrook {
+
+enum DriveType : unsigned {
+    DRIVE_UNKNOWN = 0,
+    DRIVE_NO_ROOT_DIR = 1,
+    DRIVE_REMOVABLE = 2,
+    DRIVE_FIXED = 3,
+    DRIVE_REMOTE = 4,
+    DRIVE_CDROM = 5,
+    DRIVE_RAMDISK = 6,
+};
+
+// The counts GetDiskFreeSpaceA fills; 64-bit so that large disks are not wrapped.
+struct DiskFreeSpace {
+    std::int64_t sectorsPerCluster = 0;
+    std::int64_t bytesPerSector = 0;
+    std::int64_t numberOfFreeClusters = 0;
+    std::int64_t totalNumberOfClusters = 0;
+};
+
+constexpr std::uint32_t kLocaleJapanese = 1041;
+
+// The kernel and file functions the program calls, with Windows path texts
+// ("E:\Music\a.mp3") in and out. A host backend maps them onto its system.
+class WindowsApi {
+public:
+    virtual ~WindowsApi() = default;
+
+    // Answers for a drive root only ("E:" or "E:\"); anything else is DRIVE_NO_ROOT_DIR.
+    virtual unsigned GetDriveTypeA(const std::string& root) = 0;
+    // Fills the counts for a drive root; false when the root names no drive.
+    virtual bool GetDiskFreeSpaceA(const std::string& root, DiskFreeSpace& space) = 0;
+    virtual std::uint32_t GetUserDefaultLCID() = 0;
+
+    // The folder that holds the program's own file, as a path text.
+    virtual std::string ProgramFolder() = 0;
+    // The program's own file name without its folder and without an extension.
+    virtual std::string ProgramBaseName() = 0;
+
+    // Byte length of the text in the code page the functions take (UTF-8 here).
+    virtual std::size_t AnsiLength(const std::string& text) = 0;
+    // The directory lookup for ordinary files: true for a plain, visible file.
+    virtual bool FindOrdinaryFile(const std::string& path) = 0;
+    // Throws FileError when the length cannot be read.
+    virtual std::int64_t FileLength(const std::string& path) = 0;
+
+    // Byte access. Every failure throws FileError.
+    virtual std::unique_ptr<ByteFile> OpenForReading(const std::string& path) = 0;
+    // A new, empty file under a temporary name in the folder of `beside`,
+    // whose name ends in neither .mp3 nor .wma.
+    virtual std::unique_ptr<ByteFile> CreateTemporaryBeside(const std::string& beside) = 0;
+    // Removes a file; false when it could not be removed.
+    virtual bool DeleteFileA(const std::string& path) = 0;
+    // Moves a finished temporary file over its final name.
+    virtual void ReplaceFile(const std::string& from, const std::string& to) = 0;
+    // Writes every cached byte of the file system that holds the folder to its disk.
+    virtual void SyncFileSystem(const std::string& folder) = 0;
+};
+
+}  // namespace velbrook

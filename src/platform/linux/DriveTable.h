@@ -1,0 +1,48 @@
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace velbrook {
+
+struct Drive {
+    char letter;           // upper case
+    std::string hostRoot;  // absolute host folder, no trailing slash except "/"
+    unsigned type;         // DRIVE_REMOVABLE, DRIVE_FIXED, ...
+};
+
+// Where the drive table is read from; every root can point at a fixture.
+struct DriveSources {
+    std::string mountInfo = "/proc/self/mountinfo";
+    std::string sysRoot = "/sys";
+    std::string driveFile;  // the user's pinned letters; empty for none
+};
+
+// The drive-letter table: C: is "/", pinned letters from the drive file, then
+// removable mounts on the lowest free letters from D: upward.
+class DriveTable {
+public:
+    // Malformed drive-file lines are reported on `warnings` and skipped.
+    // A pinned folder listed in `lostMounts` was a mount point once and is no
+    // longer one: its card is gone, so the letter is left out.
+    static DriveTable Build(const DriveSources& sources, std::ostream& warnings,
+                            const std::set<std::string>& lostMounts = {});
+    static std::string DefaultDriveFile();
+
+    const std::vector<Drive>& Drives() const { return drives_; }
+    const Drive* Find(char letter) const;
+    // Host folders where a file system is mounted, as read from mountinfo.
+    const std::set<std::string>& MountPoints() const { return mountPoints_; }
+
+    std::optional<std::string> ToHost(const std::string& text) const;
+    std::optional<std::string> ToText(const std::string& hostPath) const;
+
+private:
+    std::vector<Drive> drives_;
+    std::set<std::string> mountPoints_;
+};
+
+}  // namespace velbrook

@@ -1,0 +1,132 @@
+#include "platform/linux/HostWindowsApi.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/linux/HostByteFile.h"
+#include "platform/linux/LocaleId.h"
+
+namespace velbrook {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int64_t kSectorBytes = 512;
+
+std::string ExecutablePath() {
+    std::error_code error;
+    return fs::read_symlink("/proc/self/exe", error).string();
+}
+
+[[noreturn]] void ThrowErrno(const std::string& what, const std::string& path, int error, bool perFile) {
+    throw FileError(what + " " + path + ": " + std::strerror(error), error, perFile);
+}
+
+}  // namespace
+
+HostWindowsApi::HostWindowsApi(const LiveDriveTable& drives) : drives_(drives) {}
+
+const Drive* HostWindowsApi::RootDrive(const std::string& root) const {
+    const bool isRoot = (root.size() == 2 || (root.size() == 3 && root[2] == '\\')) && root[1] == ':';
+    return isRoot ? drives_.Current().Find(root[0]) : nullptr;
+}
+
+unsigned HostWindowsApi::GetDriveTypeA(const std::string& root) {
+    const Drive* drive = RootDrive(root);
+    return drive ? drive->type : DRIVE_NO_ROOT_DIR;
+}
+
+bool HostWindowsApi::GetDiskFreeSpaceA(const std::string& root, DiskFreeSpace& space) {
+    const Drive* drive = RootDrive(root);
+    struct statvfs info {};
+    if (!drive || ::statvfs(drive->hostRoot.c_str(), &info) != 0) return false;
+    const auto fragment = static_cast<std::int64_t>(info.f_frsize ? info.f_frsize : info.f_bsize);
+    const std::int64_t sectors = fragment >= kSectorBytes ? fragment / kSectorBytes : 1;
+    const std::int64_t clusterBytes = sectors * kSectorBytes;
+    space.bytesPerSector = kSectorBytes;
+    space.sectorsPerCluster = sectors;
+    space.numberOfFreeClusters = static_cast<std::int64_t>(info.f_bavail) * fragment / clusterBytes;
+    space.totalNumberOfClusters = static_cast<std::int64_t>(info.f_blocks) * fragment / clusterBytes;
+    return true;
+}
+
+std::uint32_t HostWindowsApi::GetUserDefaultLCID() { return LocaleIdFromName(UserLocaleName()); }
+
+std::string HostWindowsApi::ProgramFolder() {
+    const auto text = drives_.ToText(fs::path(ExecutablePath()).parent_path().string());
+    return text.value_or("C:\\");
+}
+
+std::string HostWindowsApi::ProgramBaseName() { return fs::path(ExecutablePath()).stem().string(); }
+
+std::size_t HostWindowsApi::AnsiLength(const std::string& text) { return text.size(); }
+
+bool HostWindowsApi::FindOrdinaryFile(const std::string& path) {
+    const auto host = drives_.ToHost(path);
+    if (!host || host->back() == '/') return false;
+    const std::string name = fs::path(*host).filename().string();
+    struct stat info {};
+    return !name.empty() && name[0] != '.' && ::stat(host->c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string HostWindowsApi::HostPathOrThrow(const std::string& text, bool perFile) const {
+    auto host = drives_.ToHost(text);
+    if (!host) throw FileError("No drive holds the path " + text, ENOENT, perFile);
+    return *host;
+}
+
+std::int64_t HostWindowsApi::FileLength(const std::string& path) {
+    const std::string host = HostPathOrThrow(path, true);
+    struct stat info {};
+    if (::stat(host.c_str(), &info) != 0) ThrowErrno("Cannot measure", path, errno, true);
+    if (!S_ISREG(info.st_mode)) ThrowErrno("Cannot measure", path, EISDIR, true);
+    return info.st_size;
+}
+
+std::unique_ptr<ByteFile> HostWindowsApi::OpenForReading(const std::string& path) {
+    const std::string host = HostPathOrThrow(path, true);
+    UniqueFd fd(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) ThrowErrno("Cannot open", path, errno, true);
+    return std::make_unique<HostByteFile>(std::move(fd), path, false);
+}
+
+std::unique_ptr<ByteFile> HostWindowsApi::CreateTemporaryBeside(const std::string& beside) {
+    const std::string host = HostPathOrThrow(beside, false);
+    std::string pattern = fs::path(host).parent_path().string() + "/.velbrook-XXXXXX.tmp";
+    UniqueFd fd(::mkostemps(pattern.data(), 4, O_CLOEXEC));
+    if (!fd) ThrowErrno("Cannot create a file beside", beside, errno, IsPerFileDestinationError(errno) && errno != EINVAL);
+    const auto text = drives_.ToText(pattern);
+    if (!text) {
+        ::unlink(pattern.c_str());
+        ThrowErrno("Cannot name a file beside", beside, ENOENT, false);
+    }
+    return std::make_unique<HostByteFile>(std::move(fd), *text, true);
+}
+
+bool HostWindowsApi::DeleteFileA(const std::string& path) {
+    const auto host = drives_.ToHost(path);
+    return host && ::unlink(host->c_str()) == 0;
+}
+
+void HostWindowsApi::ReplaceFile(const std::string& from, const std::string& to) {
+    const std::string hostFrom = HostPathOrThrow(from, false);
+    const std::string hostTo = HostPathOrThrow(to, false);
+    if (::rename(hostFrom.c_str(), hostTo.c_str()) != 0) {
+        ThrowErrno("Cannot put the copy in place as", to, errno, IsPerFileDestinationError(errno));
+    }
+}
+
+void HostWindowsApi::SyncFileSystem(const std::string& folder) {
+    const std::string host = HostPathOrThrow(folder, false);
+    UniqueFd fd(::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd || ::syncfs(fd.Get()) != 0) ThrowErrno("Cannot write the cached data of", folder, errno, false);
+}
+
+}  // namespace velbrook

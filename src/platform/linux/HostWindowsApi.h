@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/WindowsApi.h"
+#include "platform/linux/LiveDriveTable.h"
+
+namespace velbrook {
+
+// The kernel and file functions on Linux, over the drive table.
+class HostWindowsApi : public WindowsApi {
+public:
+    explicit HostWindowsApi(const LiveDriveTable& drives);
+
+    unsigned GetDriveTypeA(const std::string& root) override;
+    bool GetDiskFreeSpaceA(const std::string& root, DiskFreeSpace& space) override;
+    std::uint32_t GetUserDefaultLCID() override;
+    std::string ProgramFolder() override;
+    std::string ProgramBaseName() override;
+    std::size_t AnsiLength(const std::string& text) override;
+    bool FindOrdinaryFile(const std::string& path) override;
+    std::int64_t FileLength(const std::string& path) override;
+    std::unique_ptr<ByteFile> OpenForReading(const std::string& path) override;
+    std::unique_ptr<ByteFile> CreateTemporaryBeside(const std::string& beside) override;
+    bool DeleteFileA(const std::string& path) override;
+    void ReplaceFile(const std::string& from, const std::string& to) override;
+    void SyncFileSystem(const std::string& folder) override;
+
+private:
+    const Drive* RootDrive(const std::string& root) const;
+    std::string HostPathOrThrow(const std::string& text, bool perFile) const;
+
+    const LiveDriveTable& drives_;
+};
+
+}  // namespace velbrook

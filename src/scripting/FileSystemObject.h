@@ -1,0 +1,53 @@
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scripting/ScriptingError.h"
+
+namespace velbrook {
+
+// An entry of a folder's enumeration.
+struct FsItem {
+    std::string Path;  // full path text
+};
+
+// What tells one folder from another, however it was reached.
+struct FolderId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    auto operator<=>(const FolderId&) const = default;
+};
+
+class Folder {
+public:
+    virtual ~Folder() = default;
+    virtual std::string Path() const = 0;
+    virtual FolderId Identity() const = 0;
+    // Each call lists the folder afresh. A folder that cannot be listed throws ScriptingError.
+    virtual std::vector<FsItem> SubFolders() const = 0;
+    virtual std::vector<FsItem> Files() const = 0;
+};
+
+// The file-system object: the file operations the window and the copy engine use.
+class FileSystemObject {
+public:
+    virtual ~FileSystemObject() = default;
+    // Throws ScriptingError when there is no such folder.
+    virtual std::unique_ptr<Folder> GetFolder(const std::string& path) = 0;
+    virtual bool FileExists(const std::string& path) = 0;
+    virtual bool FolderExists(const std::string& path) = 0;
+    // Throws ScriptingError when the file cannot be removed.
+    virtual void DeleteFile(const std::string& path) = 0;
+    // The destination becomes a complete copy of the source, replacing a file
+    // there when `overwrite`; throws ScriptingError or FileError on failure.
+    virtual void CopyFile(const std::string& source, const std::string& destination, bool overwrite) = 0;
+};
+
+// True when the path is not empty, its second character is ":" and the folder exists.
+bool IsValidFolder(const std::string& path, FileSystemObject& fso);
+
+}  // namespace velbrook

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "scripting/ScriptingError.h"
+
+namespace velbrook {
+
+// A shortcut being made; nothing is written until save().
+class Shortcut {
+public:
+    virtual ~Shortcut() = default;
+    virtual void targetpath(const std::string& path) = 0;
+    virtual void iconlocation(const std::string& path) = 0;
+    virtual void save() = 0;
+};
+
+// The shell automation object: registry values, special folders and shortcuts.
+class ShellObject {
+public:
+    virtual ~ShellObject() = default;
+    // Throws ScriptingError when the value cannot be read.
+    virtual std::string regread(const std::string& name) = 0;
+    // Stores the text as a string value, creating the key; throws on failure.
+    virtual void regwrite(const std::string& name, const std::string& text) = 0;
+    // 0: the desktop folder, 2: the Programs folder of the menu.
+    virtual std::string specialfolders(std::int16_t folder) = 0;
+    virtual std::unique_ptr<Shortcut> CreateShortcut(const std::string& path) = 0;
+};
+
+}  // namespace velbrook

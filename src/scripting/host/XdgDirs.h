@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace velbrook {
+
+// The user's base folders, from the environment by default.
+struct XdgDirs {
+    std::string home;
+    std::string configHome;  // $XDG_CONFIG_HOME or ~/.config
+    std::string dataHome;    // $XDG_DATA_HOME or ~/.local/share
+
+    static XdgDirs FromEnvironment();
+
+    // A folder of user-dirs.dirs (e.g. "XDG_MUSIC_DIR"), else `fallback` under
+    // home when it exists; empty when neither is there.
+    std::optional<std::string> UserDir(const std::string& key, const std::string& fallback) const;
+};
+
+}  // namespace velbrook

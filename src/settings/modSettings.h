@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "scripting/ObjectFactory.h"
+
+namespace velbrook {
+
+// The five numbered settings under HKCU\Software\Velbrook\, read and written
+// through the shell object, which this module owns for the whole program.
+class modSettings {
+public:
+    explicit modSettings(ObjectFactory& factory);
+
+    // Empty before CreateShellObject succeeds and after ReleaseShellObject.
+    std::unique_ptr<ShellObject> oShell;
+
+    bool CreateShellObject();
+    void ReleaseShellObject();
+    // The stored text, or `defaultText` when it cannot be read; a stored empty text stays empty.
+    std::string ReadSetting(std::int32_t number, const std::string& defaultText);
+    // Passes a failure on to the caller.
+    void WriteSetting(std::int32_t number, const std::string& text);
+
+private:
+    static std::string ValueName(std::int32_t number);
+
+    ObjectFactory& factory_;
+};
+
+}  // namespace velbrook
