@@ -50,7 +50,7 @@ bool Capacity::CanCopy(const std::string& sourcePath) {
         const double freeMegabytes = FreeMegabytes(root);
         const std::string target = WithTrailingBackslash(destination) + GetFileName(TrimSpaces(sourcePath));
         const double fileMegabytes = static_cast<double>(context_.api.FileLength(sourcePath)) / kMegabyte;
-        return freeMegabytes > fileMegabytes && !context_.fso.FileExists(target);
+        return freeMegabytes > fileMegabytes && !context_.Fso().FileExists(target);
     } catch (const std::exception&) {
         return false;
     }

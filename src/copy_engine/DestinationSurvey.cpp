@@ -11,14 +11,12 @@ namespace {
 
 constexpr const char* kDeleting = "Deleting mp3 files and wma files in the destination folder.";
 constexpr const char* kDeletingFile = "転送先ファイルのmp3,wmaファイルを削除中";
-// What a copy is called while it is written (see the host's temporary files).
-constexpr const char* kUnfinishedCopy = ".velbrook-??????.tmp";
 
 }  // namespace
 
 std::vector<FsItem> DestinationSurvey::ListDestination(const std::string& folder) {
     try {
-        return context_.fso.GetFolder(folder)->Files();
+        return context_.Fso().GetFolder(folder)->Files();
     } catch (const ScriptingError& error) {
         throw RunFailure("The destination folder cannot be read.\r\n" + std::string(error.what()));
     }
@@ -34,7 +32,7 @@ void DestinationSurvey::DeleteAll(KeyedList& oDelFiles) {
     for (auto& file : ListDestination(folder)) {
         if (IsMusicPath(file.Path)) {
             found.push_back(std::move(file.Path));
-        } else if (WildcardMatch(GetFileName(file.Path), kUnfinishedCopy)) {
+        } else if (WildcardMatch(GetFileName(file.Path), kTemporaryCopyPattern)) {
             // Left by a run that was killed while it copied.
             transfer_.DeleteFileQuiet(file.Path);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "common/CommonVariables.h"
 #include "copy_engine/RunView.h"
 #include "platform/PowerApi.h"
@@ -13,8 +15,14 @@ struct EngineContext {
     RunView& view;
     CommonVariables& common;
     WindowsApi& api;
-    FileSystemObject& fso;
+    // The window's file-system object; empty once it has been released.
+    std::unique_ptr<FileSystemObject>& oFso;
     PowerApi& power;
+
+    FileSystemObject& Fso() const {
+        if (!oFso) throw ScriptingError("The file-system object has been released");
+        return *oFso;
+    }
 };
 
 }  // namespace velbrook

@@ -19,7 +19,7 @@ void FileTransfer::CopyOneFile(const std::string& source, const std::string& des
     if (sourceFound && destinationShort) {
         CopyFileInChunks(source, destination);
     } else {
-        context_.fso.CopyFile(source, destination, true);
+        context_.Fso().CopyFile(source, destination, true);
     }
 }
 
@@ -64,7 +64,7 @@ bool FileTransfer::IsFileFound(const std::string& path) {
 
 void FileTransfer::DeleteFileWithRetry(const std::string& path) {
     int attempts = 0;
-    while (context_.fso.FileExists(path)) {
+    while (context_.Fso().FileExists(path)) {
         context_.view.Yield();
         ++attempts;
         DeleteFileQuiet(path);
@@ -74,7 +74,7 @@ void FileTransfer::DeleteFileWithRetry(const std::string& path) {
 
 void FileTransfer::DeleteFileQuiet(const std::string& path) {
     try {
-        context_.fso.DeleteFile(path);
+        context_.Fso().DeleteFile(path);
     } catch (const std::exception&) {
         // One attempt; the caller looks again whether the file is gone.
     }

@@ -26,7 +26,7 @@ void SourceScan::ScanFolder(const std::string& sFolder, std::vector<std::string>
 
     std::vector<FsItem> subFolders;
     try {
-        const auto listed = context_.fso.GetFolder(folder);
+        const auto listed = context_.Fso().GetFolder(folder);
         if (!entered_.insert(listed->Identity()).second) return;
         subFolders = listed->SubFolders();
     } catch (const ScriptingError& error) {
@@ -41,7 +41,7 @@ void SourceScan::ScanFolder(const std::string& sFolder, std::vector<std::string>
 
     std::vector<FsItem> files;
     try {
-        files = context_.fso.GetFolder(folder)->Files();
+        files = context_.Fso().GetFolder(folder)->Files();
     } catch (const ScriptingError& error) {
         if (top) throw RunFailure("The source folder cannot be read.\r\n" + std::string(error.what()));
         return;

@@ -1,1 +1,24 @@
-int main() { return 0; }
+#include <QApplication>
+
+#include "copy_engine/RandomDraw.h"
+#include "main_window/QtDesktopServices.h"
+#include "main_window/frmMain.h"
+#include "platform/linux/HostWindowsApi.h"
+#include "platform/linux/LiveDriveTable.h"
+#include "platform/linux/LogindPowerApi.h"
+#include "scripting/host/HostObjectFactory.h"
+
+int main(int argc, char* argv[]) {
+    using namespace velbrook;
+    QApplication application(argc, argv);
+    LiveDriveTable drives(DriveSources{.driveFile = DriveTable::DefaultDriveFile()});
+    HostWindowsApi api(drives);
+    LogindPowerApi power;
+    HostObjectFactory factory(drives, api, XdgDirs::FromEnvironment());
+    QtDesktopServices desktop(drives);
+    RandomDraw random = RandomDraw::FromSystem();
+    frmMain window(FrmMainServices{api, power, factory, desktop, random});
+    if (!window.Form_Load()) return 0;
+    window.show();
+    return QApplication::exec();
+}

@@ -29,6 +29,10 @@ struct DiskFreeSpace {
 
 constexpr std::uint32_t kLocaleJapanese = 1041;
 
+// The name a copy carries while it is written, as a wildcard pattern: players
+// and the destination survey pass it over, and a later survey removes it.
+constexpr const char* kTemporaryCopyPattern = ".velbrook-??????.tmp";
+
 // The kernel and file functions the program calls, with Windows path texts
 // ("E:\Music\a.mp3") in and out. A host backend maps them onto its system.
 class WindowsApi {
@@ -40,6 +44,8 @@ public:
     // Fills the counts for a drive root; false when the root names no drive.
     virtual bool GetDiskFreeSpaceA(const std::string& root, DiskFreeSpace& space) = 0;
     virtual std::uint32_t GetUserDefaultLCID() = 0;
+    // One bit per drive letter: bit 0 for A:, bit 2 for C: ...
+    virtual std::uint32_t GetLogicalDrives() = 0;
 
     // The folder that holds the program's own file, as a path text.
     virtual std::string ProgramFolder() = 0;

@@ -59,6 +59,12 @@ bool HostWindowsApi::GetDiskFreeSpaceA(const std::string& root, DiskFreeSpace& s
 
 std::uint32_t HostWindowsApi::GetUserDefaultLCID() { return LocaleIdFromName(UserLocaleName()); }
 
+std::uint32_t HostWindowsApi::GetLogicalDrives() {
+    std::uint32_t mask = 0;
+    for (const auto& drive : drives_.Current().Drives()) mask |= 1u << (drive.letter - 'A');
+    return mask;
+}
+
 std::string HostWindowsApi::ProgramFolder() {
     const auto text = drives_.ToText(fs::path(ExecutablePath()).parent_path().string());
     return text.value_or("C:\\");

@@ -13,6 +13,7 @@ public:
     unsigned GetDriveTypeA(const std::string& root) override;
     bool GetDiskFreeSpaceA(const std::string& root, DiskFreeSpace& space) override;
     std::uint32_t GetUserDefaultLCID() override;
+    std::uint32_t GetLogicalDrives() override;
     std::string ProgramFolder() override;
     std::string ProgramBaseName() override;
     std::size_t AnsiLength(const std::string& text) override;

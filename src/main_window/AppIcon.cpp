@@ -1,0 +1,44 @@
+#include "main_window/AppIcon.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace velbrook {
+
+namespace {
+
+QPixmap Draw(int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 32.0, size / 32.0);
+    QPainterPath card;
+    card.moveTo(7, 2);
+    card.lineTo(21, 2);
+    card.lineTo(27, 8);
+    card.lineTo(27, 30);
+    card.lineTo(7, 30);
+    card.closeSubpath();
+    painter.setPen(QPen(QColor(0x1d, 0x3b, 0x6e), 1.5));
+    painter.setBrush(QColor(0x3f, 0x7c, 0xd0));
+    painter.drawPath(card);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(10.5, 20, 6, 5));
+    painter.drawRect(QRectF(15, 10, 2, 12.5));
+    painter.drawRect(QRectF(15, 10, 7, 2.5));
+    return pixmap;
+}
+
+}  // namespace
+
+QIcon AppIcon() {
+    QIcon icon;
+    icon.addPixmap(Draw(16));
+    icon.addPixmap(Draw(32));
+    return icon;
+}
+
+}  // namespace velbrook

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace velbrook {
+
+// What the window asks of the desktop: message boxes, opening a folder or a
+// web page, and the immediate end of the process.
+class DesktopServices {
+public:
+    virtual ~DesktopServices() = default;
+    // A box with the caption "Velbrook" and one OK button.
+    virtual void MsgBox(QWidget* owner, const QString& text, bool critical) = 0;
+    // Opens a folder, given as a path text, with the desktop's file manager.
+    virtual void OpenFolder(const QString& folder) = 0;
+    virtual void OpenWebPage(const QString& address) = 0;
+    virtual void EndProgram() = 0;
+};
+
+}  // namespace velbrook

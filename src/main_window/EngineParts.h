@@ -1,0 +1,23 @@
+#pragma once
+
+#include "copy_engine/Capacity.h"
+#include "copy_engine/EngineContext.h"
+#include "copy_engine/FileTransfer.h"
+#include "copy_engine/ShuffleCopyRun.h"
+
+namespace velbrook {
+
+// The engine's procedures as the window holds them, wired to one context.
+struct EngineParts {
+    EngineParts(RunView& view, CommonVariables& common, WindowsApi& api, std::unique_ptr<FileSystemObject>& oFso,
+                PowerApi& power, RandomDraw& random)
+        : context{view, common, api, oFso, power}, capacity(context), transfer(context),
+          run(context, capacity, transfer, random) {}
+
+    EngineContext context;
+    Capacity capacity;
+    FileTransfer transfer;
+    ShuffleCopyRun run;
+};
+
+}  // namespace velbrook

@@ -1,0 +1,148 @@
+#include <QApplication>
+
+#include "common/PathText.h"
+#include "copy_engine/RunFailure.h"
+#include "main_window/EngineParts.h"
+#include "main_window/frmMain.h"
+
+namespace velbrook {
+
+namespace {
+
+constexpr const char* kProductName = "Velbrook";
+// A shortcut on Linux is a desktop entry.
+constexpr const char* kShortcutSuffix = ".desktop";
+constexpr const char* kSiteBaseAddress = "https://velbrook.org/";
+constexpr std::int16_t kDesktopFolder = 0;
+constexpr std::int16_t kProgramsFolder = 2;
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+void frmMain::cmdStart_Click() {
+    const std::string destination = DestinationFolderText();
+    bool valid = false;
+    TryStep([&] { valid = IsValidFolder(destination, *oFso); });
+    if (!valid) return MsgBox(QStringLiteral("The destination folder does not exist."));
+    unsigned type = DRIVE_UNKNOWN;
+    TryStep([&] { type = services_.api.GetDriveTypeA(destination.substr(0, 2)); });
+    if (type != DRIVE_REMOVABLE) {
+        return MsgBox(QStringLiteral("Only a removal disk can be specified as the destination folder."));
+    }
+    StartRun();
+}
+
+void frmMain::StartRun() {
+    common_.bStop = false;
+    EnableControls(false);
+    QString failure;
+    try {
+        engine_->run.CopyAll();
+    } catch (const RunFailure& error) {
+        failure = QString::fromStdString(error.what());
+    } catch (const std::exception& error) {
+        failure = QStringLiteral("The copy failed.\r\n") + QString::fromStdString(error.what());
+    }
+    EnableControls(true);
+    if (common_.bStop || !failure.isEmpty()) lblStatus.clear();
+    cmdStop.setText(QStringLiteral("&Stop"));
+    if (!failure.isEmpty()) MsgBox(failure);
+}
+
+void frmMain::cmdStop_Click() {
+    common_.bStop = true;
+    cmdStop.setText(QStringLiteral("Stopping..."));
+}
+
+void frmMain::mnuExit_Click() {
+    SaveSettingsAndRelease();
+    EndProgram();
+}
+
+std::string frmMain::StartPathFor(const std::string& folder) {
+    return IsValidFolder(folder, *oFso) ? folder : ProgramFolder();
+}
+
+void frmMain::btnRef_Click() {
+    const std::string oldSource = SourceFolderText();
+    std::string result;
+    TryStep([&] {
+        result = showFolder_.BrowseForFolder(this, "Specify the source folder.", StartPathFor(oldSource),
+                                             BIF_DONTGOBELOWDOMAIN);
+    });
+    if (result.empty()) return;
+    lblFolder.setText(Text(result));
+    TryStep([&] { settings_.WriteSetting(0, result); });
+    if (!EqualsIgnoringCase(oldSource, result)) txtException.clear();
+}
+
+void frmMain::btnRef2_Click() {
+    std::string result;
+    TryStep([&] {
+        result = showFolder_.BrowseForFolder(this, "Specify the destination folder.",
+                                             StartPathFor(DestinationFolderText()), BIF_DONTGOBELOWDOMAIN);
+    });
+    if (!result.empty()) {
+        lblFolder2.setText(Text(result));
+        TryStep([&] { settings_.WriteSetting(1, result); });
+    }
+    TryStep([&] { engine_->capacity.ShowFreeSpace(); });
+}
+
+void frmMain::btnRef1_Click() {
+    const std::string source = SourceFolderText();
+    const std::string prefix = WithTrailingBackslash(source);
+    std::string result;
+    TryStep([&] {
+        result = showFolder_.BrowseForFolderOrFile(this, "Specify the path not to be copied.", StartPathFor(source),
+                                                   BIF_DONTGOBELOWDOMAIN);
+    });
+    if (result.empty()) return;
+    if (!StartsWithIgnoringCase(result, prefix)) return MsgBox(QStringLiteral("Specifty path in the source folder."));
+    bool folder = false;
+    TryStep([&] { folder = oFso->FolderExists(result); });
+    if (folder) result += "\\*";
+    const std::string entry = result.substr(prefix.size());
+    const std::string current = TrimSpaces(ExclusionText());
+    txtException.setPlainText(Text(current.empty() ? entry : current + " / " + entry));
+}
+
+void frmMain::cmdOpenFolder_Click() {
+    const std::string destination = DestinationFolderText();
+    bool valid = false;
+    TryStep([&] { valid = IsValidFolder(destination, *oFso); });
+    if (!valid) return MsgBox(QStringLiteral("The destination folder does not exist."));
+    TryStep([&] { services_.desktop.OpenFolder(Text(destination)); });
+}
+
+std::string frmMain::ShortcutPath(std::int16_t specialFolder) {
+    const std::string folder = settings_.oShell->specialfolders(specialFolder);
+    return WithTrailingBackslash(folder) + kProductName + kShortcutSuffix;
+}
+
+void frmMain::MakeShortcut(std::int16_t specialFolder) {
+    try {
+        auto shortcut = settings_.oShell->CreateShortcut(ShortcutPath(specialFolder));
+        const std::string executable = WithTrailingBackslash(ProgramFolder()) + services_.api.ProgramBaseName();
+        shortcut->targetpath(executable);
+        shortcut->iconlocation(executable);
+        shortcut->save();
+    } catch (const std::exception& error) {
+        MsgBox(QStringLiteral("The shortcut could not be made.\r\n") + QString::fromStdString(error.what()));
+    }
+}
+
+void frmMain::mnuMakeShortCutOnDesktop_Click() { MakeShortcut(kDesktopFolder); }
+
+void frmMain::mnuMakeShortcutInStartProgram_Click() { MakeShortcut(kProgramsFolder); }
+
+void frmMain::mnuDeleteShortcutInStartProgram_Click() {
+    TryStep([this] { engine_->transfer.DeleteFileWithRetry(ShortcutPath(kProgramsFolder)); });
+}
+
+void frmMain::mnuWebSite_Click() {
+    services_.desktop.OpenWebPage(QString::fromLatin1(kSiteBaseAddress) + QStringLiteral("index.html"));
+}
+
+}  // namespace velbrook

@@ -1,0 +1,106 @@
+#include "windows_services/FolderBrowserDialog.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "common/PathText.h"
+
+namespace velbrook {
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+constexpr int kFilledRole = Qt::UserRole + 1;
+
+std::string PathOf(const QTreeWidgetItem* item) { return item->data(0, kPathRole).toString().toStdString(); }
+
+}  // namespace
+
+FolderBrowserDialog::FolderBrowserDialog(QWidget* owner, const QString& title, WindowsApi& api, FileSystemObject& fso,
+                                         bool includeFiles)
+    : QDialog(owner), api_(api), fso_(fso), includeFiles_(includeFiles), tree_(this) {
+    setObjectName(QStringLiteral("FolderBrowserDialog"));
+    setWindowTitle(QStringLiteral("Velbrook"));
+    auto* layout = new QVBoxLayout(this);
+    auto* heading = new QLabel(title, this);
+    heading->setWordWrap(true);
+    layout->addWidget(heading);
+    tree_.setObjectName(QStringLiteral("tree"));
+    tree_.setHeaderHidden(true);
+    layout->addWidget(&tree_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(&tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { Fill(item); });
+    resize(360, 420);
+    AddDrives();
+}
+
+void FolderBrowserDialog::AddDrives() {
+    const std::uint32_t drives = api_.GetLogicalDrives();
+    for (int bit = 0; bit < 26; ++bit) {
+        if (!(drives & (1u << bit))) continue;
+        const std::string root = std::string(1, static_cast<char>('A' + bit)) + ":\\";
+        AddItem(nullptr, root, true)->setText(0, QString::fromStdString(root.substr(0, 2)));
+    }
+}
+
+QTreeWidgetItem* FolderBrowserDialog::AddItem(QTreeWidgetItem* parent, const std::string& path, bool folder) {
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(&tree_);
+    item->setText(0, QString::fromStdString(GetFileName(path)));
+    item->setData(0, kPathRole, QString::fromStdString(path));
+    if (folder) item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    return item;
+}
+
+void FolderBrowserDialog::Fill(QTreeWidgetItem* item) {
+    if (item->data(0, kFilledRole).toBool()) return;
+    item->setData(0, kFilledRole, true);
+    try {
+        const auto folder = fso_.GetFolder(PathOf(item));
+        for (const auto& sub : folder->SubFolders()) AddItem(item, sub.Path, true);
+        if (includeFiles_) {
+            for (const auto& file : folder->Files()) AddItem(item, file.Path, false);
+        }
+    } catch (const std::exception&) {
+        // A folder that cannot be listed shows no children.
+    }
+    if (item->childCount() == 0) item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+}
+
+bool FolderBrowserDialog::Select(const std::string& path) {
+    if (path.size() < 2 || path[1] != ':') return false;
+    QTreeWidgetItem* current = nullptr;
+    for (int i = 0; i < tree_.topLevelItemCount(); ++i) {
+        if (EqualsIgnoringCase(PathOf(tree_.topLevelItem(i)).substr(0, 2), path.substr(0, 2))) current = tree_.topLevelItem(i);
+    }
+    if (!current) return false;
+    std::size_t start = 3;
+    while (start < path.size()) {
+        auto end = path.find('\\', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string name = path.substr(start, end - start);
+        start = end + 1;
+        if (name.empty()) continue;
+        Fill(current);
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; i < current->childCount() && !next; ++i) {
+            if (EqualsIgnoringCase(GetFileName(PathOf(current->child(i))), name)) next = current->child(i);
+        }
+        if (!next) break;
+        current->setExpanded(true);
+        current = next;
+    }
+    tree_.setCurrentItem(current);
+    tree_.scrollToItem(current);
+    return EqualsIgnoringCase(WithTrailingBackslash(PathOf(current)), WithTrailingBackslash(path));
+}
+
+std::string FolderBrowserDialog::ChosenPath() const {
+    const QTreeWidgetItem* item = tree_.currentItem();
+    return item ? PathOf(item) : std::string{};
+}
+
+}  // namespace velbrook

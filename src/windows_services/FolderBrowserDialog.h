@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+#include <QTreeWidget>
+#include <string>
+
+#include "platform/WindowsApi.h"
+#include "scripting/FileSystemObject.h"
+
+namespace velbrook {
+
+// A modal folder browser: the title above a tree whose top level lists the
+// drives, folders read as they are expanded, files too when asked for.
+class FolderBrowserDialog : public QDialog {
+public:
+    FolderBrowserDialog(QWidget* owner, const QString& title, WindowsApi& api, FileSystemObject& fso,
+                        bool includeFiles);
+
+    // Expands the tree along the path and selects it; false when it is not there.
+    bool Select(const std::string& path);
+    // The chosen item's path text ("E:\" for a drive), empty when none.
+    std::string ChosenPath() const;
+
+private:
+    void AddDrives();
+    void Fill(QTreeWidgetItem* item);
+    QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, const std::string& path, bool folder);
+
+    WindowsApi& api_;
+    FileSystemObject& fso_;
+    bool includeFiles_;
+    QTreeWidget tree_;
+};
+
+}  // namespace velbrook

@@ -1,0 +1,67 @@
+#include "common/Wildcard.h"
+
+#include <gtest/gtest.h>
+
+namespace velbrook {
+namespace {
+
+struct MatchCase {
+    const char* name;
+    const char* text;
+    const char* pattern;
+    bool matches;
+};
+
+class WildcardTest : public testing::TestWithParam<MatchCase> {};
+
+TEST_P(WildcardTest, Matches) {
+    const auto& c = GetParam();
+    EXPECT_EQ(WildcardMatch(c.text, c.pattern), c.matches) << c.text << " against " << c.pattern;
+}
+
+// The prepared patterns of the exclusion examples for the source D:\Music.
+INSTANTIATE_TEST_SUITE_P(
+    ExclusionExamples, WildcardTest,
+    testing::Values(
+        MatchCase{"LiveInFolder", R"(D:\Music\Concert LIVE\a.mp3)", R"(D:\Music\*live*)", true},
+        MatchCase{"LiveInName", R"(D:\Music\Pop\alive.mp3)", R"(D:\Music\*live*)", true},
+        MatchCase{"LiveOutsideTree", R"(D:\Live\a.mp3)", R"(D:\Music\*live*)", false},
+        MatchCase{"RockSubFolder", R"(D:\Music\Rock\x\a.mp3)", R"(D:\Music\Rock\*)", true},
+        MatchCase{"RockOtherFolder", R"(D:\Music\Rocky\a.mp3)", R"(D:\Music\Rock\*)", false},
+        MatchCase{"VoicerecAnyDepth", R"(D:\Music\a\MyVoicerec\memo.wma)", R"(D:\Music\*Voicerec\*.*)", true},
+        MatchCase{"VoicerecNameEnds", R"(D:\Music\Voicerec2\memo.wma)", R"(D:\Music\*Voicerec\*.*)", false},
+        MatchCase{"AbsoluteOtherDrive", R"(D:\Music\Old\a.mp3)", R"(E:\Old\*)", false},
+        MatchCase{"AbsoluteSameDrive", R"(E:\Old\a.mp3)", R"(E:\Old\*)", true},
+        MatchCase{"AnyDriveMusic", R"(D:\Music\a.mp3)", R"(?:\Music\*)", true},
+        MatchCase{"SingleAsterisk", R"(D:\Music\x\y.wma)", R"(D:\Music\*)", true},
+        MatchCase{"DoubledBackslash", R"(D:\Music\Live\a.mp3)", R"(D:\Music\\Live\*)", false},
+        MatchCase{"EmptyElement", R"(D:\Music\a.mp3)", R"(D:\Music\)", false},
+        MatchCase{"LineBreakInside", R"(D:\Music\a.mp3)", "D:\\Music\\a.mp3\r\n", false}),
+    [](const testing::TestParamInfo<MatchCase>& row) { return row.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Syntax, WildcardTest,
+    testing::Values(MatchCase{"StarSpansBackslashes", R"(C:\a\b\c.mp3)", "*.mp3", true},
+                    MatchCase{"CaseIgnored", "SONG.MP3", "*.mp3", true},
+                    MatchCase{"WholeTextOnly", "song.mp3.bak", "*.mp3", false},
+                    MatchCase{"QuestionOneChar", "ab", "a?", true},
+                    MatchCase{"QuestionNotEmpty", "a", "a?", false},
+                    MatchCase{"QuestionOneUtf8Char", "a\xC3\xA9", "a?", true},
+                    MatchCase{"HashDigit", "track7", "track#", true},
+                    MatchCase{"HashNotLetter", "tracks", "track#", false},
+                    MatchCase{"ListRange", "e", "[A-Z]", true},
+                    MatchCase{"ListNegated", "5", "[!A-Z]", true},
+                    MatchCase{"ListNegatedRefuses", "q", "[!a-z]", false},
+                    MatchCase{"ListLiterals", "*", "[*?]", true},
+                    MatchCase{"BracketPairOneChar", R"(D:\Music [Live]\a.mp3)", R"(D:\Music [Live]\*)", false},
+                    MatchCase{"BracketPairMatchesLetter", R"(D:\Music L\a.mp3)", R"(D:\Music [Live]\*)", true},
+                    MatchCase{"UnclosedBracketIsLiteral", "Live [2003", "Live [2003", true},
+                    MatchCase{"UnclosedBracketNoCrash", "abc", "a[bc", false},
+                    MatchCase{"EmptyListMatchesNothingExtra", "ab", "a[]b", true},
+                    MatchCase{"InvalidUtf8Kept", "a\xFF.mp3", "a?.mp3", true},
+                    MatchCase{"EmptyBoth", "", "", true},
+                    MatchCase{"StarEmpty", "", "*", true}),
+    [](const testing::TestParamInfo<MatchCase>& row) { return row.param.name; });
+
+}  // namespace
+}  // namespace velbrook

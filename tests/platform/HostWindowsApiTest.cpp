@@ -1,0 +1,132 @@
+#include "platform/linux/HostWindowsApi.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/PendingFile.h"
+#include "platform/linux/LocaleId.h"
+#include "support/TestHost.h"
+#include "support/TmpfsMount.h"
+
+namespace velbrook {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+using test::TestHost;
+using test::TextOf;
+using test::TmpfsMount;
+
+TEST(HostWindowsApiTest, DriveTypeAnswersForRootsOnly) {
+    TempDir card;
+    TestHost host("E: " + card.Path().string() + " removable\nR: /srv remote\n");
+    auto& api = *host.api;
+    EXPECT_EQ(api.GetDriveTypeA("E:"), DRIVE_REMOVABLE);
+    EXPECT_EQ(api.GetDriveTypeA("e:\\"), DRIVE_REMOVABLE);
+    EXPECT_EQ(api.GetDriveTypeA("C:\\"), DRIVE_FIXED);
+    EXPECT_EQ(api.GetDriveTypeA("R:"), DRIVE_REMOTE);
+    EXPECT_EQ(api.GetDriveTypeA("E:\\Music"), DRIVE_NO_ROOT_DIR);
+    EXPECT_EQ(api.GetDriveTypeA("Q:\\"), DRIVE_NO_ROOT_DIR);
+    EXPECT_EQ(api.GetDriveTypeA(""), DRIVE_NO_ROOT_DIR);
+    EXPECT_EQ(api.GetLogicalDrives(), (1u << 2) | (1u << 4) | (1u << 17));
+}
+
+TEST(HostWindowsApiTest, FreeSpaceOfARealTmpfs) {
+    TempDir dir;
+    TmpfsMount card(dir / "card", 4 * 1024 * 1024);
+    VELBROOK_REQUIRE_MOUNT(card);
+    TestHost host("E: " + (dir / "card") + " removable\n");
+    DiskFreeSpace space;
+    ASSERT_TRUE(host.api->GetDiskFreeSpaceA("E:\\", space));
+    EXPECT_EQ(space.bytesPerSector, 512);
+    EXPECT_EQ(space.sectorsPerCluster * space.bytesPerSector, 4096);
+    EXPECT_EQ(space.numberOfFreeClusters * 4096, 4 * 1024 * 1024);
+    test::WriteFile(dir.Path() / "card/a.mp3", 1024 * 1024);
+    ASSERT_TRUE(host.api->GetDiskFreeSpaceA("E:", space));
+    EXPECT_EQ(space.numberOfFreeClusters * 4096, 3 * 1024 * 1024);
+    EXPECT_FALSE(host.api->GetDiskFreeSpaceA("E:\\x", space));
+}
+
+TEST(HostWindowsApiTest, CardThatIsUnmountedLosesItsLetter) {
+    TempDir dir;
+    auto card = std::make_unique<TmpfsMount>(dir / "card", 1024 * 1024);
+    VELBROOK_REQUIRE_MOUNT(*card);
+    test::WriteText(dir.Path() / "drives", "E: " + (dir / "card") + " removable\n");
+    LiveDriveTable drives(DriveSources{.driveFile = dir / "drives"});
+    HostWindowsApi api(drives);
+    ASSERT_EQ(api.GetDriveTypeA("E:\\"), DRIVE_REMOVABLE);
+    card.reset();
+    // The empty mount folder must not pass for the card.
+    EXPECT_EQ(api.GetDriveTypeA("E:\\"), DRIVE_NO_ROOT_DIR);
+    DiskFreeSpace space;
+    EXPECT_FALSE(api.GetDiskFreeSpaceA("E:\\", space));
+}
+
+TEST(HostWindowsApiTest, OrdinaryFileLookupSkipsFoldersAndHiddenFiles) {
+    TempDir dir;
+    TestHost host;
+    test::WriteFile(dir.Path() / "a.mp3", 10);
+    test::WriteFile(dir.Path() / ".hidden.mp3", 10);
+    fs::create_directory(dir.Path() / "folder.mp3");
+    fs::create_symlink(dir.Path() / "a.mp3", dir.Path() / "link.mp3");
+    EXPECT_TRUE(host.api->FindOrdinaryFile(TextOf(dir / "a.mp3")));
+    EXPECT_TRUE(host.api->FindOrdinaryFile(TextOf(dir / "link.mp3")));
+    EXPECT_FALSE(host.api->FindOrdinaryFile(TextOf(dir / ".hidden.mp3")));
+    EXPECT_FALSE(host.api->FindOrdinaryFile(TextOf(dir / "folder.mp3")));
+    EXPECT_FALSE(host.api->FindOrdinaryFile(TextOf(dir / "none.mp3")));
+}
+
+TEST(HostWindowsApiTest, LengthsAreSixtyFourBit) {
+    TempDir dir;
+    TestHost host;
+    const std::string big = dir / "big.mp3";
+    { std::ofstream(big).put('x'); }
+    fs::resize_file(big, 3ull * 1024 * 1024 * 1024);
+    EXPECT_EQ(host.api->FileLength(TextOf(big)), 3ll * 1024 * 1024 * 1024);
+    EXPECT_THROW(host.api->FileLength(TextOf(dir / "missing.mp3")), FileError);
+}
+
+TEST(HostWindowsApiTest, PendingFileGetsItsNameOnlyOnCommit) {
+    TempDir dir;
+    TestHost host;
+    const std::string target = TextOf(dir / "song.mp3");
+    {
+        PendingFile pending(*host.api, target);
+        const std::string data = "abc";
+        pending.File().WriteAt(0, std::as_bytes(std::span(data)));
+        EXPECT_FALSE(fs::exists(dir / "song.mp3"));
+        EXPECT_TRUE(host.api->FindOrdinaryFile(pending.TemporaryPath()) == false);
+        pending.Commit();
+    }
+    EXPECT_EQ(test::ReadText(dir / "song.mp3"), "abc");
+    {
+        PendingFile dropped(*host.api, TextOf(dir / "other.mp3"));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator{}), 1);
+}
+
+TEST(HostWindowsApiTest, LocaleNumbers) {
+    EXPECT_EQ(LocaleIdFromName("ja_JP.UTF-8"), 1041u);
+    EXPECT_EQ(LocaleIdFromName("de_DE@euro"), 1031u);
+    EXPECT_EQ(LocaleIdFromName("C.UTF-8"), 1033u);
+    EXPECT_EQ(LocaleIdFromName(""), 1033u);
+    const char* saved = std::getenv("LC_ALL");
+    const std::string before = saved ? saved : "";
+    ::setenv("LC_ALL", "ja_JP.UTF-8", 1);
+    TestHost host;
+    EXPECT_EQ(host.api->GetUserDefaultLCID(), kLocaleJapanese);
+    if (saved) {
+        ::setenv("LC_ALL", before.c_str(), 1);
+    } else {
+        ::unsetenv("LC_ALL");
+    }
+}
+
+}  // namespace
+}  // namespace velbrook

@@ -1,0 +1,26 @@
+#include "support/TestHost.h"
+
+#include <algorithm>
+
+namespace velbrook::test {
+
+TestHost::TestHost(const std::string& driveLines, std::set<std::string> refusedProgIds) {
+    WriteText(home / "mountinfo", "");
+    WriteText(ConfigHome() + "/velbrook/drives", driveLines);
+    drives = std::make_unique<LiveDriveTable>(
+        DriveSources{home / "mountinfo", home / "sys", ConfigHome() + "/velbrook/drives"});
+    api = std::make_unique<HostWindowsApi>(*drives);
+    factory = std::make_unique<HostObjectFactory>(*drives, *api, Dirs(), std::move(refusedProgIds));
+}
+
+XdgDirs TestHost::Dirs() const {
+    return XdgDirs{home / "user", ConfigHome(), home / "user/.local/share"};
+}
+
+std::string TextOf(const std::string& hostPath) {
+    std::string text = "C:" + hostPath;
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+}  // namespace velbrook::test
