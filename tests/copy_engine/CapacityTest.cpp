@@ -1,0 +1,93 @@
+#include "copy_engine/Capacity.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/EngineFixture.h"
+
+namespace velbrook {
+namespace {
+
+namespace fs = std::filesystem;
+using test::EngineFixture;
+
+class CapacityTest : public EngineFixture {
+protected:
+    void FreeBytes(std::int64_t bytes, std::int64_t clusterBytes = 512) {
+        disk.space = DiskFreeSpace{clusterBytes / 512, 512, bytes / clusterBytes, 0};
+    }
+};
+
+TEST_F(CapacityTest, FreeMegabytesFromClusterCounts) {
+    disk.space = DiskFreeSpace{64, 512, 57600, 0};
+    view.destination = "E:\\Music";
+    EXPECT_EQ(capacity.GetFreeSpaceMB(), 1800);
+    capacity.ShowFreeSpace();
+    EXPECT_EQ(view.freeSpace, " 1800 MB");
+    view.destination = "e:\\music";
+    EXPECT_EQ(capacity.GetFreeSpaceMB(), 1800);
+    view.destination = "E:\\NoSuchFolder";
+    EXPECT_EQ(capacity.GetFreeSpaceMB(), 1800);
+}
+
+TEST_F(CapacityTest, HalvesRoundToEven) {
+    const std::pair<std::int64_t, std::int32_t> cases[] = {
+        {524288, 0}, {1572864, 2}, {2621440, 2}, {3670016, 4}, {1048576 + 1024, 1}, {0, 0}};
+    for (const auto& [bytes, megabytes] : cases) {
+        FreeBytes(bytes);
+        EXPECT_EQ(capacity.GetFreeSpaceMB(), megabytes) << bytes << " bytes";
+    }
+}
+
+TEST_F(CapacityTest, NotRemovableGivesZeroAndRefusesEveryFile) {
+    test::WriteFile(Music() / "a.mp3", 100);
+    for (const char* destination : {"C:\\Music", "", "\\\\server\\share", "1:\\"}) {
+        view.destination = destination;
+        EXPECT_EQ(capacity.GetFreeSpaceMB(), 0) << destination;
+        EXPECT_FALSE(capacity.CanCopy(MusicText("a.mp3"))) << destination;
+    }
+    view.destination = "C:\\Music";
+    capacity.ShowFreeSpace();
+    EXPECT_EQ(view.freeSpace, " 0 MB");
+}
+
+TEST_F(CapacityTest, FileMustBeStrictlySmallerThanTheRoom) {
+    test::WriteFile(Music() / "A/Song.mp3", 1048576);
+    const std::string song = MusicText("A\\Song.mp3");
+    FreeBytes(32 * 32768, 32768);
+    EXPECT_FALSE(capacity.CanCopy(song));
+    FreeBytes(33 * 32768, 32768);
+    EXPECT_TRUE(capacity.CanCopy(song));
+    // The name is trimmed for the target, but the length is read from the path as passed.
+    EXPECT_FALSE(capacity.CanCopy(" " + song + " "));
+}
+
+TEST_F(CapacityTest, NamesakeOnTheCardOrMissingSourceRefuses) {
+    test::WriteFile(Music() / "A/Song.mp3", 1000);
+    FreeBytes(1 << 30);
+    EXPECT_TRUE(capacity.CanCopy(MusicText("A\\Song.mp3")));
+    test::WriteFile(Card() / "Song.mp3", 1);
+    EXPECT_FALSE(capacity.CanCopy(MusicText("A\\Song.mp3")));
+    EXPECT_FALSE(capacity.CanCopy(MusicText("A\\Gone.mp3")));
+}
+
+TEST_F(CapacityTest, LargeFilesAreMeasuredInSixtyFourBits) {
+    const fs::path big = Music() / "big.mp3";
+    { std::ofstream(big).put('x'); }
+    fs::resize_file(big, 3ull << 30);
+    FreeBytes(2560ll << 20);
+    EXPECT_FALSE(capacity.CanCopy(MusicText("big.mp3")));
+    FreeBytes(3584ll << 20);
+    EXPECT_TRUE(capacity.CanCopy(MusicText("big.mp3")));
+}
+
+TEST_F(CapacityTest, RealTmpfsCard) {
+    if (!MountCard(8 << 20)) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount->Reason();
+    EXPECT_EQ(capacity.GetFreeSpaceMB(), 8);
+    test::WriteFile(Card() / "x.bin", 3 << 20);
+    EXPECT_EQ(capacity.GetFreeSpaceMB(), 5);
+}
+
+}  // namespace
+}  // namespace velbrook

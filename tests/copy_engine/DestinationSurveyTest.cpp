@@ -1,0 +1,77 @@
+#include "copy_engine/DestinationSurvey.h"
+
+#include <gtest/gtest.h>
+
+#include "copy_engine/RunFailure.h"
+#include "support/EngineFixture.h"
+
+namespace velbrook {
+namespace {
+
+namespace fs = std::filesystem;
+using test::EngineFixture;
+using test::WriteFile;
+
+constexpr const char* kDeleting = "Deleting mp3 files and wma files in the destination folder.";
+const std::string kDeletingFile = "\xE8\xBB\xA2\xE9\x80\x81\xE5\x85\x88\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB"
+                                  "\xE3\x81\xAEmp3,wma\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x82\x92\xE5\x89"
+                                  "\x8A\xE9\x99\xA4\xE4\xB8\xAD\r\n";
+
+class SurveyTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        for (const char* name : {"a.mp3", "B.WMA", "list.m3u", "pic.jpg", "Sub/c.mp3", ".velbrook-Ab12cD.tmp"}) {
+            WriteFile(Card() / name, 100);
+        }
+    }
+    KeyedList Survey() {
+        KeyedList names;
+        DestinationSurvey(context, capacity, transfer).DeleteAll(names);
+        return names;
+    }
+};
+
+TEST_F(SurveyTest, DeletesOnlyTheFolderOwnMusicFiles) {
+    const KeyedList names = Survey();
+    EXPECT_EQ(CardNames(), (std::vector<std::string>{"list.m3u", "pic.jpg"}));
+    EXPECT_TRUE(fs::exists(Card() / "Sub/c.mp3"));
+    ASSERT_EQ(names.Count(), 2);
+    EXPECT_EQ(names.Item(1), "B.WMA");
+    EXPECT_EQ(names.Item(2), "a.mp3");
+    EXPECT_EQ(names.Item("\\b.wma"), "B.WMA");
+    EXPECT_EQ(view.statuses,
+              (std::vector<std::string>{kDeleting, kDeletingFile + "E:\\B.WMA", kDeletingFile + "E:\\a.mp3", ""}));
+    EXPECT_EQ(view.freeSpaceShown, 4);
+}
+
+TEST_F(SurveyTest, DetectOnlyRecordsWithoutDeleting) {
+    view.processOnMemory = 1;
+    const KeyedList names = Survey();
+    EXPECT_EQ(names.Count(), 2);
+    EXPECT_TRUE(fs::exists(Card() / "a.mp3"));
+    EXPECT_TRUE(fs::exists(Card() / "B.WMA"));
+    EXPECT_EQ(view.statuses, (std::vector<std::string>{kDeleting, ""}));
+    EXPECT_FALSE(fs::exists(Card() / ".velbrook-Ab12cD.tmp")) << "a killed run's unfinished copy goes in any mode";
+}
+
+TEST_F(SurveyTest, StopDoesNotInterruptTheDeletions) {
+    view.onYield = [this](int) { common.bStop = true; };
+    EXPECT_EQ(Survey().Count(), 2);
+    EXPECT_EQ(CardNames(), (std::vector<std::string>{"list.m3u", "pic.jpg"}));
+}
+
+TEST_F(SurveyTest, NamesEqualApartFromCaseKeepTheFirst) {
+    WriteFile(Card() / "A.MP3", 100);
+    view.processOnMemory = 1;
+    const KeyedList names = Survey();
+    EXPECT_EQ(names.Count(), 2);
+    EXPECT_EQ(names.Item("\\a.mp3"), "A.MP3");
+}
+
+TEST_F(SurveyTest, UnreadableDestinationFailsTheRun) {
+    view.destination = "E:\\Missing";
+    EXPECT_THROW(Survey(), RunFailure);
+}
+
+}  // namespace
+}  // namespace velbrook

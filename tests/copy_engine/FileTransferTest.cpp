@@ -1,0 +1,187 @@
+#include "copy_engine/FileTransfer.h"
+
+#include <gtest/gtest.h>
+
+#include "support/EngineFixture.h"
+
+namespace velbrook {
+namespace {
+
+namespace fs = std::filesystem;
+using test::EngineFixture;
+using test::ReadText;
+using test::WriteFile;
+
+// Records the offset and length of every read, passing the reads on.
+class RecordingFile : public ByteFile {
+public:
+    RecordingFile(std::unique_ptr<ByteFile> inner, std::vector<std::pair<std::int64_t, std::size_t>>& reads)
+        : inner_(std::move(inner)), reads_(reads) {}
+    std::string Path() const override { return inner_->Path(); }
+    std::int64_t Length() override { return inner_->Length(); }
+    void ReadAt(std::int64_t offset, std::span<std::byte> buffer) override {
+        reads_.emplace_back(offset, buffer.size());
+        inner_->ReadAt(offset, buffer);
+    }
+    void WriteAt(std::int64_t offset, std::span<const std::byte> buffer) override { inner_->WriteAt(offset, buffer); }
+    void Flush() override { inner_->Flush(); }
+    void Close() override { inner_->Close(); }
+
+private:
+    std::unique_ptr<ByteFile> inner_;
+    std::vector<std::pair<std::int64_t, std::size_t>>& reads_;
+};
+
+class RecordingDisk : public test::FakeDisk {
+public:
+    using FakeDisk::FakeDisk;
+    std::vector<std::pair<std::int64_t, std::size_t>> reads;
+    std::unique_ptr<ByteFile> OpenForReading(const std::string& path) override {
+        return std::make_unique<RecordingFile>(FakeDisk::OpenForReading(path), reads);
+    }
+};
+
+// A file-system object whose deletions always fail, as for a file another program holds open.
+class StubbornFso : public FileSystemObject {
+public:
+    explicit StubbornFso(FileSystemObject& real) : real_(real) {}
+    int attempts = 0;
+    std::unique_ptr<Folder> GetFolder(const std::string& path) override { return real_.GetFolder(path); }
+    bool FileExists(const std::string& path) override { return real_.FileExists(path); }
+    bool FolderExists(const std::string& path) override { return real_.FolderExists(path); }
+    void DeleteFile(const std::string&) override {
+        ++attempts;
+        throw ScriptingError("Permission denied");
+    }
+    void CopyFile(const std::string& s, const std::string& d, bool o) override { real_.CopyFile(s, d, o); }
+
+private:
+    FileSystemObject& real_;
+};
+
+class FileTransferTest : public EngineFixture {
+protected:
+    RecordingDisk recording{*host.api};
+    EngineContext recordingContext{view, common, recording, oFso, power};
+    FileTransfer chunked{recordingContext};
+
+    std::string CardText(const std::string& name) { return "E:\\" + name; }
+    std::vector<std::string> CardEntries() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Card())) names.push_back(entry.path().filename().string());
+        return names;
+    }
+};
+
+TEST_F(FileTransferTest, ChunksLandAtTheirOffsetsWithSevenYieldsEach) {
+    WriteFile(Music() / "a.mp3", 600000);
+    chunked.CopyFileInChunks(MusicText("a.mp3"), CardText("a.mp3"));
+    using Read = std::pair<std::int64_t, std::size_t>;
+    EXPECT_EQ(recording.reads, (std::vector<Read>{{0, 262144}, {262144, 262144}, {524288, 75712}}));
+    EXPECT_EQ(view.yields, 22);
+    EXPECT_EQ(ReadText(Card() / "a.mp3"), ReadText(Music() / "a.mp3"));
+    EXPECT_EQ(CardEntries(), std::vector<std::string>{"a.mp3"});
+}
+
+TEST_F(FileTransferTest, ChunkBoundaries) {
+    const std::pair<std::size_t, int> cases[] = {{262144, 8}, {262145, 15}, {0, 1}};
+    for (const auto& [size, yields] : cases) {
+        WriteFile(Music() / "s.mp3", size, static_cast<unsigned>(size));
+        view.yields = 0;
+        chunked.CopyFileInChunks(MusicText("s.mp3"), CardText("s.mp3"));
+        EXPECT_EQ(view.yields, yields) << size;
+        EXPECT_EQ(fs::file_size(Card() / "s.mp3"), size);
+        EXPECT_EQ(ReadText(Card() / "s.mp3"), ReadText(Music() / "s.mp3"));
+        fs::remove(Card() / "s.mp3");
+    }
+}
+
+TEST_F(FileTransferTest, StopDuringTheSecondChunkLeavesNothingOnTheCard) {
+    WriteFile(Music() / "a.mp3", 600000);
+    // Yield 1 on entry, 2..8 for the first chunk, 9 and 10 before the second read.
+    view.onYield = [this](int number) {
+        if (number == 10) common.bStop = true;
+    };
+    chunked.CopyFileInChunks(MusicText("a.mp3"), CardText("a.mp3"));
+    EXPECT_EQ(recording.reads.size(), 2u) << "the third chunk is not read";
+    EXPECT_TRUE(CardEntries().empty());
+    EXPECT_EQ(fs::file_size(Music() / "a.mp3"), 600000u);
+}
+
+TEST_F(FileTransferTest, StopAtTheFirstYields) {
+    WriteFile(Music() / "a.mp3", 1000);
+    WriteFile(Card() / "a.mp3", 50);
+    view.onYield = [this](int) { common.bStop = true; };
+    transfer.CopyOneFile(MusicText("a.mp3"), CardText("a.mp3"));
+    EXPECT_TRUE(CardEntries().empty()) << "the destination is deleted, the chunked copy opens nothing";
+    // On the file-system object's route (a hidden source) the copy is made all the same.
+    WriteFile(Music() / ".hidden.mp3", 1000);
+    transfer.CopyOneFile(MusicText(".hidden.mp3"), CardText("h.mp3"));
+    EXPECT_EQ(CardEntries(), std::vector<std::string>{"h.mp3"});
+}
+
+TEST_F(FileTransferTest, RouteDependsOnPathLengthAndLookup) {
+    WriteFile(Music() / "a.mp3", 1000);
+    const std::string prefix = "E:\\";
+    const auto nameOf = [&](std::size_t total) { return std::string(total - prefix.size() - 4, 'n') + ".mp3"; };
+    view.yields = 0;
+    transfer.CopyOneFile(MusicText("a.mp3"), prefix + nameOf(255));
+    EXPECT_EQ(view.yields, 1 + 8) << "255 bytes is short: chunked";
+    view.yields = 0;
+    transfer.CopyOneFile(MusicText("a.mp3"), prefix + nameOf(256));
+    EXPECT_EQ(view.yields, 1) << "256 bytes: the file-system object";
+    EXPECT_EQ(ReadText(Card() / nameOf(256)), ReadText(Music() / "a.mp3"));
+    EXPECT_TRUE(transfer.IsPathShort(std::string(255, 'x')));
+    EXPECT_FALSE(transfer.IsPathShort(std::string(256, 'x')));
+    EXPECT_FALSE(transfer.IsFileFound(MusicText(std::string(300, 'x'))));
+}
+
+TEST_F(FileTransferTest, ExistingDestinationIsReplacedWhole) {
+    WriteFile(Card() / "a.mp3", 900000, 7);
+    WriteFile(Music() / "a.mp3", 1000, 8);
+    transfer.CopyOneFile(MusicText("a.mp3"), CardText("a.mp3"));
+    EXPECT_EQ(ReadText(Card() / "a.mp3"), ReadText(Music() / "a.mp3"));
+}
+
+TEST_F(FileTransferTest, VanishedSourceFailsForThatFileOnly) {
+    try {
+        transfer.CopyOneFile(MusicText("gone.mp3"), CardText("gone.mp3"));
+        FAIL() << "a missing source must fail";
+    } catch (const FileError& error) {
+        EXPECT_TRUE(error.perFile);
+    }
+    EXPECT_TRUE(CardEntries().empty());
+}
+
+TEST_F(FileTransferTest, DeleteWithRetryGivesUpAfterOneThousandAndOneAttempts) {
+    WriteFile(Card() / "held.mp3", 10);
+    auto stubborn = std::make_unique<StubbornFso>(*oFso);
+    StubbornFso& held = *stubborn;
+    std::unique_ptr<FileSystemObject> wrapped = std::move(stubborn);
+    EngineContext stubbornContext{view, common, disk, wrapped, power};
+    FileTransfer(stubbornContext).DeleteFileWithRetry(CardText("held.mp3"));
+    EXPECT_EQ(held.attempts, 1001);
+    EXPECT_EQ(view.yields, 1001);
+    EXPECT_TRUE(fs::exists(Card() / "held.mp3"));
+    view.yields = 0;
+    transfer.DeleteFileWithRetry(CardText("none.mp3"));
+    EXPECT_EQ(view.yields, 0);
+    transfer.DeleteFileWithRetry(CardText("held.mp3"));
+    EXPECT_EQ(view.yields, 1);
+    EXPECT_FALSE(fs::exists(Card() / "held.mp3"));
+}
+
+TEST_F(FileTransferTest, NoRoomOnARealCardRemovesThePartialCopy) {
+    if (!MountCard(1 << 20)) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount->Reason();
+    WriteFile(Music() / "big.mp3", 3 << 20);
+    try {
+        transfer.CopyOneFile(MusicText("big.mp3"), CardText("big.mp3"));
+        FAIL() << "a copy larger than the card must fail";
+    } catch (const FileError& error) {
+        EXPECT_TRUE(error.perFile) << error.what();
+    }
+    EXPECT_TRUE(CardEntries().empty());
+}
+
+}  // namespace
+}  // namespace velbrook

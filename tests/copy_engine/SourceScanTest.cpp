@@ -1,0 +1,88 @@
+#include "copy_engine/SourceScan.h"
+
+#include <gtest/gtest.h>
+
+#include "copy_engine/RunFailure.h"
+#include "support/EngineFixture.h"
+
+namespace velbrook {
+namespace {
+
+namespace fs = std::filesystem;
+using test::EngineFixture;
+using test::WriteFile;
+
+constexpr const char* kSearching = "Searching for mp3 files and wma files in the source folder.\r\n";
+
+class SourceScanTest : public EngineFixture {
+protected:
+    std::vector<std::string> Scan() {
+        std::vector<std::string> files;
+        SourceScan(context).GetFiles(view.source, files);
+        return files;
+    }
+};
+
+TEST_F(SourceScanTest, DepthFirstWithSubFoldersBeforeOwnFiles) {
+    WriteFile(Music() / "A/a1.mp3", 1);
+    WriteFile(Music() / "B/C/c1.wma", 1);
+    WriteFile(Music() / "B/b1.mp3", 1);
+    WriteFile(Music() / "r1.mp3", 1);
+    WriteFile(Music() / "r2.txt", 1);
+    EXPECT_EQ(Scan(), (std::vector<std::string>{MusicText("A\\a1.mp3"), MusicText("B\\C\\c1.wma"),
+                                                MusicText("B\\b1.mp3"), MusicText("r1.mp3")}));
+    // The status is not restored on the way back up: it still names the last folder entered.
+    EXPECT_EQ(view.Status(), kSearching + MusicText("B\\C"));
+    EXPECT_EQ(view.statuses.front(), kSearching + MusicText());
+    EXPECT_EQ(view.repaints, 4);
+}
+
+TEST_F(SourceScanTest, OnlyTheEndingOfTheNameDecides) {
+    for (const char* name : {"SONG.MP3", "Track.Wma", "song.mp3.bak", "song.m4a", "cover.png", "old.mp3/inner.mp3"}) {
+        WriteFile(Music() / name, 1);
+    }
+    WriteFile(Music() / "Same/x.mp3", 1);
+    WriteFile(Music() / "Other/x.mp3", 1);
+    EXPECT_EQ(Scan(), (std::vector<std::string>{MusicText("Other\\x.mp3"), MusicText("Same\\x.mp3"),
+                                                MusicText("old.mp3\\inner.mp3"), MusicText("SONG.MP3"),
+                                                MusicText("Track.Wma")}));
+}
+
+TEST_F(SourceScanTest, EmptySourceAndTrailingBackslash) {
+    view.source = MusicText() + "\\";
+    EXPECT_TRUE(Scan().empty());
+    EXPECT_EQ(view.statuses, std::vector<std::string>{kSearching + MusicText() + "\\"});
+}
+
+TEST_F(SourceScanTest, StopEndsTheWalkAtItsNextTest) {
+    WriteFile(Music() / "A/a1.mp3", 1);
+    WriteFile(Music() / "B/b1.mp3", 1);
+    WriteFile(Music() / "C/c1.mp3", 1);
+    // Yields: 1 entering the source, 2 before A, 3 entering A, 4 before B: stop there.
+    view.onYield = [this](int number) {
+        if (number == 4) common.bStop = true;
+    };
+    EXPECT_EQ(Scan(), std::vector<std::string>{MusicText("A\\a1.mp3")});
+    EXPECT_EQ(view.Status(), kSearching + MusicText("A"));
+}
+
+TEST_F(SourceScanTest, LinkBackIntoTheTreeIsNotFollowedAgain) {
+    WriteFile(Music() / "A/a1.mp3", 1);
+    fs::create_directory_symlink(Music(), Music() / "A/loop");
+    EXPECT_EQ(Scan(), std::vector<std::string>{MusicText("A\\a1.mp3")});
+}
+
+TEST_F(SourceScanTest, FolderThatVanishesIsSkippedButAMissingSourceFails) {
+    WriteFile(Music() / "A/a1.mp3", 1);
+    WriteFile(Music() / "B/b1.mp3", 1);
+    view.onYield = [this](int number) {
+        if (number == 2) fs::remove_all(Music() / "A");
+    };
+    EXPECT_EQ(Scan(), std::vector<std::string>{MusicText("B\\b1.mp3")});
+    view.onYield = nullptr;
+    view.source = MusicText("missing");
+    EXPECT_THROW(Scan(), RunFailure);
+}
+
+}  // namespace
+}  // namespace velbrook

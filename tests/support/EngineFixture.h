@@ -1,0 +1,51 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "common/CommonVariables.h"
+#include "copy_engine/Capacity.h"
+#include "copy_engine/FileTransfer.h"
+#include "copy_engine/RandomDraw.h"
+#include "copy_engine/ShuffleCopyRun.h"
+#include "support/FakeDisk.h"
+#include "support/RecordingPower.h"
+#include "support/ScriptedView.h"
+#include "support/TestHost.h"
+#include "support/TmpfsMount.h"
+
+namespace velbrook::test {
+
+// The engine wired to the real host layer: a music folder and a card folder
+// in a temporary folder, the card pinned as the removable drive E:.
+class EngineFixture : public testing::Test {
+protected:
+    EngineFixture();
+
+    // Mounts a real tmpfs of `bytes` on the card folder; false when refused.
+    bool MountCard(std::uint64_t bytes);
+
+    std::filesystem::path Music() const { return dir.Path() / "music"; }
+    std::filesystem::path Card() const { return dir.Path() / "card"; }
+    std::string MusicText(const std::string& name = "") const;
+    // Files directly on the card, by name.
+    std::vector<std::string> CardNames() const;
+
+    TempDir dir;
+    TestHost host;
+    FakeDisk disk{*host.api};
+    ScriptedView view;
+    CommonVariables common;
+    std::unique_ptr<FileSystemObject> oFso;
+    RecordingPower power;
+    EngineContext context{view, common, disk, oFso, power};
+    Capacity capacity{context};
+    FileTransfer transfer{context};
+    RandomDraw random{[] { return std::int64_t{43200}; }, 12345};
+    ShuffleCopyRun run{context, capacity, transfer, random};
+    std::unique_ptr<TmpfsMount> mount;
+};
+
+}  // namespace velbrook::test
