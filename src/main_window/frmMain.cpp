@@ -99,7 +99,8 @@ void frmMain::CreateControls() {
 }
 
 void frmMain::PlaceControls() {
-    lblSource.setGeometry(Twips(90, 165, 6660, 255));
+    // Wider than its classic 6660 twips so that no font on Linux clips the heading.
+    lblSource.setGeometry(Twips(90, 165, 8085, 255));
     lblFolder.setGeometry(Twips(90, 465, 7700, 315));
     btnRef.setGeometry(Twips(7875, 465, 315, 315));
     lblException.setGeometry(Twips(90, 855, 8085, 240));

@@ -43,7 +43,7 @@ DesktopEntryShortcut::DesktopEntryShortcut(const PathMap& paths, std::string pat
 
 std::string DesktopEntryShortcut::EntryText(const std::string& name, const std::string& hostTarget,
                                             const std::string& hostIcon) {
-    std::string text = "[Desktop Entry]\nType=Application\nVersion=1.5\n";
+    std::string text = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
     text += "Name=" + EscapeValue(name) + "\n";
     text += "Comment=Fill a music player's card with songs drawn at random\n";
     text += "Exec=" + EscapeValue(ExecArgument(hostTarget)) + "\n";

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "gui/WindowFixture.h"
+
+namespace velbrook {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TextOf;
+using test::WindowFixture;
+
+class RunControlTest : public WindowFixture {
+protected:
+    void SetUp() override {
+        Store(0, TextOf(Music().string()));
+        for (int i = 0; i < 4; ++i) test::WriteFile(Music() / ("s" + std::to_string(i) + ".mp3"), 700000, i);
+        ASSERT_TRUE(Load());
+    }
+    void SetDestination(const std::string& text) {
+        Control<QLabel>("lblFolder2").setText(QString::fromStdString(text));
+    }
+};
+
+TEST_F(RunControlTest, StartRefusesAMissingOrFixedDestination) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"E:\\Missing", "The destination folder does not exist."},
+        {"\\\\server\\share", "The destination folder does not exist."},
+        {TextOf(dir.Path().string()), "Only a removal disk can be specified as the destination folder."},
+    };
+    for (const auto& [destination, message] : cases) {
+        SetDestination(destination);
+        desktop.messages.clear();
+        Control<QPushButton>("cmdStart").click();
+        ASSERT_EQ(desktop.messages.size(), 1u) << destination;
+        EXPECT_EQ(desktop.messages[0].text, message);
+    }
+    EXPECT_TRUE(fs::is_empty(Card()));
+}
+
+TEST_F(RunControlTest, ACompleteRunLeavesTheStatusAndReturnsToIdle) {
+    fs::create_directories(Card() / "Music");
+    SetDestination("E:\\Music");
+    Menu("mnuStart").trigger();
+    EXPECT_EQ(Text("lblStatus"), QStringLiteral("The process is over."));
+    EXPECT_EQ(std::distance(fs::directory_iterator(Card() / "Music"), fs::directory_iterator{}), 4);
+    EXPECT_FALSE(Control<QPushButton>("cmdStart").isHidden());
+    EXPECT_TRUE(Control<QPushButton>("btnRef").isEnabled());
+}
+
+TEST_F(RunControlTest, StopShowsStoppingThenClearsTheStatus) {
+    QString captionWhileStopping;
+    QTimer::singleShot(0, [&] {
+        Control<QPushButton>("cmdStop").click();
+        captionWhileStopping = Control<QPushButton>("cmdStop").text();
+    });
+    Control<QPushButton>("cmdStart").click();
+    EXPECT_EQ(captionWhileStopping, QStringLiteral("Stopping..."));
+    EXPECT_TRUE(Text("lblStatus").isEmpty());
+    EXPECT_EQ(Control<QPushButton>("cmdStop").text(), QStringLiteral("&Stop"));
+    EXPECT_FALSE(Control<QPushButton>("cmdStart").isHidden());
+}
+
+TEST_F(RunControlTest, CloseIsRefusedWhileBusyAndHonouredWhenIdle) {
+    bool endedDuringRun = true;
+    QTimer::singleShot(0, [&] {
+        window->close();
+        endedDuringRun = desktop.ended;
+    });
+    Control<QPushButton>("cmdStart").click();
+    EXPECT_FALSE(endedDuringRun);
+    EXPECT_FALSE(Stored(2));
+    window->close();
+    EXPECT_TRUE(desktop.ended);
+    EXPECT_TRUE(Stored(2) && Stored(3) && Stored(4));
+}
+
+TEST_F(RunControlTest, ExitSavesAndEnds) {
+    Control<QComboBox>("cmbActionWhenFinished").setCurrentIndex(2);
+    Menu("mnuExit").trigger();
+    EXPECT_TRUE(desktop.ended);
+    EXPECT_EQ(test::ReadText(ValueFile(2)), "2");
+}
+
+TEST_F(RunControlTest, FailedRunIsReportedAndNeverPowersOff) {
+    Control<QLabel>("lblFolder").setText(QStringLiteral("C:\\no\\such\\music"));
+    Control<QComboBox>("cmbActionWhenFinished").setCurrentIndex(3);
+    Control<QPushButton>("cmdStart").click();
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_TRUE(desktop.messages[0].text.starts_with("The source folder cannot be read.")) << desktop.messages[0].text;
+    EXPECT_TRUE(power.calls.empty());
+    EXPECT_FALSE(desktop.ended);
+    EXPECT_FALSE(Control<QPushButton>("cmdStart").isHidden());
+    EXPECT_EQ(Control<QPushButton>("cmdStop").text(), QStringLiteral("&Stop"));
+}
+
+TEST_F(RunControlTest, PowerOffAfterACompleteRun) {
+    Control<QComboBox>("cmbActionWhenFinished").setCurrentIndex(3);
+    Control<QPushButton>("cmdStart").click();
+    EXPECT_EQ(power.calls.back(), "ExitWindowsEx 8 0");
+    EXPECT_TRUE(desktop.ended);
+    EXPECT_TRUE(window->isHidden());
+    EXPECT_EQ(test::ReadText(ValueFile(2)), "3");
+}
+
+}  // namespace
+}  // namespace velbrook

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "gui/WindowFixture.h"
+
+namespace velbrook {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TextOf;
+using test::WindowFixture;
+
+class StartupTest : public WindowFixture {};
+
+TEST_F(StartupTest, FirstStartShowsTheDefaults) {
+    fs::create_directories(host.home.Path() / "user/Music");
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(Text("lblFolder").toStdString(), TextOf(host.home / "user/Music"));
+    EXPECT_EQ(Text("lblFolder2"), QStringLiteral("E:\\"));
+    EXPECT_EQ(Control<QComboBox>("cmbActionWhenFinished").currentText(), QStringLiteral("Do Nothing."));
+    EXPECT_EQ(Control<QComboBox>("cmbProcessOnMemory").currentText(),
+              QStringLiteral("Detect music files in the destination folder and delete them."));
+    EXPECT_TRUE(Control<QPlainTextEdit>("txtException").toPlainText().isEmpty());
+    EXPECT_TRUE(Text("lblFreeSpace").startsWith(QLatin1Char(' ')) && Text("lblFreeSpace").endsWith(QStringLiteral(" MB")));
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_FALSE(fs::exists(ValueFile(0).parent_path())) << "start-up writes nothing";
+}
+
+class NoCardStartupTest : public WindowFixture {
+protected:
+    NoCardStartupTest() : WindowFixture({}, false) {}
+};
+
+TEST_F(NoCardStartupTest, WithoutMusicFolderOrCardTheProgramFolderStandsIn) {
+    ASSERT_TRUE(Load());
+    const QString programFolder = QString::fromStdString(host.api->ProgramFolder());
+    EXPECT_EQ(Text("lblFolder"), programFolder);
+    EXPECT_EQ(Text("lblFolder2"), programFolder);
+    EXPECT_TRUE(Text("lblFreeSpace").isEmpty()) << "the program's folder is no removable drive";
+}
+
+TEST_F(StartupTest, JapaneseLocaleIsRefusedBeforeAnySettingIsRead) {
+    Store(2, "3");
+    const QByteArray saved = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "ja_JP.UTF-8");
+    const bool loaded = Load();
+    if (saved.isNull()) {
+        qunsetenv("LC_ALL");
+    } else {
+        qputenv("LC_ALL", saved);
+    }
+    EXPECT_FALSE(loaded);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, "This program does not run on a Japanese computer.");
+    EXPECT_FALSE(desktop.messages[0].critical);
+    EXPECT_TRUE(desktop.ended);
+    EXPECT_EQ(Control<QComboBox>("cmbActionWhenFinished").count(), 0);
+}
+
+TEST_F(StartupTest, StoredValuesAreRestoredAndWrittenBackInOrder) {
+    Store(0, TextOf(Music().string()));
+    Store(1, "E:\\");
+    Store(2, "-1");
+    Store(3, "a.mp3 / Live\\*\nsecond line");
+    Store(4, "1");
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(Text("lblFolder").toStdString(), TextOf(Music().string()));
+    EXPECT_EQ(Control<QComboBox>("cmbActionWhenFinished").currentIndex(), -1);
+    EXPECT_EQ(Control<QComboBox>("cmbProcessOnMemory").currentIndex(), 1);
+    EXPECT_EQ(Control<QPlainTextEdit>("txtException").toPlainText().toStdString(), "a.mp3 / Live\\*\nsecond line");
+    fs::remove(ValueFile(2));
+    fs::remove(ValueFile(3));
+    fs::remove(ValueFile(4));
+    window->SaveSettingsAndRelease();
+    EXPECT_EQ(test::ReadText(ValueFile(2)), "-1");
+    EXPECT_EQ(test::ReadText(ValueFile(4)), "1");
+    EXPECT_EQ(test::ReadText(ValueFile(3)), "a.mp3 / Live\\*\nsecond line");
+    EXPECT_LE(fs::last_write_time(ValueFile(2)), fs::last_write_time(ValueFile(4)));
+    EXPECT_LE(fs::last_write_time(ValueFile(4)), fs::last_write_time(ValueFile(3)));
+    EXPECT_TRUE(window->Common().bStop);
+    EXPECT_EQ(window->Settings().oShell, nullptr);
+}
+
+TEST_F(StartupTest, BadListPositionsFallBackAndMissingFoldersAreReplacedNotRewritten) {
+    Store(0, "C:\\no\\such\\folder");
+    Store(2, "abc");
+    Store(4, "7");
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(Control<QComboBox>("cmbActionWhenFinished").currentIndex(), 0);
+    EXPECT_EQ(Control<QComboBox>("cmbProcessOnMemory").currentIndex(), 0);
+    EXPECT_NE(Text("lblFolder"), QStringLiteral("C:\\no\\such\\folder"));
+    EXPECT_EQ(test::ReadText(ValueFile(0)), "C:\\no\\such\\folder");
+    EXPECT_EQ(test::ReadText(ValueFile(2)), "abc");
+}
+
+TEST_F(StartupTest, BusyStateLeavesOnlyStopAndTheFinishingAction) {
+    ASSERT_TRUE(Load());
+    window->EnableControls(false);
+    EXPECT_TRUE(Control<QPushButton>("cmdStart").isHidden());
+    EXPECT_FALSE(Control<QPushButton>("cmdStop").isHidden());
+    EXPECT_TRUE(Control<QPushButton>("cmdStop").isEnabled());
+    EXPECT_TRUE(Control<QComboBox>("cmbActionWhenFinished").isEnabled());
+    for (const char* name : {"btnRef", "btnRef1", "btnRef2", "cmdOpenFolder"}) {
+        EXPECT_FALSE(Control<QPushButton>(name).isEnabled()) << name;
+    }
+    EXPECT_FALSE(Control<QPlainTextEdit>("txtException").isEnabled());
+    EXPECT_FALSE(Control<QComboBox>("cmbProcessOnMemory").isEnabled());
+    EXPECT_FALSE(Control<QMenu>("mnuFile").menuAction()->isEnabled());
+    EXPECT_FALSE(Control<QMenu>("mnuTool").menuAction()->isEnabled());
+    window->EnableControls(true);
+    EXPECT_FALSE(Control<QPushButton>("cmdStart").isHidden());
+    EXPECT_TRUE(Control<QMenu>("mnuFile").menuAction()->isEnabled());
+}
+
+TEST_F(StartupTest, NoCaptionOrListEntryIsClipped) {
+    ASSERT_TRUE(Load());
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->frameShape() != QFrame::NoFrame || label->text().isEmpty()) continue;
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+            << label->objectName().toStdString();
+    }
+    for (QComboBox* list : window->findChildren<QComboBox*>()) {
+        for (int i = 0; i < list->count(); ++i) {
+            EXPECT_LE(list->fontMetrics().horizontalAdvance(list->itemText(i)) + 30, list->width())
+                << list->itemText(i).toStdString();
+        }
+    }
+}
+
+class RefusedFileSystemObject : public WindowFixture {
+protected:
+    RefusedFileSystemObject() : WindowFixture({"Scripting.FileSystemObject"}) {}
+};
+
+TEST_F(RefusedFileSystemObject, ProgramEndsWithTheCriticalMessage) {
+    EXPECT_FALSE(Load());
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text,
+              "Sorry, but this program can not run on this computer.\r\n"
+              "(Failed to create an instance of 'Scripting.FileSystemObject')");
+    EXPECT_TRUE(desktop.messages[0].critical);
+    EXPECT_TRUE(desktop.ended);
+}
+
+class RefusedShellObject : public WindowFixture {
+protected:
+    RefusedShellObject() : WindowFixture({"WSCRIPT.SHELL"}) {}
+};
+
+TEST_F(RefusedShellObject, ProgramEndsWithTheCriticalMessage) {
+    EXPECT_FALSE(Load());
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text,
+              "Sorry, but this program can not run on this computer.\r\n"
+              "(Failed to create an instance of 'WScript.Shell')");
+    EXPECT_TRUE(desktop.messages[0].critical);
+}
+
+}  // namespace
+}  // namespace velbrook

@@ -1,0 +1,45 @@
+#include "gui/WindowFixture.h"
+
+#include <QLabel>
+
+namespace velbrook::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Folders(const TempDir& dir, bool withCard) {
+    fs::create_directories(dir.Path() / "music");
+    fs::create_directories(dir.Path() / "card");
+    return withCard ? "E: " + (dir / "card") + " removable\n" : "";
+}
+
+}  // namespace
+
+WindowFixture::WindowFixture(std::set<std::string> refused, bool withCard)
+    : host(Folders(dir, withCard), std::move(refused)) {}
+
+bool WindowFixture::Load() {
+    window = std::make_unique<frmMain>(FrmMainServices{*host.api, power, *host.factory, desktop, random});
+    return window->Form_Load();
+}
+
+fs::path WindowFixture::ValueFile(int number) const {
+    return fs::path(host.ConfigHome()) / "velbrook/registry/HKCU/Software/Velbrook" / std::to_string(number);
+}
+
+void WindowFixture::Store(int number, const std::string& text) { WriteText(ValueFile(number), text); }
+
+void WindowFixture::AnswerBrowser(const std::string& path) {
+    QTimer::singleShot(0, [this, path] {
+        auto* dialog = dynamic_cast<FolderBrowserDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        browserTitles.push_back(dialog->findChild<QLabel*>()->text().toStdString());
+        browserStarts.push_back(dialog->ChosenPath());
+        if (path.empty()) return dialog->reject();
+        dialog->Select(path);
+        dialog->accept();
+    });
+}
+
+}  // namespace velbrook::test

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+
+#include "copy_engine/RandomDraw.h"
+#include "main_window/DesktopServices.h"
+#include "main_window/frmMain.h"
+#include "support/RecordingPower.h"
+#include "support/TestHost.h"
+#include "windows_services/FolderBrowserDialog.h"
+
+namespace velbrook::test {
+
+// Records what the window asks of the desktop instead of doing it.
+class RecordingDesktop : public DesktopServices {
+public:
+    struct Message {
+        std::string text;
+        bool critical;
+    };
+    std::vector<Message> messages;
+    std::vector<std::string> openedFolders;
+    std::vector<std::string> openedPages;
+    bool ended = false;
+
+    void MsgBox(QWidget*, const QString& text, bool critical) override {
+        messages.push_back({text.toStdString(), critical});
+    }
+    void OpenFolder(const QString& folder) override { openedFolders.push_back(folder.toStdString()); }
+    void OpenWebPage(const QString& address) override { openedPages.push_back(address.toStdString()); }
+    void EndProgram() override { ended = true; }
+};
+
+// The real window over the real host layer in a temporary home, with a
+// music folder and a card folder pinned as the removable drive E:.
+class WindowFixture : public testing::Test {
+protected:
+    explicit WindowFixture(std::set<std::string> refused = {}, bool withCard = true);
+
+    // Builds the window and runs its load handler.
+    bool Load();
+    void Store(int number, const std::string& text);
+    std::filesystem::path ValueFile(int number) const;
+    bool Stored(int number) const { return std::filesystem::exists(ValueFile(number)); }
+
+    template <typename T>
+    T& Control(const char* name) {
+        auto* control = window->findChild<T*>(QLatin1String(name));
+        if (!control) throw std::runtime_error(std::string("no control ") + name);
+        return *control;
+    }
+    QAction& Menu(const char* name) { return Control<QAction>(name); }
+    QString Text(const char* label) { return Control<QLabel>(label).text(); }
+
+    // Answers the next folder browser: selects `path` and presses OK, or Cancel when empty.
+    void AnswerBrowser(const std::string& path);
+
+    std::filesystem::path Music() const { return dir.Path() / "music"; }
+    std::filesystem::path Card() const { return dir.Path() / "card"; }
+
+    TempDir dir;
+    TestHost host;
+    RecordingDesktop desktop;
+    RecordingPower power;
+    RandomDraw random{[] { return std::int64_t{0}; }, 7};
+    std::unique_ptr<frmMain> window;
+    std::vector<std::string> browserTitles;
+    std::vector<std::string> browserStarts;
+};
+
+}  // namespace velbrook::test
