@@ -40,7 +40,11 @@ std::int32_t Capacity::GetFreeSpaceMB() {
     }
 }
 
-void Capacity::ShowFreeSpace() { context_.view.SetFreeSpace(" " + std::to_string(GetFreeSpaceMB()) + " MB"); }
+void Capacity::ShowFreeSpace() {
+    std::string text(" ");
+    text.append(std::to_string(GetFreeSpaceMB())).append(" MB");
+    context_.view.SetFreeSpace(text);
+}
 
 bool Capacity::CanCopy(const std::string& sourcePath) {
     try {

@@ -88,7 +88,8 @@ void RegistryHive::Write(const std::string& name, const std::string& text) const
     std::error_code error;
     fs::create_directories(file.parent_path(), error);
     if (error) throw ScriptingError("Cannot create the registry key for \"" + name + "\": " + error.message());
-    std::string temporary = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+    std::string temporary = file.parent_path() / ".";
+    temporary.append(file.filename().string()).append(".XXXXXX");
     UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd) throw ScriptingError("Cannot write the registry value \"" + name + "\": " + std::strerror(errno));
     try {
