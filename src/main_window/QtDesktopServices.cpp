@@ -1,7 +1,7 @@
 #include "main_window/QtDesktopServices.h"
 
-#include <QDesktopServices>
 #include <QMessageBox>
+#include <QProcess>
 #include <QUrl>
 #include <cstdio>
 #include <cstdlib>
@@ -14,13 +14,23 @@ void QtDesktopServices::MsgBox(QWidget* owner, const QString& text, bool critica
     box.exec();
 }
 
-// The path and the address go to the desktop as one argument each, never through a shell.
+namespace {
+
+// The desktop's opener gets the folder or the address as its one argument,
+// never through a shell. An absolute path or an https address cannot pass
+// for one of its options.
+void Open(const QString& target) { QProcess::startDetached(QStringLiteral("xdg-open"), {target}); }
+
+}  // namespace
+
 void QtDesktopServices::OpenFolder(const QString& folder) {
     const auto host = paths_.ToHost(folder.toStdString());
-    if (host) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(*host)));
+    if (host && host->starts_with('/')) Open(QString::fromStdString(*host));
 }
 
-void QtDesktopServices::OpenWebPage(const QString& address) { QDesktopServices::openUrl(QUrl(address)); }
+void QtDesktopServices::OpenWebPage(const QString& address) {
+    if (QUrl(address).scheme() == QStringLiteral("https")) Open(address);
+}
 
 void QtDesktopServices::EndProgram() {
     // Settings are already on disk; nothing else may run.

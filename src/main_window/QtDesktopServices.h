@@ -5,7 +5,7 @@
 
 namespace velbrook {
 
-// The real desktop: QMessageBox, xdg-open through QDesktopServices, and _Exit.
+// The real desktop: QMessageBox, xdg-open, and _Exit.
 class QtDesktopServices : public DesktopServices {
 public:
     explicit QtDesktopServices(const PathMap& paths) : paths_(paths) {}

@@ -1,6 +1,7 @@
 #include "copy_engine/ShuffleCopyRun.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include "copy_engine/RunFailure.h"
 #include "support/EngineFixture.h"
@@ -190,6 +191,57 @@ TEST_F(ShuffleCopyRunTest, RealCardFillsUpWithWholeFilesOnly) {
     EXPECT_GT(used, 2u << 20) << "the card is filled";
     EXPECT_LE(used, 3u << 20);
     EXPECT_EQ(view.Status(), kOver);
+}
+
+}  // namespace
+}  // namespace velbrook
+
+namespace velbrook {
+namespace {
+
+// Notes the status shown at each sync of the card.
+class SyncRecordingDisk : public test::FakeDisk {
+public:
+    SyncRecordingDisk(WindowsApi& real, test::ScriptedView& view) : FakeDisk(real), view_(view) {}
+    std::vector<std::string> statusAtSync;
+    void SyncFileSystem(const std::string& folder) override {
+        statusAtSync.push_back(view_.Status());
+        FakeDisk::SyncFileSystem(folder);
+    }
+
+private:
+    test::ScriptedView& view_;
+};
+
+class CardSafetyTest : public test::EngineFixture {};
+
+TEST_F(CardSafetyTest, CardIsSyncedBeforeTheRunReportsItsEnd) {
+    test::WriteFile(Music() / "a.mp3", 1000);
+    SyncRecordingDisk syncing(*host.api, view);
+    EngineContext syncContext{view, common, syncing, oFso, power};
+    Capacity syncCapacity(syncContext);
+    FileTransfer syncTransfer(syncContext);
+    ShuffleCopyRun syncRun(syncContext, syncCapacity, syncTransfer, random);
+    syncRun.CopyAll();
+    ASSERT_EQ(syncing.statusAtSync.size(), 1u);
+    EXPECT_NE(syncing.statusAtSync[0], "The process is over.");
+    EXPECT_EQ(view.Status(), "The process is over.");
+}
+
+TEST_F(CardSafetyTest, CardTurnedReadOnlyEndsTheRunWithAFailure) {
+    if (!MountCard(4 << 20)) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount->Reason();
+    for (int i = 0; i < 4; ++i) test::WriteFile(Music() / ("s" + std::to_string(i) + ".mp3"), 1000, i);
+    view.actionWhenFinished = 3;
+    bool readOnly = false;
+    view.onYield = [&](int) {
+        if (!readOnly && view.Status().starts_with("Copying")) {
+            readOnly = ::mount(nullptr, Card().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        }
+    };
+    EXPECT_THROW(run.CopyAll(), RunFailure);
+    EXPECT_TRUE(readOnly);
+    EXPECT_TRUE(power.calls.empty());
+    EXPECT_TRUE(CardNames().empty());
 }
 
 }  // namespace

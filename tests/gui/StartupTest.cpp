@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include "gui/WindowFixture.h"
 
 namespace velbrook {
@@ -23,6 +25,7 @@ TEST_F(StartupTest, FirstStartShowsTheDefaults) {
     EXPECT_TRUE(Text("lblFreeSpace").startsWith(QLatin1Char(' ')) && Text("lblFreeSpace").endsWith(QStringLiteral(" MB")));
     EXPECT_TRUE(desktop.messages.empty());
     EXPECT_FALSE(fs::exists(ValueFile(0).parent_path())) << "start-up writes nothing";
+    EXPECT_TRUE(factory.writes.empty());
 }
 
 class NoCardStartupTest : public WindowFixture {
@@ -74,8 +77,8 @@ TEST_F(StartupTest, StoredValuesAreRestoredAndWrittenBackInOrder) {
     EXPECT_EQ(test::ReadText(ValueFile(2)), "-1");
     EXPECT_EQ(test::ReadText(ValueFile(4)), "1");
     EXPECT_EQ(test::ReadText(ValueFile(3)), "a.mp3 / Live\\*\nsecond line");
-    EXPECT_LE(fs::last_write_time(ValueFile(2)), fs::last_write_time(ValueFile(4)));
-    EXPECT_LE(fs::last_write_time(ValueFile(4)), fs::last_write_time(ValueFile(3)));
+    EXPECT_EQ(factory.writes, (std::vector<std::string>{"HKCU\\Software\\Velbrook\\2", "HKCU\\Software\\Velbrook\\4",
+                                                        "HKCU\\Software\\Velbrook\\3"}));
     EXPECT_TRUE(window->Common().bStop);
     EXPECT_EQ(window->Settings().oShell, nullptr);
 }
@@ -153,6 +156,29 @@ TEST_F(RefusedShellObject, ProgramEndsWithTheCriticalMessage) {
               "Sorry, but this program can not run on this computer.\r\n"
               "(Failed to create an instance of 'WScript.Shell')");
     EXPECT_TRUE(desktop.messages[0].critical);
+}
+
+}  // namespace
+}  // namespace velbrook
+
+namespace velbrook {
+namespace {
+
+TEST_F(StartupTest, CopyButtonHasTheFocusWhenTheWindowFirstBecomesActive) {
+    ASSERT_TRUE(Load());
+    window->show();
+    window->activateWindow();
+    for (int i = 0; i < 100 && !window->isActiveWindow(); ++i) {
+        QApplication::processEvents();
+        QThread::msleep(10);
+    }
+    ASSERT_TRUE(window->isActiveWindow());
+    QApplication::processEvents();
+    EXPECT_TRUE(Control<QPushButton>("cmdStart").hasFocus());
+    Control<QPlainTextEdit>("txtException").setFocus();
+    window->activateWindow();
+    QApplication::processEvents();
+    EXPECT_TRUE(Control<QPlainTextEdit>("txtException").hasFocus()) << "only the first activation moves the focus";
 }
 
 }  // namespace

@@ -14,13 +14,36 @@ std::string Folders(const TempDir& dir, bool withCard) {
     return withCard ? "E: " + (dir / "card") + " removable\n" : "";
 }
 
+class RecordingShell : public ShellObject {
+public:
+    RecordingShell(std::unique_ptr<ShellObject> real, std::vector<std::string>& writes)
+        : real_(std::move(real)), writes_(writes) {}
+    std::string regread(const std::string& name) override { return real_->regread(name); }
+    void regwrite(const std::string& name, const std::string& text) override {
+        writes_.push_back(name);
+        real_->regwrite(name, text);
+    }
+    std::string specialfolders(std::int16_t folder) override { return real_->specialfolders(folder); }
+    std::unique_ptr<Shortcut> CreateShortcut(const std::string& path) override { return real_->CreateShortcut(path); }
+
+private:
+    std::unique_ptr<ShellObject> real_;
+    std::vector<std::string>& writes_;
+};
+
 }  // namespace
+
+std::unique_ptr<ShellObject> RecordingFactory::CreateShellObject(const std::string& progId) {
+    auto real = real_.CreateShellObject(progId);
+    if (!real) return nullptr;
+    return std::make_unique<RecordingShell>(std::move(real), writes);
+}
 
 WindowFixture::WindowFixture(std::set<std::string> refused, bool withCard)
     : host(Folders(dir, withCard), std::move(refused)) {}
 
 bool WindowFixture::Load() {
-    window = std::make_unique<frmMain>(FrmMainServices{*host.api, power, *host.factory, desktop, random});
+    window = std::make_unique<frmMain>(FrmMainServices{*host.api, power, factory, desktop, random});
     return window->Form_Load();
 }
 

@@ -41,6 +41,20 @@ public:
     void EndProgram() override { ended = true; }
 };
 
+// The host's objects, with every registry write noted in order.
+class RecordingFactory : public ObjectFactory {
+public:
+    explicit RecordingFactory(ObjectFactory& real) : real_(real) {}
+    std::vector<std::string> writes;
+    std::unique_ptr<FileSystemObject> CreateFileSystemObject(const std::string& progId) override {
+        return real_.CreateFileSystemObject(progId);
+    }
+    std::unique_ptr<ShellObject> CreateShellObject(const std::string& progId) override;
+
+private:
+    ObjectFactory& real_;
+};
+
 // The real window over the real host layer in a temporary home, with a
 // music folder and a card folder pinned as the removable drive E:.
 class WindowFixture : public testing::Test {
@@ -70,6 +84,7 @@ protected:
 
     TempDir dir;
     TestHost host;
+    RecordingFactory factory{*host.factory};
     RecordingDesktop desktop;
     RecordingPower power;
     RandomDraw random{[] { return std::int64_t{0}; }, 7};

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <QThread>
+#include <chrono>
+#include <filesystem>
+
+#include "main_window/QtDesktopServices.h"
+#include "support/TestHost.h"
+
+namespace velbrook {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+using test::TextOf;
+
+// A stand-in xdg-open first on PATH that writes its arguments, one per line.
+class StubOpener {
+public:
+    StubOpener() {
+        test::WriteText(dir.Path() / "bin/xdg-open",
+                        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + (dir / "args.tmp") +
+                            "\"\nmv \"" + (dir / "args.tmp") + "\" \"" + (dir / "args") + "\"\n");
+        fs::permissions(dir.Path() / "bin/xdg-open", fs::perms::owner_all);
+        path_ = qgetenv("PATH");
+        qputenv("PATH", QByteArray::fromStdString(dir / "bin") + ":" + path_);
+    }
+    ~StubOpener() { qputenv("PATH", path_); }
+
+    // The arguments of the last call; empty when it was not called within a few seconds.
+    std::string Arguments() {
+        for (int i = 0; i < 100 && !fs::exists(dir.Path() / "args"); ++i) QThread::msleep(50);
+        const std::string text = test::ReadText(dir.Path() / "args");
+        fs::remove(dir.Path() / "args");
+        return text;
+    }
+
+    TempDir dir;
+
+private:
+    QByteArray path_;
+};
+
+TEST(QtDesktopServicesTest, FolderGoesToTheOpenerAsOneArgument) {
+    StubOpener opener;
+    test::TestHost host;
+    const fs::path folder = opener.dir.Path() / "-a b'c\";$(touch pwned)";
+    fs::create_directories(folder);
+    QtDesktopServices desktop(*host.drives);
+    desktop.OpenFolder(QString::fromStdString(TextOf(folder.string())));
+    const std::string arguments = opener.Arguments();
+    ASSERT_FALSE(arguments.empty()) << "xdg-open was not called";
+    EXPECT_EQ(arguments.find('\n'), arguments.size() - 1) << "exactly one argument: " << arguments;
+    EXPECT_EQ(arguments, folder.string() + "\n");
+    EXPECT_FALSE(fs::exists("pwned"));
+}
+
+TEST(QtDesktopServicesTest, WebPageGoesToTheOpener) {
+    StubOpener opener;
+    test::TestHost host;
+    QtDesktopServices desktop(*host.drives);
+    desktop.OpenWebPage(QStringLiteral("https://velbrook.org/index.html"));
+    EXPECT_EQ(opener.Arguments(), "https://velbrook.org/index.html\n");
+}
+
+}  // namespace
+}  // namespace velbrook
