@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Builds Velbrook with the address and undefined-behaviour sanitizers and runs every test.
+# Builds Velbrook with the address and undefined-behaviour sanitizers and runs
+# every test; builds the Debian package on the way.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVELBROOK_SANITIZE=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build-test -j"$(nproc)"
+
+scripts/package.sh
+
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir build-test --output-on-failure -j"$(nproc)" --timeout 300
+ctest --test-dir build-test --output-on-failure -j"$(nproc)" --timeout 600

@@ -6,12 +6,10 @@
 
 namespace velbrook {
 
-namespace {
-
-QPixmap Draw(int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+QImage DrawAppIcon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(size / 32.0, size / 32.0);
     QPainterPath card;
@@ -29,15 +27,13 @@ QPixmap Draw(int size) {
     painter.drawEllipse(QRectF(10.5, 20, 6, 5));
     painter.drawRect(QRectF(15, 10, 2, 12.5));
     painter.drawRect(QRectF(15, 10, 7, 2.5));
-    return pixmap;
+    return image;
 }
-
-}  // namespace
 
 QIcon AppIcon() {
     QIcon icon;
-    icon.addPixmap(Draw(16));
-    icon.addPixmap(Draw(32));
+    icon.addPixmap(QPixmap::fromImage(DrawAppIcon(16)));
+    icon.addPixmap(QPixmap::fromImage(DrawAppIcon(32)));
     return icon;
 }
 

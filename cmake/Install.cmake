@@ -1,0 +1,23 @@
+# Where `cmake --install` puts the program and its desktop integration, and
+# the Debian package that CPack makes of it.
+include(GNUInstallDirs)
+
+install(TARGETS velbrook RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES data/org.velbrook.Velbrook.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/org.velbrook.Velbrook.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(DIRECTORY ${PROJECT_BINARY_DIR}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor
+        FILES_MATCHING PATTERN "*.png")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME velbrook)
+set(CPACK_PACKAGE_VENDOR "The Velbrook developers")
+set(CPACK_PACKAGE_CONTACT "The Velbrook developers <dev@velbrook.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Fill a music player's card with songs drawn at random")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at run time, so the library scan cannot see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "systemd, fonts-wqy-microhei")
+include(CPack)

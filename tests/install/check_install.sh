@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and validates what lands there.
+set -euo pipefail
+build="$1"
+prefix="$(mktemp -d)"
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" > /dev/null
+
+for file in bin/velbrook \
+            share/applications/org.velbrook.Velbrook.desktop \
+            share/metainfo/org.velbrook.Velbrook.metainfo.xml \
+            share/icons/hicolor/16x16/apps/org.velbrook.Velbrook.png \
+            share/icons/hicolor/256x256/apps/org.velbrook.Velbrook.png; do
+  [ -e "$prefix/$file" ] || { echo "missing: $file"; exit 1; }
+done
+
+desktop-file-validate "$prefix/share/applications/org.velbrook.Velbrook.desktop"
+if command -v appstreamcli > /dev/null; then
+  appstreamcli validate --no-net "$prefix/share/metainfo/org.velbrook.Velbrook.metainfo.xml"
+else
+  echo "appstreamcli is not installed: metainfo not validated"
+fi
+echo "install layout: 1 passed, 0 failed"
