@@ -13,33 +13,13 @@
 #include <memory>
 
 #include "copy_engine/RandomDraw.h"
-#include "main_window/DesktopServices.h"
+#include "gui/RecordingDesktop.h"
 #include "main_window/frmMain.h"
 #include "support/RecordingPower.h"
 #include "support/TestHost.h"
 #include "windows_services/FolderBrowserDialog.h"
 
 namespace velbrook::test {
-
-// Records what the window asks of the desktop instead of doing it.
-class RecordingDesktop : public DesktopServices {
-public:
-    struct Message {
-        std::string text;
-        bool critical;
-    };
-    std::vector<Message> messages;
-    std::vector<std::string> openedFolders;
-    std::vector<std::string> openedPages;
-    bool ended = false;
-
-    void MsgBox(QWidget*, const QString& text, bool critical) override {
-        messages.push_back({text.toStdString(), critical});
-    }
-    void OpenFolder(const QString& folder) override { openedFolders.push_back(folder.toStdString()); }
-    void OpenWebPage(const QString& address) override { openedPages.push_back(address.toStdString()); }
-    void EndProgram() override { ended = true; }
-};
 
 // The host's objects, with every registry write noted in order.
 class RecordingFactory : public ObjectFactory {

@@ -125,7 +125,13 @@ void HostWindowsApi::ReplaceFile(const std::string& from, const std::string& to)
     const std::string hostFrom = HostPathOrThrow(from, false);
     const std::string hostTo = HostPathOrThrow(to, false);
     if (::rename(hostFrom.c_str(), hostTo.c_str()) != 0) {
-        ThrowErrno("Cannot put the copy in place as", to, errno, IsPerFileDestinationError(errno));
+        const int error = errno;
+        // Some card file systems answer a name they cannot hold with "no such
+        // file"; while the copy itself is still there, only this name failed.
+        struct stat info {};
+        const bool copyStillThere = ::stat(hostFrom.c_str(), &info) == 0;
+        ThrowErrno("Cannot put the copy in place as", to, error,
+                   IsPerFileDestinationError(error) || (error == ENOENT && copyStillThere));
     }
 }
 

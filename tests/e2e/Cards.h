@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "support/TmpfsMount.h"
+
+namespace velbrook::test {
+
+// A real card to copy onto, mounted on a folder. `Ready()` is false with
+// `Reason()` when this machine cannot make one (no root, no loop device, no tool).
+class Card {
+public:
+    virtual ~Card() = default;
+    virtual bool Ready() const = 0;
+    virtual std::string Reason() const = 0;
+    virtual std::string Kind() const = 0;
+    // Unmounts and mounts the card again, so that only what reached it remains.
+    virtual bool Remount() = 0;
+    // Takes the card away while it is in use, as pulling it out does.
+    virtual void Detach() = 0;
+};
+
+class TmpfsCard : public Card {
+public:
+    TmpfsCard(const std::string& folder, std::uint64_t bytes) : folder_(folder), mount_(folder, bytes) {}
+    bool Ready() const override { return mount_.Mounted(); }
+    std::string Reason() const override { return "cannot mount a tmpfs: " + mount_.Reason(); }
+    std::string Kind() const override { return "tmpfs"; }
+    // Memory holds whatever was written, until the card is taken away.
+    bool Remount() override { return !detached_; }
+    void Detach() override;
+
+private:
+    std::string folder_;
+    TmpfsMount mount_;
+    bool detached_ = false;
+};
+
+// An exFAT image on a loop device, mounted through exfat-fuse as a player's card would be.
+class ExfatCard : public Card {
+public:
+    ExfatCard(const std::string& folder, const std::string& image, std::uint64_t bytes, const std::string& cluster = "");
+    ~ExfatCard() override;
+    bool Ready() const override { return mounted_; }
+    std::string Reason() const override { return reason_; }
+    std::string Kind() const override { return "exFAT"; }
+    bool Remount() override;
+    void Detach() override;
+    // Ends the FUSE process behind the mount, as a crashed driver does.
+    void KillDriver();
+
+private:
+    bool Mount();
+    void Unmount();
+
+    std::string folder_;
+    std::string image_;
+    std::string loop_;
+    bool mounted_ = false;
+    std::string reason_;
+};
+
+std::unique_ptr<Card> MakeCard(const std::string& kind, const std::string& folder, const std::string& image,
+                               std::uint64_t bytes);
+
+}  // namespace velbrook::test

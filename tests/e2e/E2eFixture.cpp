@@ -1,0 +1,113 @@
+#include "e2e/E2eFixture.h"
+
+#include <sys/statvfs.h>
+
+#include <QPushButton>
+#include <algorithm>
+#include <cmath>
+
+#include "common/PathText.h"
+
+namespace velbrook::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint64_t kCardBytes = 24 << 20;
+
+std::string Text(const fs::path& path) {
+    std::string text = "C:" + path.string();
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+bool IsMusicName(const std::string& name) {
+    const std::string folded = FoldCase(name);
+    return folded.ends_with(".mp3") || folded.ends_with(".wma");
+}
+
+}  // namespace
+
+std::string CardKindName(const testing::TestParamInfo<std::string>& info) { return info.param; }
+
+void E2eFixture::SetUp() {
+    card = MakeCard(GetParam(), CardRoot().string(), dir / "card.img", kCardBytes);
+    if (!card->Ready()) GTEST_SKIP() << card->Kind() << " card not available: " << card->Reason();
+    fs::create_directories(Destination());
+    library = Library::Build(Music(), 300, 1);
+    const std::string config = dir / "config";
+    WriteText(config + "/velbrook/drives", "E: " + CardRoot().string() + " removable\n");
+    drives = std::make_unique<LiveDriveTable>(DriveSources{.driveFile = config + "/velbrook/drives"});
+    api = std::make_unique<HostWindowsApi>(*drives);
+    factory = std::make_unique<HostObjectFactory>(*drives, *api, XdgDirs{dir / "home", config, dir / "home/.local"});
+}
+
+void E2eFixture::Store(int number, const std::string& text) {
+    WriteText(dir.Path() / "config/velbrook/registry/HKCU/Software/Velbrook" / std::to_string(number), text);
+}
+
+std::string E2eFixture::Stored(int number) const {
+    return ReadText(dir.Path() / "config/velbrook/registry/HKCU/Software/Velbrook" / std::to_string(number));
+}
+
+void E2eFixture::RunProgram(const std::string& exclusions, int processOnMemory, int finishing) {
+    Store(0, Text(Music()));
+    Store(1, "E:\\Music");
+    // Written with a leading zero, so that the orderly end's rewrite shows.
+    Store(2, "0" + std::to_string(finishing));
+    Store(3, exclusions);
+    Store(4, "0" + std::to_string(processOnMemory));
+    window = std::make_unique<ObservedWindow>(FrmMainServices{*api, power, *factory, desktop, random});
+    ASSERT_TRUE(window->Form_Load());
+    window->findChild<QPushButton*>(QStringLiteral("cmdStart"))->click();
+}
+
+std::string E2eFixture::Status() const { return window->findChild<QLabel*>(QStringLiteral("lblStatus"))->text().toStdString(); }
+
+std::vector<std::string> E2eFixture::DestinationNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Destination())) {
+        if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+void E2eFixture::ExpectWholeCopies() const {
+    for (const auto& name : DestinationNames()) {
+        if (!IsMusicName(name)) continue;
+        const std::string copy = ReadText(Destination() / name);
+        const bool whole = std::any_of(library.music.begin(), library.music.end(), [&](const fs::path& path) {
+            return EqualsIgnoringCase(path.filename().string(), name) && fs::exists(path) && ReadText(path) == copy;
+        });
+        EXPECT_TRUE(whole) << name << " on the " << card->Kind() << " card is no whole copy";
+    }
+}
+
+void E2eFixture::ExpectNoUnfinishedCopy() const {
+    for (const auto& entry : fs::recursive_directory_iterator(CardRoot())) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".velbrook-")) << entry.path();
+    }
+}
+
+void E2eFixture::ExpectCardFull(const std::vector<std::string>& excludedWords) const {
+    struct statvfs info {};
+    ASSERT_EQ(::statvfs(CardRoot().c_str(), &info), 0);
+    const double freeBytes = static_cast<double>(info.f_bavail) * static_cast<double>(info.f_frsize);
+    if (std::nearbyint(freeBytes / (1 << 20)) == 0) return;
+    const auto names = DestinationNames();
+    for (const auto& path : library.music) {
+        if (!fs::exists(path)) continue;
+        const std::string name = path.filename().string();
+        const bool onCard = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return EqualsIgnoringCase(n, name); });
+        const bool excluded = std::any_of(excludedWords.begin(), excludedWords.end(), [&](const std::string& word) {
+            return FoldCase(path.string()).find(FoldCase(word)) != std::string::npos;
+        });
+        if (onCard || excluded) continue;
+        // A file may also have been refused for the clusters its last bytes round up to.
+        EXPECT_GE(static_cast<double>(fs::file_size(path)) + static_cast<double>(info.f_frsize), freeBytes)
+            << path << " would still have fitted into " << freeBytes << " bytes";
+    }
+}
+
+}  // namespace velbrook::test

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+
+#include "copy_engine/RandomDraw.h"
+#include "e2e/Cards.h"
+#include "e2e/Library.h"
+#include "gui/RecordingDesktop.h"
+#include "main_window/frmMain.h"
+#include "platform/linux/HostWindowsApi.h"
+#include "platform/linux/LiveDriveTable.h"
+#include "scripting/host/HostObjectFactory.h"
+#include "support/RecordingPower.h"
+#include "support/TempDir.h"
+
+namespace velbrook::test {
+
+// The real window, which also lets the test watch its status texts and act at its yields.
+class ObservedWindow : public frmMain {
+public:
+    using frmMain::frmMain;
+    std::vector<std::string> statuses;
+    std::function<void()> onYield;
+    void SetStatus(const std::string& text) override {
+        statuses.push_back(text);
+        frmMain::SetStatus(text);
+    }
+    void Yield() override {
+        if (onYield) onYield();
+        frmMain::Yield();
+    }
+};
+
+// A whole run of the real program on a real card (tmpfs or exFAT, the test's
+// parameter), pinned as the removable drive E: with the real mount table.
+class E2eFixture : public testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override;
+
+    // Settings as the user left them, then the window loads and Copy files is pressed.
+    void RunProgram(const std::string& exclusions = "", int processOnMemory = 0, int finishing = 1);
+    void Store(int number, const std::string& text);
+    std::string Stored(int number) const;
+
+    std::filesystem::path Music() const { return dir.Path() / "music"; }
+    std::filesystem::path CardRoot() const { return dir.Path() / "card"; }
+    std::filesystem::path Destination() const { return CardRoot() / "Music"; }
+    std::string Status() const;
+
+    // Every music-named file in the destination is a whole copy of a source file of its name.
+    void ExpectWholeCopies() const;
+    // No copy in progress is left anywhere on the card.
+    void ExpectNoUnfinishedCopy() const;
+    // The run ended because the card was full: no file left out would still have fitted.
+    void ExpectCardFull(const std::vector<std::string>& excludedWords) const;
+    std::vector<std::string> DestinationNames() const;
+
+    TempDir dir;
+    std::unique_ptr<Card> card;
+    Library library;
+    std::unique_ptr<LiveDriveTable> drives;
+    std::unique_ptr<HostWindowsApi> api;
+    std::unique_ptr<HostObjectFactory> factory;
+    RecordingDesktop desktop;
+    RecordingPower power;
+    RandomDraw random = RandomDraw::FromSystem();
+    std::unique_ptr<ObservedWindow> window;
+};
+
+std::string CardKindName(const testing::TestParamInfo<std::string>& info);
+
+}  // namespace velbrook::test

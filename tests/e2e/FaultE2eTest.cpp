@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "e2e/E2eFixture.h"
+
+namespace velbrook::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FaultTest : public E2eFixture {
+protected:
+    // Calls `action` once, at the first yield after `copies` files began copying.
+    void AfterCopies(int copies, std::function<void()> action) {
+        window_action_ = std::move(action);
+        copies_ = copies;
+    }
+    void Arm() {
+        window->onYield = [this] {
+            int started = 0;
+            for (const auto& status : window->statuses) started += status.starts_with("Copying") ? 1 : 0;
+            if (window_action_ && started >= copies_) {
+                auto action = std::move(window_action_);
+                window_action_ = nullptr;
+                action();
+            }
+        };
+    }
+    void RunWithFault(int finishing = 3) {
+        // The hook must be in place before the run starts, so the window is made here.
+        Store(0, "C:" + Slashes(Music().string()));
+        Store(1, "E:\\Music");
+        Store(2, std::to_string(finishing));
+        Store(3, "");
+        Store(4, "0");
+        window = std::make_unique<ObservedWindow>(FrmMainServices{*api, power, *factory, desktop, random});
+        ASSERT_TRUE(window->Form_Load());
+        Arm();
+        window->findChild<QPushButton*>(QStringLiteral("cmdStart"))->click();
+    }
+    static std::string Slashes(std::string path) {
+        std::replace(path.begin(), path.end(), '/', '\\');
+        return path;
+    }
+    void ExpectFailedRunReported() {
+        ASSERT_EQ(desktop.messages.size(), 1u) << "the failure is reported once";
+        EXPECT_NE(desktop.messages[0].text.find("destination disk"), std::string::npos) << desktop.messages[0].text;
+        EXPECT_FALSE(desktop.ended);
+        EXPECT_TRUE(power.calls.empty()) << "a failed run never powers the computer off";
+        EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("btnRef"))->isEnabled()) << "the window is idle";
+        EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("cmdStop"))->text(), QStringLiteral("&Stop"));
+    }
+    // Nothing that carries a music name is half-written, even when the card was pulled.
+    void ExpectNothingHalfWritten() {
+        if (!card->Remount()) return;
+        ExpectWholeCopies();
+    }
+
+    std::function<void()> window_action_;
+    int copies_ = 0;
+};
+
+TEST_P(FaultTest, CardPulledOutInTheMiddleOfARun) {
+    AfterCopies(5, [this] { card->Detach(); });
+    RunWithFault();
+    ExpectFailedRunReported();
+    ExpectNothingHalfWritten();
+}
+
+TEST_P(FaultTest, SourceThatVanishesIsSkipped) {
+    AfterCopies(1, [this] {
+        for (const auto& path : library.music) fs::remove(path.parent_path() / "Song 7.mp3");
+        for (const auto& path : library.music) fs::remove(path.parent_path() / "Song 12.wma");
+    });
+    RunWithFault(0);
+    ASSERT_TRUE(desktop.messages.empty()) << desktop.messages[0].text;
+    EXPECT_EQ(Status(), "The process is over.");
+    ExpectWholeCopies();
+    ExpectNoUnfinishedCopy();
+}
+
+TEST_P(FaultTest, LinkLoopHugeSparseFileAndOddNames) {
+    fs::create_directory_symlink(Music(), Music() / "Artist 1/loop");
+    const fs::path huge = Music() / "huge.mp3";
+    { std::ofstream(huge).put('x'); }
+    fs::resize_file(huge, 3ull << 30);
+    for (const char* name : {"a:b.mp3", "what?.mp3", "say \"hi\".mp3", "st*r.mp3", "<lt>.mp3", "p|pe.mp3",
+                             "trailing .mp3", "\xFF\xFEnot-utf8.mp3"}) {
+        library.Add(std::string("Odd/") + name, 3000, 9);
+    }
+    RunWithFault(0);
+    ASSERT_TRUE(desktop.messages.empty()) << desktop.messages[0].text;
+    EXPECT_EQ(Status(), "The process is over.");
+    EXPECT_FALSE(fs::exists(Destination() / "huge.mp3"));
+    ExpectWholeCopies();
+    ExpectNoUnfinishedCopy();
+}
+
+TEST_P(FaultTest, StoppedRunLeavesOnlyWholeFiles) {
+    AfterCopies(3, [this] { window->findChild<QPushButton*>(QStringLiteral("cmdStop"))->click(); });
+    RunWithFault();
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_TRUE(power.calls.empty());
+    EXPECT_TRUE(Status().empty());
+    ExpectWholeCopies();
+    ExpectNoUnfinishedCopy();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, FaultTest, testing::Values("tmpfs", "exfat"), CardKindName);
+
+class ExfatDriverTest : public FaultTest {};
+
+TEST_P(ExfatDriverTest, DriverThatDiesEndsTheRunWithAMessage) {
+    auto* exfat = dynamic_cast<ExfatCard*>(card.get());
+    ASSERT_NE(exfat, nullptr);
+    AfterCopies(4, [exfat] { exfat->KillDriver(); });
+    RunWithFault();
+    ExpectFailedRunReported();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, ExfatDriverTest, testing::Values("exfat"), CardKindName);
+
+}  // namespace
+}  // namespace velbrook::test
