@@ -4,16 +4,33 @@
 
 namespace velbrook {
 
-void KeyedList::Add(std::string item) { Append(Entry{std::move(item), std::nullopt, true}); }
+namespace {
 
-void KeyedList::Add(std::string item, const std::string& key) {
-    auto folded = FoldCase(key);
-    if (slotByKey_.contains(folded)) throw KeyedListError("This key is already associated with an element of this collection: " + key);
-    slotByKey_.emplace(folded, entries_.size());
-    Append(Entry{std::move(item), std::move(folded), true});
+char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::size_t KeyedList::FoldedHash::operator()(std::string_view key) const {
+    std::size_t hash = 14695981039346656037ull;
+    for (const char c : key) hash = (hash ^ static_cast<unsigned char>(Fold(c))) * 1099511628211ull;
+    return hash;
 }
 
-bool KeyedList::HasKey(const std::string& key) const { return slotByKey_.contains(FoldCase(key)); }
+bool KeyedList::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+    return EqualsIgnoringCase(a, b);
+}
+
+void KeyedList::Add(std::string item) { Append(Entry{std::move(item), {}, false, true}); }
+
+void KeyedList::Add(std::string item, const std::string& key) {
+    if (slotByKey_.contains(key)) {
+        throw KeyedListError("This key is already associated with an element of this collection: " + key);
+    }
+    Append(Entry{std::move(item), key, true, true});
+    slotByKey_.emplace(entries_.back().key, entries_.size() - 1);
+}
+
+bool KeyedList::HasKey(const std::string& key) const { return slotByKey_.contains(key); }
 
 const std::string& KeyedList::Item(std::int64_t position) const { return entries_[SlotAt(position)].item; }
 
@@ -41,18 +58,18 @@ std::size_t KeyedList::SlotAt(std::int64_t position) const {
 }
 
 std::size_t KeyedList::SlotOf(const std::string& key) const {
-    const auto found = slotByKey_.find(FoldCase(key));
+    const auto found = slotByKey_.find(key);
     if (found == slotByKey_.end()) throw KeyedListError("No entry has the key " + key);
     return found->second;
 }
 
 void KeyedList::RemoveSlot(std::size_t slot) {
     Entry& entry = entries_[slot];
-    if (entry.key) slotByKey_.erase(*entry.key);
+    if (entry.hasKey) slotByKey_.erase(entry.key);
     entry.live = false;
-    entry.item.clear();
-    entry.item.shrink_to_fit();
-    entry.key.reset();
+    entry.hasKey = false;
+    std::string().swap(entry.item);
+    std::string().swap(entry.key);
     Bump(slot, -1);
     --live_;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <deque>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct KeyedListError : std::runtime_error {
 // Entries are only ever appended, so the list keeps them in insertion slots
 // and counts the live ones in a Fenwick tree: taking or removing the entry at
 // a position costs O(log n) and a key lookup O(1), never a walk of the list.
+// Each key is stored once, in its entry; the index refers to it.
 class KeyedList {
 public:
     void Add(std::string item);
@@ -38,8 +40,15 @@ public:
 private:
     struct Entry {
         std::string item;
-        std::optional<std::string> key;
+        std::string key;
+        bool hasKey = false;
         bool live = true;
+    };
+    struct FoldedHash {
+        std::size_t operator()(std::string_view key) const;
+    };
+    struct FoldedEqual {
+        bool operator()(std::string_view a, std::string_view b) const;
     };
 
     std::size_t SlotAt(std::int64_t position) const;
@@ -49,9 +58,9 @@ private:
     void Grow();
     void Bump(std::size_t slot, std::int64_t delta);
 
-    std::vector<Entry> entries_;
+    std::deque<Entry> entries_;       // stable addresses: the index points into them
     std::vector<std::int64_t> tree_;  // Fenwick tree over live flags, 1-based
-    std::unordered_map<std::string, std::size_t> slotByKey_;
+    std::unordered_map<std::string_view, std::size_t, FoldedHash, FoldedEqual> slotByKey_;
     std::int64_t live_ = 0;
 };
 

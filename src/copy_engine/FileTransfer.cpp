@@ -1,7 +1,6 @@
 #include "copy_engine/FileTransfer.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "platform/PendingFile.h"
 
@@ -29,7 +28,7 @@ void FileTransfer::CopyFileInChunks(const std::string& source, const std::string
     auto input = context_.api.OpenForReading(source);
     PendingFile output(context_.api, destination);
     const std::int64_t length = input->Length();
-    std::vector<std::byte> buffer(static_cast<std::size_t>(std::min(kChunkBytes, length)));
+    if (buffer_.size() < static_cast<std::size_t>(kChunkBytes)) buffer_.resize(static_cast<std::size_t>(kChunkBytes));
     std::int64_t copied = 0;
     while (copied < length) {
         if (context_.common.bStop) {
@@ -39,7 +38,7 @@ void FileTransfer::CopyFileInChunks(const std::string& source, const std::string
             return;
         }
         const auto size = static_cast<std::size_t>(std::min(kChunkBytes, length - copied));
-        const std::span chunk(buffer.data(), size);
+        const std::span chunk(buffer_.data(), size);
         YieldTimes(2);
         input->ReadAt(copied, chunk);
         YieldTimes(2);

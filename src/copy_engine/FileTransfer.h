@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "copy_engine/EngineContext.h"
 
@@ -31,6 +32,8 @@ private:
     void YieldTimes(int count);
 
     EngineContext& context_;
+    // One chunk's room, kept from copy to copy.
+    std::vector<std::byte> buffer_;
 };
 
 }  // namespace velbrook

@@ -50,14 +50,16 @@ std::vector<std::string> ShuffleCopyRun::PrepareExclusions(const std::string& ex
     return patterns;
 }
 
-ShuffleCopyRun::Pools ShuffleCopyRun::FillPools(const std::vector<std::string>& vFiles, const KeyedList& oDelFiles) {
+ShuffleCopyRun::Pools ShuffleCopyRun::FillPools(std::vector<std::string>& vFiles, const KeyedList& oDelFiles) {
     Pools pools;
-    for (const auto& path : vFiles) {
+    for (auto& path : vFiles) {
+        const std::string key = Key(path);
         // Paths equal apart from letter case share a key: the first one found is kept.
-        if (CollectionHasKey(pools.oAllFiles, Key(path))) continue;
-        pools.oNewFiles.Add(path, Key(path));
-        pools.oAllFiles.Add(path, Key(path));
+        if (CollectionHasKey(pools.oAllFiles, key)) continue;
+        pools.oNewFiles.Add(path, key);
+        pools.oAllFiles.Add(std::move(path), key);
     }
+    std::vector<std::string>().swap(vFiles);
     for (std::int64_t position = pools.oNewFiles.Count(); position >= 1; --position) {
         if (CollectionHasKey(oDelFiles, Key(GetFileName(pools.oNewFiles.Item(position))))) {
             pools.oNewFiles.Remove(position);
@@ -77,8 +79,6 @@ void ShuffleCopyRun::CopyAll() {
     if (common.bStop) return;
 
     Pools pools = FillPools(vFiles, oDelFiles);
-    vFiles.clear();
-    vFiles.shrink_to_fit();
     destinationFolder_ = WithTrailingBackslash(view.DestinationFolderText());
     std::int64_t count = pools.oNewFiles.Count();
     capacity_.ShowFreeSpace();

@@ -35,7 +35,8 @@ private:
         KeyedList oAllFiles;
     };
 
-    static Pools FillPools(const std::vector<std::string>& vFiles, const KeyedList& oDelFiles);
+    // Takes the found paths over; vFiles is left empty.
+    static Pools FillPools(std::vector<std::string>& vFiles, const KeyedList& oDelFiles);
     DrawOutcome DrawOne(KeyedList& pool, const char* statusText, std::int64_t& position);
     void CopyDrawn(const std::string& path, const char* statusText);
     bool IsExcluded(const std::string& path) const;

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "copy_engine/RandomDraw.h"
-#include "e2e/Cards.h"
+#include "cards/Cards.h"
 #include "e2e/Library.h"
 #include "gui/RecordingDesktop.h"
 #include "main_window/frmMain.h"

@@ -12,7 +12,7 @@
 #include "platform/PendingFile.h"
 #include "platform/linux/LocaleId.h"
 #include "support/TestHost.h"
-#include "support/TmpfsMount.h"
+#include "cards/TmpfsMount.h"
 
 namespace velbrook {
 namespace {

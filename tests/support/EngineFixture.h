@@ -14,7 +14,7 @@
 #include "support/RecordingPower.h"
 #include "support/ScriptedView.h"
 #include "support/TestHost.h"
-#include "support/TmpfsMount.h"
+#include "cards/TmpfsMount.h"
 
 namespace velbrook::test {
 

@@ -1,4 +1,4 @@
-#include "support/TmpfsMount.h"
+#include "cards/TmpfsMount.h"
 
 #include <sys/mount.h>
 

@@ -1,4 +1,4 @@
-#include "e2e/Cards.h"
+#include "cards/Cards.h"
 
 #include <sys/mount.h>
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "support/TmpfsMount.h"
+#include "cards/TmpfsMount.h"
 
 namespace velbrook::test {
 

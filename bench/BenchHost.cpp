@@ -1,0 +1,61 @@
+#include "BenchHost.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+
+namespace velbrook::bench {
+
+namespace fs = std::filesystem;
+
+double Seconds(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::string Text(const fs::path& path) {
+    std::string text = "C:" + path.string();
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+std::uintmax_t MakeLibrary(const fs::path& root, int files, int folders, std::size_t maxBytes) {
+    std::uintmax_t bytes = 0;
+    const std::vector<char> data(maxBytes, 'x');
+    for (int i = 0; i < files; ++i) {
+        const int folder = i % folders;
+        const fs::path path = root / ("Artist " + std::to_string(folder % 100)) / ("Album " + std::to_string(folder));
+        if (i < folders) fs::create_directories(path);
+        const std::size_t size = maxBytes / 16 + static_cast<std::size_t>(i * 7919u) % (maxBytes - maxBytes / 16);
+        std::ofstream(path / ("Track " + std::to_string(i) + (i % 5 ? ".mp3" : ".wma")), std::ios::binary)
+            .write(data.data(), static_cast<std::streamsize>(size));
+        bytes += size;
+    }
+    return bytes;
+}
+
+BenchHost::BenchHost(const fs::path& work, const fs::path& card) {
+    std::ofstream(work / "drives") << "E: " << card.string() << " removable\n";
+    drives = std::make_unique<LiveDriveTable>(DriveSources{.driveFile = (work / "drives").string()});
+    api = std::make_unique<HostWindowsApi>(*drives);
+    factory = std::make_unique<HostObjectFactory>(*drives, *api, XdgDirs::FromEnvironment());
+}
+
+double PeakMegabytes() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+}  // namespace velbrook::bench

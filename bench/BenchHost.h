@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/linux/HostWindowsApi.h"
+#include "platform/linux/LiveDriveTable.h"
+#include "platform/linux/LogindPowerApi.h"
+#include "scripting/host/HostObjectFactory.h"
+
+namespace velbrook::bench {
+
+double Seconds(const std::function<void()>& work);
+double Median(std::vector<double> values);
+std::string Text(const std::filesystem::path& path);
+int Shell(const std::string& command);
+
+// Writes `files` music files spread over `folders` folders; returns their total bytes.
+std::uintmax_t MakeLibrary(const std::filesystem::path& root, int files, int folders, std::size_t maxBytes);
+
+// The real host layer with a card folder pinned as the removable drive E:.
+struct BenchHost {
+    explicit BenchHost(const std::filesystem::path& work, const std::filesystem::path& card);
+    std::unique_ptr<LiveDriveTable> drives;
+    std::unique_ptr<HostWindowsApi> api;
+    LogindPowerApi power;
+    std::unique_ptr<HostObjectFactory> factory;
+};
+
+// Peak resident memory of this process so far, in megabytes.
+double PeakMegabytes();
+
+}  // namespace velbrook::bench
