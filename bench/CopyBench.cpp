@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     ShuffleCopyRun run(context, capacity, transfer, random);
 
     std::vector<double> scan, find, engine, cp;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         std::vector<std::string> found;
         scan.push_back(Seconds([&] { SourceScan(context).GetFiles(view.source, found); }));
         find.push_back(Seconds([&] { Shell("find '" + library.string() + "' -type f > /dev/null"); }));
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     Shell("rm -f '" + card.string() + "'/*");
 
     const double megabytes = static_cast<double>(bytes) / (1 << 20);
-    std::printf("library: %d files in %d folders, %.0f MB; %s card; medians of 3 runs\n", files, files / 10,
+    std::printf("library: %d files in %d folders, %.0f MB; %s card; medians of 5 runs\n", files, files / 10,
                 megabytes, mounted->Kind().c_str());
     std::printf("%-34s %12s %12s %8s\n", "", "velbrook", "reference", "ratio");
     std::printf("%-34s %10.3f s %10.3f s %8.2f\n", "scan (engine alone) vs find", Median(scan), Median(find),

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QMenuBar>
 
 #include "copy_engine/Capacity.h"
@@ -26,6 +25,7 @@ constexpr const char* kRecordedCdValue = "HKCU\\Software\\Microsoft\\MediaPlayer
 
 frmMain::frmMain(FrmMainServices services)
     : services_(services), settings_(services.factory), showFolder_(services.api, services.factory) {
+    clock_.start();
     CreateControls();
     PlaceControls();
     CreateMenus();
@@ -282,13 +282,20 @@ int frmMain::ProcessOnMemoryIndex() { return cmbProcessOnMemory.currentIndex(); 
 int frmMain::ActionWhenFinishedIndex() { return cmbActionWhenFinished.currentIndex(); }
 void frmMain::SetStatus(const std::string& text) { lblStatus.setText(Text(text)); }
 void frmMain::SetFreeSpace(const std::string& text) { lblFreeSpace.setText(Text(text)); }
-void frmMain::Yield() { QApplication::processEvents(); }
+void frmMain::Yield() {
+    // The engine yields thousands of times a second; a turn of the message
+    // loop every few milliseconds keeps Stop and the window just as live.
+    const qint64 now = clock_.elapsed();
+    if (now - lastYield_ < 5) return;
+    lastYield_ = now;
+    QApplication::processEvents();
+}
 void frmMain::HideWindow() { hide(); }
 void frmMain::EndProgram() { services_.desktop.EndProgram(); }
 
 void frmMain::RepaintStatus() {
     // The text has not changed since the last paint; once a frame is enough to show it.
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = clock_.elapsed();
     if (now - lastRepaint_ < 16) return;
     lastRepaint_ = now;
     lblStatus.repaint();

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -107,7 +108,9 @@ private:
     std::unique_ptr<FileSystemObject> oFso;
     std::unique_ptr<EngineParts> engine_;
     bool focusGiven_ = false;
-    qint64 lastRepaint_ = 0;
+    QElapsedTimer clock_;
+    qint64 lastRepaint_ = -1000;
+    qint64 lastYield_ = -1000;
 
     QWidget central_;
     QLabel lblSource{&central_};

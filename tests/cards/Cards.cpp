@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+bool Run(const std::string& command) { return std::system(("{ " + command + "; } >/dev/null 2>&1").c_str()) == 0; }
 
 std::string Output(const std::string& command) {
     std::string text;

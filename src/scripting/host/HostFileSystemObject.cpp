@@ -1,6 +1,7 @@
 #include "scripting/host/HostFileSystemObject.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,33 +11,31 @@
 #include <vector>
 
 #include "platform/PendingFile.h"
+#include "platform/linux/UniqueFd.h"
 
 namespace velbrook {
 
 namespace {
 
 constexpr std::size_t kCopyBlock = 1 << 20;
-
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
+constexpr std::size_t kListingBuffer = 32 * 1024;
 
 enum class EntryKind { Folder, File, Other };
 
-EntryKind KindOf(const std::string& hostPath, unsigned char type) {
+EntryKind KindOf(int folderFd, const char* name, unsigned char type) {
     if (type == DT_DIR) return EntryKind::Folder;
     if (type == DT_REG) return EntryKind::File;
     if (type != DT_LNK && type != DT_UNKNOWN) return EntryKind::Other;
     struct stat info {};
-    if (::stat(hostPath.c_str(), &info) != 0) return EntryKind::Other;
+    if (::fstatat(folderFd, name, &info, 0) != 0) return EntryKind::Other;
     if (S_ISDIR(info.st_mode)) return EntryKind::Folder;
     return S_ISREG(info.st_mode) ? EntryKind::File : EntryKind::Other;
 }
 
+// A folder opened once; each enumeration reads its entries afresh from the start.
 class HostFolder : public Folder {
 public:
-    HostFolder(std::string text, std::string host, FolderId id)
-        : text_(std::move(text)), host_(std::move(host)), id_(id) {}
+    HostFolder(std::string text, UniqueFd fd, FolderId id) : text_(std::move(text)), fd_(std::move(fd)), id_(id) {}
 
     std::string Path() const override { return text_; }
     FolderId Identity() const override { return id_; }
@@ -44,18 +43,26 @@ public:
     std::vector<FsItem> Files() const override { return List(EntryKind::File); }
 
 private:
+    [[noreturn]] void Fail() const {
+        throw ScriptingError("Cannot list the folder " + text_ + ": " + std::strerror(errno));
+    }
+
     std::vector<FsItem> List(EntryKind wanted) const {
-        std::unique_ptr<DIR, DirCloser> dir(::opendir(host_.c_str()));
-        if (!dir) throw ScriptingError("Cannot list the folder " + text_ + ": " + std::strerror(errno));
+        if (::lseek(fd_.Get(), 0, SEEK_SET) < 0) Fail();
         std::vector<std::string> names;
-        errno = 0;
-        while (const dirent* entry = ::readdir(dir.get())) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == ".." || name.find('\\') != std::string::npos) continue;
-            const std::string hostPath = (host_.back() == '/' ? host_ : host_ + "/") + name;
-            if (KindOf(hostPath, entry->d_type) == wanted) names.push_back(name);
+        std::vector<char> buffer(kListingBuffer);
+        while (true) {
+            const auto got = ::getdents64(fd_.Get(), buffer.data(), buffer.size());
+            if (got < 0) Fail();
+            if (got == 0) break;
+            for (long offset = 0; offset < got;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + offset);
+                offset += entry->d_reclen;
+                const std::string_view name = entry->d_name;
+                if (name == "." || name == ".." || name.find('\\') != std::string_view::npos) continue;
+                if (KindOf(fd_.Get(), entry->d_name, entry->d_type) == wanted) names.emplace_back(name);
+            }
         }
-        if (errno != 0) throw ScriptingError("Cannot list the folder " + text_ + ": " + std::strerror(errno));
         std::sort(names.begin(), names.end());
         std::vector<FsItem> items;
         items.reserve(names.size());
@@ -65,7 +72,7 @@ private:
     }
 
     std::string text_;
-    std::string host_;
+    UniqueFd fd_;
     FolderId id_;
 };
 
@@ -75,14 +82,13 @@ HostFileSystemObject::HostFileSystemObject(const PathMap& paths, WindowsApi& api
 
 std::unique_ptr<Folder> HostFileSystemObject::GetFolder(const std::string& path) {
     const auto host = paths_.ToHost(path);
+    UniqueFd fd(host ? ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
     struct stat info {};
-    if (!host || ::stat(host->c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        throw ScriptingError("Path not found: " + path);
-    }
+    if (!fd || ::fstat(fd.Get(), &info) != 0) throw ScriptingError("Path not found: " + path);
     std::string text = path;
     if (text.size() > 3 && text.back() == '\\') text.pop_back();
     if (text.size() == 2) text += '\\';
-    return std::make_unique<HostFolder>(text, *host, FolderId{info.st_dev, info.st_ino});
+    return std::make_unique<HostFolder>(text, std::move(fd), FolderId{info.st_dev, info.st_ino});
 }
 
 bool HostFileSystemObject::FileExists(const std::string& path) {
