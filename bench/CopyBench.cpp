@@ -11,10 +11,8 @@
 #include "BenchHost.h"
 #include "BenchView.h"
 #include "cards/Cards.h"
-#include "copy_engine/Capacity.h"
-#include "copy_engine/FileTransfer.h"
+#include "copy_engine/EngineParts.h"
 #include "copy_engine/RandomDraw.h"
-#include "copy_engine/ShuffleCopyRun.h"
 #include "copy_engine/SourceScan.h"
 
 namespace fs = std::filesystem;
@@ -45,19 +43,16 @@ int main(int argc, char** argv) {
     view.destination = "E:\\";
     CommonVariables common;
     auto oFso = host.factory->CreateFileSystemObject(kFileSystemProgId);
-    EngineContext context{view, common, *host.api, oFso, host.power};
-    Capacity capacity(context);
-    FileTransfer transfer(context);
     RandomDraw random = RandomDraw::FromSystem();
-    ShuffleCopyRun run(context, capacity, transfer, random);
+    EngineParts engine(view, common, *host.api, oFso, host.power, random);
 
-    std::vector<double> scan, find, engine, cp;
+    std::vector<double> scan, find, copies, cp;
     for (int round = 0; round < 5; ++round) {
         std::vector<std::string> found;
-        scan.push_back(Seconds([&] { SourceScan(context).GetFiles(view.source, found); }));
+        scan.push_back(Seconds([&] { SourceScan(engine.context).GetFiles(view.source, found); }));
         find.push_back(Seconds([&] { Shell("find '" + library.string() + "' -type f > /dev/null"); }));
         Shell("rm -f '" + card.string() + "'/*");
-        engine.push_back(Seconds([&] { run.CopyAll(); }));
+        copies.push_back(Seconds([&] { engine.run.CopyAll(); }));
         Shell("rm -f '" + card.string() + "'/*");
         cp.push_back(Seconds([&] {
             Shell("find '" + library.string() + "' -type f -exec cp -t '" + card.string() + "' {} + && sync -f '" +
@@ -72,8 +67,8 @@ int main(int argc, char** argv) {
     std::printf("%-34s %12s %12s %8s\n", "", "velbrook", "reference", "ratio");
     std::printf("%-34s %10.3f s %10.3f s %8.2f\n", "scan (engine alone) vs find", Median(scan), Median(find),
                 Median(scan) / Median(find));
-    std::printf("%-34s %7.0f MB/s %7.0f MB/s %8.2f\n", "copy throughput vs cp + sync", megabytes / Median(engine),
-                megabytes / Median(cp), Median(cp) / Median(engine));
+    std::printf("%-34s %7.0f MB/s %7.0f MB/s %8.2f\n", "copy throughput vs cp + sync", megabytes / Median(copies),
+                megabytes / Median(cp), Median(cp) / Median(copies));
     fs::remove_all(library);
     fs::remove(work / "card.img");
     return 0;

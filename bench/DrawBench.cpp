@@ -10,10 +10,8 @@
 #include "BenchHost.h"
 #include "BenchView.h"
 #include "cards/TmpfsMount.h"
-#include "copy_engine/Capacity.h"
-#include "copy_engine/FileTransfer.h"
+#include "copy_engine/EngineParts.h"
 #include "copy_engine/RandomDraw.h"
-#include "copy_engine/ShuffleCopyRun.h"
 
 namespace fs = std::filesystem;
 using namespace velbrook;
@@ -46,12 +44,9 @@ DrawResult Measure(const fs::path& work, int files) {
     view.destination = "E:\\";
     CommonVariables common;
     auto oFso = host.factory->CreateFileSystemObject(kFileSystemProgId);
-    EngineContext context{view, common, *host.api, oFso, host.power};
-    Capacity capacity(context);
-    FileTransfer transfer(context);
     RandomDraw random = RandomDraw::FromSystem();
-    ShuffleCopyRun run(context, capacity, transfer, random);
-    run.CopyAll();
+    EngineParts engine(view, common, *host.api, oFso, host.power, random);
+    engine.run.CopyAll();
     const auto end = std::chrono::steady_clock::now();
     const double drawing = std::chrono::duration<double, std::nano>(end - view.firstDrawEnd).count();
     const double peak = PeakMegabytes();

@@ -8,7 +8,7 @@
 #include "copy_engine/FileTransfer.h"
 #include "copy_engine/ShuffleCopyRun.h"
 #include "main_window/AppIcon.h"
-#include "main_window/EngineParts.h"
+#include "copy_engine/EngineParts.h"
 
 namespace velbrook {
 

@@ -2,7 +2,7 @@
 
 #include "common/PathText.h"
 #include "copy_engine/RunFailure.h"
-#include "main_window/EngineParts.h"
+#include "copy_engine/EngineParts.h"
 #include "main_window/frmMain.h"
 
 namespace velbrook {

@@ -1,8 +1,6 @@
 #include "windows_services/FolderBrowserDialog.h"
 
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QVBoxLayout>
+#include <memory>
 
 #include "common/PathText.h"
 
@@ -19,20 +17,17 @@ std::string PathOf(const QTreeWidgetItem* item) { return item->data(0, kPathRole
 
 FolderBrowserDialog::FolderBrowserDialog(QWidget* owner, const QString& title, WindowsApi& api, FileSystemObject& fso,
                                          bool includeFiles)
-    : QDialog(owner), api_(api), fso_(fso), includeFiles_(includeFiles), tree_(this) {
+    : QDialog(owner), api_(api), fso_(fso), includeFiles_(includeFiles), heading_(title) {
     setObjectName(QStringLiteral("FolderBrowserDialog"));
     setWindowTitle(QStringLiteral("Velbrook"));
-    auto* layout = new QVBoxLayout(this);
-    auto* heading = new QLabel(title, this);
-    heading->setWordWrap(true);
-    layout->addWidget(heading);
+    heading_.setWordWrap(true);
+    layout_.addWidget(&heading_);
     tree_.setObjectName(QStringLiteral("tree"));
     tree_.setHeaderHidden(true);
-    layout->addWidget(&tree_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout_.addWidget(&tree_);
+    layout_.addWidget(&buttons_);
+    connect(&buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(&buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(&tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { Fill(item); });
     resize(360, 420);
     AddDrives();
@@ -48,11 +43,18 @@ void FolderBrowserDialog::AddDrives() {
 }
 
 QTreeWidgetItem* FolderBrowserDialog::AddItem(QTreeWidgetItem* parent, const std::string& path, bool folder) {
-    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(&tree_);
+    auto item = std::make_unique<QTreeWidgetItem>();
     item->setText(0, QString::fromStdString(GetFileName(path)));
     item->setData(0, kPathRole, QString::fromStdString(path));
     if (folder) item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    return item;
+    QTreeWidgetItem* added = item.get();
+    // The tree owns its items from here on.
+    if (parent) {
+        parent->addChild(item.release());
+    } else {
+        tree_.addTopLevelItem(item.release());
+    }
+    return added;
 }
 
 void FolderBrowserDialog::Fill(QTreeWidgetItem* item) {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <string>
 
 #include "platform/WindowsApi.h"
@@ -29,7 +32,10 @@ private:
     WindowsApi& api_;
     FileSystemObject& fso_;
     bool includeFiles_;
+    QVBoxLayout layout_{this};
+    QLabel heading_;
     QTreeWidget tree_;
+    QDialogButtonBox buttons_{QDialogButtonBox::Ok | QDialogButtonBox::Cancel};
 };
 
 }  // namespace velbrook

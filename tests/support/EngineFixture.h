@@ -6,10 +6,8 @@
 #include <memory>
 
 #include "common/CommonVariables.h"
-#include "copy_engine/Capacity.h"
-#include "copy_engine/FileTransfer.h"
+#include "copy_engine/EngineParts.h"
 #include "copy_engine/RandomDraw.h"
-#include "copy_engine/ShuffleCopyRun.h"
 #include "support/FakeDisk.h"
 #include "support/RecordingPower.h"
 #include "support/ScriptedView.h"
@@ -40,11 +38,12 @@ protected:
     CommonVariables common;
     std::unique_ptr<FileSystemObject> oFso;
     RecordingPower power;
-    EngineContext context{view, common, disk, oFso, power};
-    Capacity capacity{context};
-    FileTransfer transfer{context};
     RandomDraw random{[] { return std::int64_t{43200}; }, 12345};
-    ShuffleCopyRun run{context, capacity, transfer, random};
+    EngineParts engine{view, common, disk, oFso, power, random};
+    EngineContext& context = engine.context;
+    Capacity& capacity = engine.capacity;
+    FileTransfer& transfer = engine.transfer;
+    ShuffleCopyRun& run = engine.run;
     std::unique_ptr<TmpfsMount> mount;
 };
 
