@@ -6,7 +6,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
-  dbus python3-dbusmock
+  dbus python3-dbusmock exfatprogs exfat-fuse
   xvfb xauth desktop-file-utils appstream dpkg-dev xdg-utils
   fonts-dejavu-core fonts-wqy-microhei
 )
