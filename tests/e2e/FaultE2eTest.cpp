@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
 #include "e2e/E2eFixture.h"
 
@@ -65,6 +66,22 @@ TEST_P(FaultTest, CardPulledOutInTheMiddleOfARun) {
     AfterCopies(5, [this] { card->Detach(); });
     RunWithFault();
     ExpectFailedRunReported();
+    ExpectNothingHalfWritten();
+}
+
+// Another writer takes the card's last free bytes while a song is being copied.
+TEST_P(FaultTest, CardThatFillsUpInTheMiddleOfAFileKeepsOnlyWholeSongs) {
+    AfterCopies(2, [this] {
+        std::ofstream filler(CardRoot() / "filler.bin", std::ios::binary);
+        const std::vector<char> block(64 * 1024, 'f');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+        }
+    });
+    RunWithFault(0);
+    ASSERT_TRUE(desktop.messages.empty()) << desktop.messages[0].text;
+    EXPECT_EQ(Status(), "The process is over.") << "a file that no longer fits is skipped; the card is full";
+    ExpectWholeCopies();
+    ExpectNoUnfinishedCopy();
     ExpectNothingHalfWritten();
 }
 
