@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "common/PathText.h"
+#include "support/TestHost.h"
 
 namespace velbrook::test {
 
@@ -15,12 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint64_t kCardBytes = 24 << 20;
-
-std::string Text(const fs::path& path) {
-    std::string text = "C:" + path.string();
-    std::replace(text.begin(), text.end(), '/', '\\');
-    return text;
-}
 
 bool IsMusicName(const std::string& name) {
     const std::string folded = FoldCase(name);
@@ -52,7 +47,7 @@ std::string E2eFixture::Stored(int number) const {
 }
 
 void E2eFixture::RunProgram(const std::string& exclusions, int processOnMemory, int finishing) {
-    Store(0, Text(Music()));
+    Store(0, TextOf(Music().string()));
     Store(1, "E:\\Music");
     // Written with a leading zero, so that the orderly end's rewrite shows.
     Store(2, "0" + std::to_string(finishing));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "e2e/E2eFixture.h"
+#include "support/TestHost.h"
 
 namespace velbrook::test {
 namespace {
@@ -30,7 +31,7 @@ protected:
     }
     void RunWithFault(int finishing = 3) {
         // The hook must be in place before the run starts, so the window is made here.
-        Store(0, "C:" + Slashes(Music().string()));
+        Store(0, TextOf(Music().string()));
         Store(1, "E:\\Music");
         Store(2, std::to_string(finishing));
         Store(3, "");
@@ -39,10 +40,6 @@ protected:
         ASSERT_TRUE(window->Form_Load());
         Arm();
         window->findChild<QPushButton*>(QStringLiteral("cmdStart"))->click();
-    }
-    static std::string Slashes(std::string path) {
-        std::replace(path.begin(), path.end(), '/', '\\');
-        return path;
     }
     void ExpectFailedRunReported() {
         ASSERT_EQ(desktop.messages.size(), 1u) << "the failure is reported once";
