@@ -52,6 +52,10 @@ BenchHost::BenchHost(const fs::path& work, const fs::path& card) {
     factory = std::make_unique<HostObjectFactory>(*drives, *api, XdgDirs::FromEnvironment());
 }
 
+BenchEngine::BenchEngine(BenchHost& host, RunView& view)
+    : oFso(host.factory->CreateFileSystemObject(kFileSystemProgId)),
+      parts(view, common, *host.api, oFso, host.power, random) {}
+
 double PeakMegabytes() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);

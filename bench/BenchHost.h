@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/CommonVariables.h"
+#include "copy_engine/EngineParts.h"
+#include "copy_engine/RandomDraw.h"
 #include "platform/linux/HostWindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
 #include "platform/linux/LogindPowerApi.h"
@@ -29,6 +32,15 @@ struct BenchHost {
     std::unique_ptr<HostWindowsApi> api;
     LogindPowerApi power;
     std::unique_ptr<HostObjectFactory> factory;
+};
+
+// The engine wired to a bench host and a view, as the window wires it.
+struct BenchEngine {
+    BenchEngine(BenchHost& host, RunView& view);
+    CommonVariables common;
+    std::unique_ptr<FileSystemObject> oFso;
+    RandomDraw random = RandomDraw::FromSystem();
+    EngineParts parts;
 };
 
 // Peak resident memory of this process so far, in megabytes.

@@ -41,10 +41,8 @@ int main(int argc, char** argv) {
     BenchView view;
     view.source = Text(library);
     view.destination = "E:\\";
-    CommonVariables common;
-    auto oFso = host.factory->CreateFileSystemObject(kFileSystemProgId);
-    RandomDraw random = RandomDraw::FromSystem();
-    EngineParts engine(view, common, *host.api, oFso, host.power, random);
+    BenchEngine bench(host, view);
+    EngineParts& engine = bench.parts;
 
     std::vector<double> scan, find, copies, cp;
     for (int round = 0; round < 5; ++round) {

@@ -42,10 +42,8 @@ DrawResult Measure(const fs::path& work, int files) {
     DrawClockView view;
     view.source = Text(library);
     view.destination = "E:\\";
-    CommonVariables common;
-    auto oFso = host.factory->CreateFileSystemObject(kFileSystemProgId);
-    RandomDraw random = RandomDraw::FromSystem();
-    EngineParts engine(view, common, *host.api, oFso, host.power, random);
+    BenchEngine bench(host, view);
+    EngineParts& engine = bench.parts;
     engine.run.CopyAll();
     const auto end = std::chrono::steady_clock::now();
     const double drawing = std::chrono::duration<double, std::nano>(end - view.firstDrawEnd).count();
