@@ -46,7 +46,7 @@ std::uintmax_t MakeLibrary(const fs::path& root, int files, int folders, std::si
 }
 
 BenchHost::BenchHost(const fs::path& work, const fs::path& card) {
-    std::ofstream(work / "drives") << "E: " << card.string() << " removable\n";
+    std::ofstream(work / "drives") << "E: " << card.string() << " removable-folder\n";
     drives = std::make_unique<LiveDriveTable>(DriveSources{.driveFile = (work / "drives").string()});
     api = std::make_unique<HostWindowsApi>(*drives);
     factory = std::make_unique<HostObjectFactory>(*drives, *api, XdgDirs::FromEnvironment());
@@ -54,7 +54,7 @@ BenchHost::BenchHost(const fs::path& work, const fs::path& card) {
 
 BenchEngine::BenchEngine(BenchHost& host, RunView& view)
     : oFso(host.factory->CreateFileSystemObject(kFileSystemProgId)),
-      parts(view, common, *host.api, oFso, host.power, random) {}
+      parts(view, common, *host.api, oFso, random) {}
 
 double PeakMegabytes() {
     rusage usage{};

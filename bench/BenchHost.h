@@ -25,7 +25,7 @@ int Shell(const std::string& command);
 // Writes `files` music files spread over `folders` folders; returns their total bytes.
 std::uintmax_t MakeLibrary(const std::filesystem::path& root, int files, int folders, std::size_t maxBytes);
 
-// The real host layer with a card folder pinned as the removable drive E:.
+// The real host layer with the card folder pinned as the removable drive E:.
 struct BenchHost {
     explicit BenchHost(const std::filesystem::path& work, const std::filesystem::path& card);
     std::unique_ptr<LiveDriveTable> drives;

@@ -15,14 +15,10 @@ public:
     std::string DestinationFolderText() override { return destination; }
     std::string ExclusionText() override { return {}; }
     int ProcessOnMemoryIndex() override { return 0; }
-    int ActionWhenFinishedIndex() override { return 0; }
     void SetStatus(const std::string& text) override { status = text; }
     void RepaintStatus() override {}
     void SetFreeSpace(const std::string&) override {}
     void Yield() override {}
-    void HideWindow() override {}
-    void SaveSettingsAndRelease() override {}
-    void EndProgram() override {}
     std::string status;
 };
 

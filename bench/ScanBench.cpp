@@ -36,13 +36,13 @@ int main(int argc, char** argv) {
     BenchView view;
     CommonVariables common;
     auto oFso = host.factory->CreateFileSystemObject(kFileSystemProgId);
-    EngineContext alone{view, common, *host.api, oFso, host.power};
+    EngineContext alone{view, common, *host.api, oFso};
 
-    QtDesktopServices desktop(*host.drives);
+    QtDesktopServices desktop(*host.drives, (work / "last-run.txt").string());
     RandomDraw random = RandomDraw::FromSystem();
     frmMain window(FrmMainServices{*host.api, host.power, *host.factory, desktop, random});
     window.show();
-    EngineContext withWindow{window, common, *host.api, oFso, host.power};
+    EngineContext withWindow{window, common, *host.api, oFso};
 
     std::vector<double> find, engine, windowed;
     std::size_t found = 0;

@@ -122,6 +122,19 @@ std::vector<Token> Tokenize(std::string_view pattern) {
 
 }  // namespace
 
+std::string EscapeWildcards(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        if (c == '*' || c == '?' || c == '#' || c == '[') {
+            escaped.append({'[', c, ']'});
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
 bool WildcardMatch(std::string_view text, std::string_view pattern) {
     const auto t = Decode(text);
     const auto tokens = Tokenize(pattern);

@@ -47,16 +47,25 @@ void Capacity::ShowFreeSpace() {
 }
 
 bool Capacity::CanCopy(const std::string& sourcePath) {
+    return CheckCopy(sourcePath).verdict == CopyCheck::Verdict::Fits;
+}
+
+CopyCheck Capacity::CheckCopy(const std::string& sourcePath) {
+    using Verdict = CopyCheck::Verdict;
     try {
         const std::string destination = context_.view.DestinationFolderText();
         const std::string root = RemovableRoot(destination);
-        if (root.empty()) return false;
+        if (root.empty()) return {Verdict::Failed, "The destination is not on a removable disk.", false, 0};
         const double freeMegabytes = FreeMegabytes(root);
         const std::string target = WithTrailingBackslash(destination) + GetFileName(TrimSpaces(sourcePath));
         const double fileMegabytes = static_cast<double>(context_.api.FileLength(sourcePath)) / kMegabyte;
-        return freeMegabytes > fileMegabytes && !context_.Fso().FileExists(target);
-    } catch (const std::exception&) {
-        return false;
+        if (!(freeMegabytes > fileMegabytes)) return CopyCheck::Is(Verdict::NoRoom);
+        if (context_.Fso().FileExists(target)) return CopyCheck::Is(Verdict::Namesake);
+        return CopyCheck::Is(Verdict::Fits);
+    } catch (const FileError& error) {
+        return {Verdict::Failed, error.what(), error.onSource, error.errorNumber};
+    } catch (const std::exception& error) {
+        return {Verdict::Failed, error.what(), false, 0};
     }
 }
 

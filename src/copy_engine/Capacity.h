@@ -7,6 +7,19 @@
 
 namespace velbrook {
 
+// What CheckCopy found for one source file.
+struct CopyCheck {
+    enum class Verdict { Fits, NoRoom, Namesake, Failed };
+
+    static CopyCheck Is(Verdict verdict) { return {verdict, {}, false, 0}; }
+
+    Verdict verdict = Verdict::Failed;
+    // For Failed: why, and the error of a source file that could not be measured.
+    std::string reason;
+    bool sourceFailed = false;
+    int sourceError = 0;
+};
+
 // How much room the destination's drive has, and whether one more file fits.
 // Every call reads the destination label and asks the drive afresh.
 class Capacity {
@@ -19,6 +32,8 @@ public:
     // True only when the drive is removable, has strictly more room than the
     // file, and no file of its name is in the destination folder yet.
     bool CanCopy(const std::string& sourcePath);
+    // CanCopy's test, telling why a file may not be copied.
+    CopyCheck CheckCopy(const std::string& sourcePath);
 
 private:
     // The drive root of a removable destination, else empty.

@@ -4,7 +4,6 @@
 
 #include "common/CommonVariables.h"
 #include "copy_engine/RunView.h"
-#include "platform/PowerApi.h"
 #include "platform/WindowsApi.h"
 #include "scripting/FileSystemObject.h"
 
@@ -17,7 +16,6 @@ struct EngineContext {
     WindowsApi& api;
     // The window's file-system object; empty once it has been released.
     std::unique_ptr<FileSystemObject>& oFso;
-    PowerApi& power;
 
     FileSystemObject& Fso() const {
         if (!oFso) throw ScriptingError("The file-system object has been released");

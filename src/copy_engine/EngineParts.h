@@ -10,8 +10,8 @@ namespace velbrook {
 // The engine's procedures as the window holds them, wired to one context.
 struct EngineParts {
     EngineParts(RunView& view, CommonVariables& common, WindowsApi& api, std::unique_ptr<FileSystemObject>& oFso,
-                PowerApi& power, RandomDraw& random)
-        : context{view, common, api, oFso, power}, capacity(context), transfer(context),
+                RandomDraw& random)
+        : context{view, common, api, oFso}, capacity(context), transfer(context),
           run(context, capacity, transfer, random) {}
 
     EngineContext context;

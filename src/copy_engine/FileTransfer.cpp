@@ -10,21 +10,19 @@ void FileTransfer::YieldTimes(int count) {
     for (int i = 0; i < count; ++i) context_.view.Yield();
 }
 
-void FileTransfer::CopyOneFile(const std::string& source, const std::string& destination) {
+bool FileTransfer::CopyOneFile(const std::string& source, const std::string& destination) {
     context_.view.Yield();
     DeleteFileWithRetry(destination);
     const bool sourceFound = IsFileFound(source);
     const bool destinationShort = IsPathShort(destination);
-    if (sourceFound && destinationShort) {
-        CopyFileInChunks(source, destination);
-    } else {
-        context_.Fso().CopyFile(source, destination, true);
-    }
+    if (sourceFound && destinationShort) return CopyFileInChunks(source, destination);
+    context_.Fso().CopyFile(source, destination, true);
+    return true;
 }
 
-void FileTransfer::CopyFileInChunks(const std::string& source, const std::string& destination) {
+bool FileTransfer::CopyFileInChunks(const std::string& source, const std::string& destination) {
     context_.view.Yield();
-    if (context_.common.bStop) return;
+    if (context_.common.bStop) return false;
     auto input = context_.api.OpenForReading(source);
     PendingFile output(context_.api, destination);
     const std::int64_t length = input->Length();
@@ -34,8 +32,7 @@ void FileTransfer::CopyFileInChunks(const std::string& source, const std::string
         if (context_.common.bStop) {
             input.reset();
             output.Discard();
-            DeleteFileWithRetry(output.TemporaryPath());
-            return;
+            return false;
         }
         const auto size = static_cast<std::size_t>(std::min(kChunkBytes, length - copied));
         const std::span chunk(buffer_.data(), size);
@@ -48,6 +45,7 @@ void FileTransfer::CopyFileInChunks(const std::string& source, const std::string
     }
     input.reset();
     output.Commit();
+    return true;
 }
 
 bool FileTransfer::IsPathShort(const std::string& path) { return context_.api.AnsiLength(path) <= kShortPathBytes; }

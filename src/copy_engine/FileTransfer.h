@@ -21,8 +21,9 @@ class FileTransfer {
 public:
     explicit FileTransfer(EngineContext& context) : context_(context) {}
 
-    void CopyOneFile(const std::string& source, const std::string& destination);
-    void CopyFileInChunks(const std::string& source, const std::string& destination);
+    // True when the copy is in place; false when a stop cut it short.
+    bool CopyOneFile(const std::string& source, const std::string& destination);
+    bool CopyFileInChunks(const std::string& source, const std::string& destination);
     bool IsFileFound(const std::string& path);
     bool IsPathShort(const std::string& path);
     void DeleteFileWithRetry(const std::string& path);

@@ -5,7 +5,7 @@
 namespace velbrook {
 
 // What the copy engine sees of the window: the controls it reads and writes,
-// the message loop, and the orderly end.
+// and the message loop.
 class RunView {
 public:
     virtual ~RunView() = default;
@@ -13,16 +13,11 @@ public:
     virtual std::string DestinationFolderText() = 0;  // lblFolder2
     virtual std::string ExclusionText() = 0;          // txtException
     virtual int ProcessOnMemoryIndex() = 0;           // cmbProcessOnMemory, -1 for none
-    virtual int ActionWhenFinishedIndex() = 0;        // cmbActionWhenFinished, -1 for none
     virtual void SetStatus(const std::string& text) = 0;
     virtual void RepaintStatus() = 0;
     virtual void SetFreeSpace(const std::string& text) = 0;
     // Lets the window handle pending clicks and repaints.
     virtual void Yield() = 0;
-    virtual void HideWindow() = 0;
-    virtual void SaveSettingsAndRelease() = 0;
-    // Ends the process at once; no further handler of the window runs.
-    virtual void EndProgram() = 0;
 };
 
 }  // namespace velbrook

@@ -1,10 +1,10 @@
 #include "copy_engine/ShuffleCopyRun.h"
 
+#include <cerrno>
+
 #include "common/PathText.h"
 #include "common/Wildcard.h"
 #include "copy_engine/RunFailure.h"
-#include "windows_services/modShutDown.h"
-#include "windows_services/modSuspend.h"
 
 namespace velbrook {
 
@@ -13,11 +13,22 @@ namespace {
 constexpr const char* kCopyingNew = "Copying non-duplicable file...";
 constexpr const char* kCopyingKnown = "Copying duplicable file...";
 constexpr const char* kProcessing = "Processing... Wait for a while.";
-constexpr const char* kOver = "The process is over.";
-
-enum FinishingAction { kDoNothing = 0, kTerminate = 1, kStandBy = 2, kPowerOff = 3 };
+constexpr const char* kSourceUnreadable = "The source folder cannot be read.";
+constexpr const char* kNoMusic = "The source folder holds no music files.";
+constexpr const char* kInsideSource =
+    "The destination folder is the source folder or lies inside it, so deleting its music files would delete "
+    "songs of the source. Choose another destination folder, or only detect the music files there.";
+constexpr const char* kDestinationFailed = "Copying stopped because the destination disk failed.";
+constexpr const char* kNotWritten = "The copied files could not be written to the destination disk.";
+// Read errors on this many source files in a row mean the source disk is failing, not the files.
+constexpr int kSourceReadErrorLimit = 3;
 
 std::string Key(const std::string& text) { return "\\" + text; }
+
+// Errors that say the source's disk itself is gone, whatever file was asked for.
+bool MeansSourceDiskGone(int error) {
+    return error == ENOTCONN || error == ENODEV || error == ENXIO || error == ESTALE;
+}
 
 }  // namespace
 
@@ -37,7 +48,7 @@ std::vector<std::string> ShuffleCopyRun::PrepareExclusions(const std::string& ex
                                                            const std::string& sourceFolder) {
     std::vector<std::string> patterns;
     if (exclusionText.empty()) return patterns;
-    const std::string prefix = WithTrailingBackslash(sourceFolder);
+    const std::string prefix = EscapeWildcards(WithTrailingBackslash(sourceFolder));
     std::size_t start = 0;
     while (true) {
         const auto end = exclusionText.find('/', start);
@@ -50,78 +61,151 @@ std::vector<std::string> ShuffleCopyRun::PrepareExclusions(const std::string& ex
     return patterns;
 }
 
-ShuffleCopyRun::Pools ShuffleCopyRun::FillPools(std::vector<std::string>& vFiles, const KeyedList& oDelFiles) {
+ShuffleCopyRun::Pools ShuffleCopyRun::FillPools(std::vector<std::string>& found, const KeyedList& destinationNames) {
     Pools pools;
-    for (auto& path : vFiles) {
+    for (auto& path : found) {
         const std::string key = Key(path);
         // Paths equal apart from letter case share a key: the first one found is kept.
-        if (CollectionHasKey(pools.oAllFiles, key)) continue;
-        pools.oNewFiles.Add(path, key);
-        pools.oAllFiles.Add(std::move(path), key);
+        if (CollectionHasKey(pools.allNames, key)) continue;
+        pools.newNames.Add(path, key);
+        pools.allNames.Add(std::move(path), key);
     }
-    std::vector<std::string>().swap(vFiles);
-    for (std::int64_t position = pools.oNewFiles.Count(); position >= 1; --position) {
-        if (CollectionHasKey(oDelFiles, Key(GetFileName(pools.oNewFiles.Item(position))))) {
-            pools.oNewFiles.Remove(position);
+    std::vector<std::string>().swap(found);
+    for (std::int64_t position = pools.newNames.Count(); position >= 1; --position) {
+        if (CollectionHasKey(destinationNames, Key(GetFileName(pools.newNames.Item(position))))) {
+            pools.newNames.Remove(position);
         }
     }
     return pools;
 }
 
-void ShuffleCopyRun::CopyAll() {
+RunOutcome ShuffleCopyRun::CopyAll() {
+    outcome_ = {};
+    lastCopy_.clear();
+    sourceReadErrorsInARow_ = 0;
+    try {
+        outcome_.end = Run();
+    } catch (const RunFailure& failure) {
+        outcome_.end = RunOutcome::End::Failed;
+        outcome_.failure = failure.what();
+    }
+    try {
+        FlushCopies();
+    } catch (const FileError& error) {
+        // After a failure the card may be gone already; the first failure is the one reported.
+        if (outcome_.end != RunOutcome::End::Failed) {
+            outcome_.end = RunOutcome::End::Failed;
+            outcome_.failure = std::string(kNotWritten) + "\r\n" + error.what();
+        }
+    }
+    hold_.reset();
+    return std::move(outcome_);
+}
+
+void ShuffleCopyRun::CheckDestination() {
+    auto& view = context_.view;
+    try {
+        hold_ = context_.api.HoldDestination(view.DestinationFolderText());
+    } catch (const DestinationRefused& refused) {
+        throw RunFailure(refused.what());
+    }
+    if (view.ProcessOnMemoryIndex() == 0 &&
+        context_.api.IsSameOrInside(view.DestinationFolderText(), view.SourceFolderText())) {
+        throw RunFailure(kInsideSource);
+    }
+}
+
+RunOutcome::End ShuffleCopyRun::Run() {
+    using End = RunOutcome::End;
     auto& view = context_.view;
     auto& common = context_.common;
-    KeyedList oDelFiles;
-    std::vector<std::string> vFiles;
-    survey_.DeleteAll(oDelFiles);
-    if (common.bStop) return;
-    scan_.GetFiles(view.SourceFolderText(), vFiles);
-    if (common.bStop) return;
+    CheckDestination();
 
-    Pools pools = FillPools(vFiles, oDelFiles);
+    // The source is scanned first: nothing on the card is deleted for a source
+    // that cannot be read or holds no music.
+    std::vector<std::string> found;
+    scan_.GetFiles(view.SourceFolderText(), found);
+    if (common.bStop) return End::Stopped;
+    if (found.empty()) throw RunFailure(kNoMusic);
+
+    KeyedList destinationNames;
+    survey_.DeleteAll(destinationNames);
+    if (common.bStop) return End::Stopped;
+
+    Pools pools = FillPools(found, destinationNames);
     destinationFolder_ = WithTrailingBackslash(view.DestinationFolderText());
-    std::int64_t count = pools.oNewFiles.Count();
+    std::int64_t count = pools.newNames.Count();
     capacity_.ShowFreeSpace();
-    vExceptions_ = PrepareExclusions(view.ExclusionText(), view.SourceFolderText());
+    exclusions_ = PrepareExclusions(view.ExclusionText(), view.SourceFolderText());
 
     while (count > 0) {
         std::int64_t position = 0;
-        const auto outcome = DrawOne(pools.oNewFiles, kCopyingNew, position);
-        if (outcome == DrawOutcome::Stopped) return;
-        if (outcome == DrawOutcome::Full) return Finish();
-        pools.oAllFiles.Remove(Key(pools.oNewFiles.Item(position)));
-        pools.oNewFiles.Remove(position);
-        count = pools.oNewFiles.Count();
+        const auto outcome = Draw(pools.newNames, kCopyingNew, position);
+        if (outcome == DrawOutcome::Stopped) return End::Stopped;
+        if (outcome == DrawOutcome::Full) return End::Completed;
+        pools.allNames.Remove(Key(pools.newNames.Item(position)));
+        pools.newNames.Remove(position);
+        count = pools.newNames.Count();
         view.Yield();
     }
 
-    count = pools.oAllFiles.Count();
+    count = pools.allNames.Count();
     capacity_.ShowFreeSpace();
     while (count > 0) {
         std::int64_t position = 0;
-        const auto outcome = DrawOne(pools.oAllFiles, kCopyingKnown, position);
-        if (outcome == DrawOutcome::Stopped) return;
-        if (outcome == DrawOutcome::Full) return Finish();
-        pools.oAllFiles.Remove(position);
-        count = pools.oAllFiles.Count();
+        const auto outcome = Draw(pools.allNames, kCopyingKnown, position);
+        if (outcome == DrawOutcome::Stopped) return End::Stopped;
+        if (outcome == DrawOutcome::Full) return End::Completed;
+        pools.allNames.Remove(position);
+        count = pools.allNames.Count();
         view.Yield();
     }
     view.SetStatus("");
-    Finish();
+    return common.bStop ? End::Stopped : End::Completed;
 }
 
-ShuffleCopyRun::DrawOutcome ShuffleCopyRun::DrawOne(KeyedList& pool, const char* statusText, std::int64_t& position) {
+ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Draw(KeyedList& pool, const char* statusText, std::int64_t& position) {
     auto& view = context_.view;
     if (context_.common.bStop) return DrawOutcome::Stopped;
+    VerifyDestination();
     random_.Randomize();
     position = RandomDraw::Position(pool.Count(), random_.Rnd());
     const std::string& path = pool.Item(position);
-    if (!IsExcluded(path) && capacity_.CanCopy(path)) CopyDrawn(path, statusText);
+    if (IsExcluded(path)) {
+        ++outcome_.excluded;
+    } else if (const CopyCheck check = capacity_.CheckCopy(path); check.verdict == CopyCheck::Verdict::Fits) {
+        CopyDrawn(path, statusText);
+    } else {
+        CountRefusal(path, check);
+    }
     view.RepaintStatus();
     view.Yield();
-    if (capacity_.GetFreeSpaceMB() == 0) return DrawOutcome::Full;
+    if (capacity_.GetFreeSpaceMB() == 0) {
+        // A card that is gone has no free space either; that is no full card.
+        VerifyDestination();
+        return context_.common.bStop ? DrawOutcome::Stopped : DrawOutcome::Full;
+    }
     view.SetStatus(kProcessing);
     return DrawOutcome::Continue;
+}
+
+void ShuffleCopyRun::VerifyDestination() {
+    try {
+        hold_->Verify();
+    } catch (const FileError& error) {
+        throw RunFailure(std::string(kDestinationFailed) + "\r\n" + error.what());
+    }
+}
+
+void ShuffleCopyRun::CountRefusal(const std::string& path, const CopyCheck& check) {
+    switch (check.verdict) {
+        case CopyCheck::Verdict::NoRoom: ++outcome_.noRoom; return;
+        case CopyCheck::Verdict::Namesake: ++outcome_.namesakes; return;
+        case CopyCheck::Verdict::Fits: return;
+        case CopyCheck::Verdict::Failed: break;
+    }
+    if (check.sourceFailed) return SourceFailed(path, check.sourceError, check.reason);
+    outcome_.failedCopies.push_back({path, check.reason});
 }
 
 void ShuffleCopyRun::CopyDrawn(const std::string& path, const char* statusText) {
@@ -129,54 +213,59 @@ void ShuffleCopyRun::CopyDrawn(const std::string& path, const char* statusText) 
     view.SetStatus(std::string(statusText) + "\r\n" + path);
     view.RepaintStatus();
     view.Yield();
+    const std::string destination = destinationFolder_ + GetFileName(path);
     try {
-        transfer_.CopyOneFile(path, destinationFolder_ + GetFileName(path));
+        if (transfer_.CopyOneFile(path, destination)) {
+            ++outcome_.copied;
+            lastCopy_ = destination;
+            sourceReadErrorsInARow_ = 0;
+        }
     } catch (const FileError& error) {
-        // A vanished source, a name the card refuses or no room after rounding
-        // costs this file only; a failing card ends the run.
-        if (!error.perFile) throw RunFailure("Copying stopped because the destination disk failed.\r\n" + std::string(error.what()));
-    } catch (const ScriptingError&) {
+        if (error.onSource) {
+            SourceFailed(path, error.errorNumber, error.what());
+        } else if (error.perFile) {
+            // A name the card refuses or no room after rounding costs this file only.
+            outcome_.failedCopies.push_back({path, error.what()});
+        } else {
+            throw RunFailure(std::string(kDestinationFailed) + "\r\n" + error.what());
+        }
+    } catch (const ScriptingError& error) {
         // The file-system object's route refused this one file.
+        outcome_.failedCopies.push_back({path, error.what()});
     }
     capacity_.ShowFreeSpace();
 }
 
+void ShuffleCopyRun::SourceFailed(const std::string& path, int error, const std::string& reason) {
+    // One vanished or unreadable song is skipped; a source disk that is gone ends the run.
+    if (MeansSourceDiskGone(error) || !SourceStillThere()) {
+        throw RunFailure(std::string(kSourceUnreadable) + "\r\n" + reason);
+    }
+    if (error == EIO && ++sourceReadErrorsInARow_ >= kSourceReadErrorLimit) {
+        throw RunFailure(std::string(kSourceUnreadable) + "\r\n" + reason);
+    }
+    if (error != EIO) sourceReadErrorsInARow_ = 0;
+    outcome_.failedCopies.push_back({path, reason});
+}
+
+bool ShuffleCopyRun::SourceStillThere() {
+    try {
+        const auto folder = context_.Fso().GetFolder(WithTrailingBackslash(context_.view.SourceFolderText()));
+        return folder->Identity().device == scan_.TopFolder().device;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 bool ShuffleCopyRun::IsExcluded(const std::string& path) const {
-    for (const auto& pattern : vExceptions_) {
+    for (const auto& pattern : exclusions_) {
         if (WildcardMatch(path, pattern)) return true;
     }
     return false;
 }
 
-void ShuffleCopyRun::Finish() {
-    auto& view = context_.view;
-    if (context_.common.bStop) return;
-    // Every copied byte is on the card before the user is told or the computer sleeps.
-    try {
-        context_.api.SyncFileSystem(destinationFolder_);
-    } catch (const FileError& error) {
-        throw RunFailure("The copied files could not be written to the destination disk.\r\n" + std::string(error.what()));
-    }
-    switch (view.ActionWhenFinishedIndex()) {
-        case kDoNothing:
-            view.SetStatus(kOver);
-            return;
-        case kTerminate:
-            view.SaveSettingsAndRelease();
-            return view.EndProgram();
-        case kStandBy:
-            view.HideWindow();
-            SuspendSystem(context_.power);
-            view.SaveSettingsAndRelease();
-            return view.EndProgram();
-        case kPowerOff:
-            view.HideWindow();
-            ShutDownSystem(context_.power);
-            view.SaveSettingsAndRelease();
-            return view.EndProgram();
-        default:
-            return;
-    }
+void ShuffleCopyRun::FlushCopies() {
+    if (hold_) hold_->FlushToDisk(lastCopy_);
 }
 
 }  // namespace velbrook

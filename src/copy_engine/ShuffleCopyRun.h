@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,38 +10,49 @@
 #include "copy_engine/EngineContext.h"
 #include "copy_engine/FileTransfer.h"
 #include "copy_engine/RandomDraw.h"
+#include "copy_engine/RunOutcome.h"
 #include "copy_engine/SourceScan.h"
 
 namespace velbrook {
 
-// One whole run: survey the destination, scan the source, then draw files at
-// random, new names first, until the pools are used up or the disk is full,
-// and finish with the chosen action.
+// One whole run: hold the destination, scan the source, survey the
+// destination, then draw files at random, new names first, until the pools
+// are used up or the disk is full. The source is known to hold music before
+// anything on the card is deleted. The window performs the finishing action
+// when the outcome says the run completed.
 class ShuffleCopyRun {
 public:
     ShuffleCopyRun(EngineContext& context, Capacity& capacity, FileTransfer& transfer, RandomDraw& random);
 
-    // Throws RunFailure when the run itself fails; no finishing action follows then.
-    void CopyAll();
+    RunOutcome CopyAll();
 
     static bool CollectionHasKey(const KeyedList& list, const std::string& key);
-    // The prepared exclusion patterns for an exclusion text and source folder.
+    // The prepared exclusion patterns for an exclusion text and source folder;
+    // the source folder's own wildcard characters stand for themselves.
     static std::vector<std::string> PrepareExclusions(const std::string& exclusionText, const std::string& sourceFolder);
 
 private:
     enum class DrawOutcome { Continue, Full, Stopped };
 
     struct Pools {
-        KeyedList oNewFiles;
-        KeyedList oAllFiles;
+        KeyedList newNames;
+        KeyedList allNames;
     };
 
-    // Takes the found paths over; vFiles is left empty.
-    static Pools FillPools(std::vector<std::string>& vFiles, const KeyedList& oDelFiles);
-    DrawOutcome DrawOne(KeyedList& pool, const char* statusText, std::int64_t& position);
+    // Takes the found paths over; `found` is left empty.
+    static Pools FillPools(std::vector<std::string>& found, const KeyedList& destinationNames);
+    // The run up to its end; throws RunFailure when the run itself fails.
+    RunOutcome::End Run();
+    void CheckDestination();
+    void VerifyDestination();
+    DrawOutcome Draw(KeyedList& pool, const char* statusText, std::int64_t& position);
     void CopyDrawn(const std::string& path, const char* statusText);
+    void CountRefusal(const std::string& path, const CopyCheck& check);
+    void SourceFailed(const std::string& path, int error, const std::string& reason);
+    bool SourceStillThere();
     bool IsExcluded(const std::string& path) const;
-    void Finish();
+    // Every finished copy onto the card before the run reports its end.
+    void FlushCopies();
 
     EngineContext& context_;
     Capacity& capacity_;
@@ -48,8 +60,12 @@ private:
     RandomDraw& random_;
     SourceScan scan_;
     DestinationSurvey survey_;
+    std::unique_ptr<DestinationHold> hold_;
     std::string destinationFolder_;
-    std::vector<std::string> vExceptions_;
+    std::vector<std::string> exclusions_;
+    RunOutcome outcome_;
+    std::string lastCopy_;
+    int sourceReadErrorsInARow_ = 0;
 };
 
 }  // namespace velbrook

@@ -27,6 +27,7 @@ void SourceScan::ScanFolder(const std::string& sFolder, std::vector<std::string>
     std::vector<FsItem> subFolders;
     try {
         const auto listed = context_.Fso().GetFolder(folder);
+        if (top) top_ = listed->Identity();
         if (!entered_.insert(listed->Identity()).second) return;
         subFolders = listed->SubFolders();
     } catch (const ScriptingError& error) {

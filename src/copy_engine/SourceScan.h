@@ -17,6 +17,8 @@ public:
     // Throws RunFailure when the source folder itself cannot be read; a
     // sub-folder that cannot be listed is skipped.
     void GetFiles(const std::string& sFolder, std::vector<std::string>& vFiles);
+    // The source folder as the last scan found it, to tell later whether its disk is still there.
+    const FolderId& TopFolder() const { return top_; }
 
 private:
     void ScanFolder(const std::string& sFolder, std::vector<std::string>& vFiles, bool top);
@@ -24,6 +26,7 @@ private:
     EngineContext& context_;
     // Folders already entered, so that a link back into the tree is not followed again.
     std::set<FolderId> entered_;
+    FolderId top_;
 };
 
 }  // namespace velbrook

@@ -1,10 +1,15 @@
 #include "main_window/QtDesktopServices.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSaveFile>
 #include <QUrl>
 #include <cstdio>
 #include <cstdlib>
+
+#include "windows_services/LosslessText.h"
 
 namespace velbrook {
 
@@ -24,12 +29,26 @@ void Open(const QString& target) { QProcess::startDetached(QStringLiteral("xdg-o
 }  // namespace
 
 void QtDesktopServices::OpenFolder(const QString& folder) {
-    const auto host = paths_.ToHost(folder.toStdString());
-    if (host && host->starts_with('/')) Open(QString::fromStdString(*host));
+    const auto host = paths_.ToHost(FromQString(folder));
+    if (host && host->starts_with('/')) Open(QString::fromLocal8Bit(QByteArray::fromStdString(*host)));
 }
 
 void QtDesktopServices::OpenWebPage(const QString& address) {
     if (QUrl(address).scheme() == QStringLiteral("https")) Open(address);
+}
+
+void QtDesktopServices::SaveRunReport(const std::string& report) {
+    const QString path = QString::fromStdString(reportPath_);
+    QDir().mkpath(QFileInfo(path).path());
+    // Written whole under another name and then renamed, so an old report is never half replaced.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    file.write(report.data(), static_cast<qint64>(report.size()));
+    file.commit();
+}
+
+void QtDesktopServices::OpenRunReport() {
+    if (QFileInfo::exists(QString::fromStdString(reportPath_))) Open(QString::fromStdString(reportPath_));
 }
 
 void QtDesktopServices::EndProgram() {

@@ -9,6 +9,7 @@
 #include "copy_engine/ShuffleCopyRun.h"
 #include "main_window/AppIcon.h"
 #include "copy_engine/EngineParts.h"
+#include "windows_services/LosslessText.h"
 
 namespace velbrook {
 
@@ -17,7 +18,7 @@ namespace {
 // Places are given in twips; 15 twips are one pixel at 96 dots per inch.
 QRect Twips(int left, int top, int width, int height) { return {left / 15, top / 15, width / 15, height / 15}; }
 
-QString Text(const std::string& text) { return QString::fromStdString(text); }
+QString Text(const std::string& text) { return ToQString(text); }
 
 constexpr const char* kRecordedCdValue = "HKCU\\Software\\Microsoft\\MediaPlayer\\Preferences\\CDRecordPath";
 
@@ -141,6 +142,7 @@ void frmMain::CreateMenus() {
           "Make a shortcut in '&Start->Program' menu");
     entry(mnuTool, mnuDeleteShortcutInStartProgram, "mnuDeleteShortcutInStartProgram",
           "D&elete the shortcut in 'Start->Program' menu");
+    entry(mnuTool, mnuLastRunReport, "mnuLastRunReport", "Last run report…");
     menuBar()->addMenu(&mnuFile);
     menuBar()->addMenu(&mnuTool);
 }
@@ -160,6 +162,7 @@ void frmMain::ConnectHandlers() {
             [this] { mnuMakeShortcutInStartProgram_Click(); });
     connect(&mnuDeleteShortcutInStartProgram, &QAction::triggered, this,
             [this] { mnuDeleteShortcutInStartProgram_Click(); });
+    connect(&mnuLastRunReport, &QAction::triggered, this, [this] { mnuLastRunReport_Click(); });
 }
 
 bool frmMain::Form_Load() {
@@ -196,7 +199,7 @@ bool frmMain::Form_Load() {
 bool frmMain::CreateFileSystemObject() {
     oFso = services_.factory.CreateFileSystemObject(kFileSystemProgId);
     if (!oFso) return false;
-    engine_ = std::make_unique<EngineParts>(*this, common_, services_.api, oFso, services_.power, services_.random);
+    engine_ = std::make_unique<EngineParts>(*this, common_, services_.api, oFso, services_.random);
     return true;
 }
 
@@ -217,7 +220,9 @@ void frmMain::InitControls() {
     cmbActionWhenFinished.setCurrentIndex(ReadListPosition(2, cmbActionWhenFinished.count()));
     lblFolder.setText(Text(settings_.ReadSetting(0, "")));
     if (!IsValidFolder(SourceFolderText(), *oFso)) lblFolder.setText(Text(GetDefaultSourceFolder()));
-    txtException.setPlainText(Text(settings_.ReadSetting(3, "")));
+    storedExclusions_ = settings_.ReadSetting(3, "");
+    txtException.setPlainText(Text(storedExclusions_));
+    storedExclusionsShown_ = txtException.toPlainText();
     lblFolder2.setText(Text(settings_.ReadSetting(1, "")));
     if (!IsValidFolder(DestinationFolderText(), *oFso)) lblFolder2.setText(Text(GetDefaultDestinationFolder()));
     cmbProcessOnMemory.addItems({QStringLiteral("Detect music files in the destination folder and delete them."),
@@ -275,11 +280,13 @@ void frmMain::SaveSettingsAndRelease() {
     settings_.ReleaseShellObject();
 }
 
-std::string frmMain::SourceFolderText() { return lblFolder.text().toStdString(); }
-std::string frmMain::DestinationFolderText() { return lblFolder2.text().toStdString(); }
-std::string frmMain::ExclusionText() { return txtException.toPlainText().toStdString(); }
+std::string frmMain::SourceFolderText() { return FromQString(lblFolder.text()); }
+std::string frmMain::DestinationFolderText() { return FromQString(lblFolder2.text()); }
+std::string frmMain::ExclusionText() {
+    const QString shown = txtException.toPlainText();
+    return shown == storedExclusionsShown_ ? storedExclusions_ : FromQString(shown);
+}
 int frmMain::ProcessOnMemoryIndex() { return cmbProcessOnMemory.currentIndex(); }
-int frmMain::ActionWhenFinishedIndex() { return cmbActionWhenFinished.currentIndex(); }
 void frmMain::SetStatus(const std::string& text) { lblStatus.setText(Text(text)); }
 void frmMain::SetFreeSpace(const std::string& text) { lblFreeSpace.setText(Text(text)); }
 void frmMain::Yield() {
@@ -290,7 +297,6 @@ void frmMain::Yield() {
     lastYield_ = now;
     QApplication::processEvents();
 }
-void frmMain::HideWindow() { hide(); }
 void frmMain::EndProgram() { services_.desktop.EndProgram(); }
 
 void frmMain::RepaintStatus() {

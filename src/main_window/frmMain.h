@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "common/CommonVariables.h"
+#include "copy_engine/RunOutcome.h"
 #include "copy_engine/RunView.h"
 #include "main_window/DesktopServices.h"
 #include "platform/PowerApi.h"
@@ -51,7 +52,7 @@ public:
     std::string GetDefaultSourceFolder();
     std::string GetDefaultDestinationFolder();
     void EnableControls(bool flag);
-    void SaveSettingsAndRelease() override;
+    void SaveSettingsAndRelease();
 
     // Handlers.
     void cmdStart_Click();
@@ -65,19 +66,20 @@ public:
     void mnuMakeShortcutInStartProgram_Click();
     void mnuDeleteShortcutInStartProgram_Click();
     void mnuWebSite_Click();
+    void mnuLastRunReport_Click();
 
     // RunView.
     std::string SourceFolderText() override;
     std::string DestinationFolderText() override;
     std::string ExclusionText() override;
     int ProcessOnMemoryIndex() override;
-    int ActionWhenFinishedIndex() override;
     void SetStatus(const std::string& text) override;
     void RepaintStatus() override;
     void SetFreeSpace(const std::string& text) override;
     void Yield() override;
-    void HideWindow() override;
-    void EndProgram() override;
+
+    // Ends the process at once; no further handler of the window runs.
+    void EndProgram();
 
     CommonVariables& Common() { return common_; }
     modSettings& Settings() { return settings_; }
@@ -93,6 +95,9 @@ private:
     void CreateMenus();
     void ConnectHandlers();
     void StartRun();
+    RunOutcome RunCopyAll();
+    void SaveRunReport(const RunOutcome& outcome);
+    void PerformFinishingAction();
     void MsgBox(const QString& text, bool critical = false);
     void MakeShortcut(std::int16_t specialFolder);
     std::string ShortcutPath(std::int16_t specialFolder);
@@ -107,6 +112,9 @@ private:
     modShowFolder showFolder_;
     std::unique_ptr<FileSystemObject> oFso;
     std::unique_ptr<EngineParts> engine_;
+    // The exclusion text as stored, kept byte for byte until the user edits it.
+    std::string storedExclusions_;
+    QString storedExclusionsShown_;
     bool focusGiven_ = false;
     QElapsedTimer clock_;
     qint64 lastRepaint_ = -1000;
@@ -143,6 +151,7 @@ private:
     QAction mnuMakeShortCutOnDesktop{this};
     QAction mnuMakeShortcutInStartProgram{this};
     QAction mnuDeleteShortcutInStartProgram{this};
+    QAction mnuLastRunReport{this};
 };
 
 }  // namespace velbrook

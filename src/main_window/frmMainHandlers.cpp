@@ -1,9 +1,14 @@
 #include <QApplication>
+#include <QDateTime>
 
 #include "common/PathText.h"
-#include "copy_engine/RunFailure.h"
+#include "common/Wildcard.h"
 #include "copy_engine/EngineParts.h"
+#include "copy_engine/RunReport.h"
 #include "main_window/frmMain.h"
+#include "windows_services/LosslessText.h"
+#include "windows_services/modShutDown.h"
+#include "windows_services/modSuspend.h"
 
 namespace velbrook {
 
@@ -15,8 +20,11 @@ constexpr const char* kShortcutSuffix = ".desktop";
 constexpr const char* kSiteBaseAddress = "https://velbrook.org/";
 constexpr std::int16_t kDesktopFolder = 0;
 constexpr std::int16_t kProgramsFolder = 2;
+constexpr const char* kOver = "The process is over.";
 
-QString Text(const std::string& text) { return QString::fromStdString(text); }
+enum FinishingAction { kDoNothing = 0, kTerminate = 1, kStandBy = 2, kPowerOff = 3 };
+
+QString Text(const std::string& text) { return ToQString(text); }
 
 }  // namespace
 
@@ -36,18 +44,55 @@ void frmMain::cmdStart_Click() {
 void frmMain::StartRun() {
     common_.bStop = false;
     EnableControls(false);
-    QString failure;
-    try {
-        engine_->run.CopyAll();
-    } catch (const RunFailure& error) {
-        failure = QString::fromStdString(error.what());
-    } catch (const std::exception& error) {
-        failure = QStringLiteral("The copy failed.\r\n") + QString::fromStdString(error.what());
-    }
+    const RunOutcome outcome = RunCopyAll();
+    SaveRunReport(outcome);
+    // Only a run that completed goes on to its finishing action.
+    if (outcome.end == RunOutcome::End::Completed) PerformFinishingAction();
     EnableControls(true);
-    if (common_.bStop || !failure.isEmpty()) lblStatus.clear();
+    if (outcome.end != RunOutcome::End::Completed) lblStatus.clear();
     cmdStop.setText(QStringLiteral("&Stop"));
-    if (!failure.isEmpty()) MsgBox(failure);
+    if (outcome.end == RunOutcome::End::Failed) MsgBox(Text(outcome.failure));
+}
+
+RunOutcome frmMain::RunCopyAll() {
+    try {
+        return engine_->run.CopyAll();
+    } catch (const std::exception& error) {
+        RunOutcome failed;
+        failed.end = RunOutcome::End::Failed;
+        failed.failure = std::string("The copy failed.\r\n") + error.what();
+        return failed;
+    }
+}
+
+void frmMain::SaveRunReport(const RunOutcome& outcome) {
+    const std::string when = QDateTime::currentDateTime().toString(Qt::ISODate).toStdString();
+    TryStep([&] {
+        services_.desktop.SaveRunReport(FormatRunReport(outcome, SourceFolderText(), DestinationFolderText(), when));
+    });
+}
+
+void frmMain::PerformFinishingAction() {
+    switch (cmbActionWhenFinished.currentIndex()) {
+        case kDoNothing:
+            SetStatus(kOver);
+            return;
+        case kTerminate:
+            SaveSettingsAndRelease();
+            return EndProgram();
+        case kStandBy:
+            hide();
+            SuspendSystem(services_.power);
+            SaveSettingsAndRelease();
+            return EndProgram();
+        case kPowerOff:
+            hide();
+            ShutDownSystem(services_.power);
+            SaveSettingsAndRelease();
+            return EndProgram();
+        default:
+            return;
+    }
 }
 
 void frmMain::cmdStop_Click() {
@@ -102,8 +147,9 @@ void frmMain::btnRef1_Click() {
     if (!StartsWithIgnoringCase(result, prefix)) return MsgBox(QStringLiteral("Specifty path in the source folder."));
     bool folder = false;
     TryStep([&] { folder = oFso->FolderExists(result); });
-    if (folder) result += "\\*";
-    const std::string entry = result.substr(prefix.size());
+    // The picked names stand for themselves, even when they hold "#", "?", "*" or "[".
+    std::string entry = EscapeWildcards(result.substr(prefix.size()));
+    if (folder) entry += "\\*";
     const std::string current = TrimSpaces(ExclusionText());
     txtException.setPlainText(Text(current.empty() ? entry : current + " / " + entry));
 }
@@ -129,7 +175,7 @@ void frmMain::MakeShortcut(std::int16_t specialFolder) {
         shortcut->iconlocation(executable);
         shortcut->save();
     } catch (const std::exception& error) {
-        MsgBox(QStringLiteral("The shortcut could not be made.\r\n") + QString::fromStdString(error.what()));
+        MsgBox(QStringLiteral("The shortcut could not be made.\r\n") + Text(error.what()));
     }
 }
 
@@ -140,6 +186,8 @@ void frmMain::mnuMakeShortcutInStartProgram_Click() { MakeShortcut(kProgramsFold
 void frmMain::mnuDeleteShortcutInStartProgram_Click() {
     TryStep([this] { engine_->transfer.DeleteFileWithRetry(ShortcutPath(kProgramsFolder)); });
 }
+
+void frmMain::mnuLastRunReport_Click() { services_.desktop.OpenRunReport(); }
 
 void frmMain::mnuWebSite_Click() {
     services_.desktop.OpenWebPage(QString::fromLatin1(kSiteBaseAddress) + QStringLiteral("index.html"));

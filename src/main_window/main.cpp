@@ -14,8 +14,9 @@ int main(int argc, char* argv[]) {
     LiveDriveTable drives(DriveSources{.driveFile = DriveTable::DefaultDriveFile()});
     HostWindowsApi api(drives);
     LogindPowerApi power;
-    HostObjectFactory factory(drives, api, XdgDirs::FromEnvironment());
-    QtDesktopServices desktop(drives);
+    const XdgDirs dirs = XdgDirs::FromEnvironment();
+    HostObjectFactory factory(drives, api, dirs);
+    QtDesktopServices desktop(drives, dirs.stateHome + "/velbrook/last-run.txt");
     RandomDraw random = RandomDraw::FromSystem();
     frmMain window(FrmMainServices{api, power, factory, desktop, random});
     if (!window.Form_Load()) return 0;

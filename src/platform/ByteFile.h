@@ -9,12 +9,14 @@ namespace velbrook {
 
 // A failure of file access. `perFile` marks a failure tied to one file (a
 // vanished source, a name the disk refuses, no room left); the others mean the
-// folder or the disk itself failed.
+// folder or the disk itself failed. `onSource` marks a failure of reading a
+// source file, which the run weighs against the state of the source disk.
 struct FileError : std::runtime_error {
-    FileError(const std::string& message, int error, bool onlyThisFile)
-        : std::runtime_error(message), errorNumber(error), perFile(onlyThisFile) {}
+    FileError(const std::string& message, int error, bool onlyThisFile, bool sourceSide = false)
+        : std::runtime_error(message), errorNumber(error), perFile(onlyThisFile), onSource(sourceSide) {}
     int errorNumber;
     bool perFile;
+    bool onSource;
 };
 
 // An open file for byte access at offsets; closed when destroyed.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "platform/ByteFile.h"
@@ -28,6 +29,25 @@ struct DiskFreeSpace {
 };
 
 constexpr std::uint32_t kLocaleJapanese = 1041;
+
+// Why a destination cannot be held for a run; the text is for the user.
+struct DestinationRefused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A destination folder held for one run: resolved once to its disk, locked so
+// that no second run works in it, and kept to that very disk. Released when
+// destroyed.
+class DestinationHold {
+public:
+    virtual ~DestinationHold() = default;
+    // Throws FileError (not per file) when the disk is no longer the one held.
+    virtual void Verify() = 0;
+    // Puts every finished copy on the disk itself, data and folder entries,
+    // also where the disk's driver runs in user space. `lastCopy` is the path
+    // text of the last file written, or empty. Throws FileError on failure.
+    virtual void FlushToDisk(const std::string& lastCopy) = 0;
+};
 
 // The name a copy carries while it is written, as a wildcard pattern: players
 // and the destination survey pass it over, and a later survey removes it.
@@ -68,8 +88,13 @@ public:
     virtual bool DeleteFileA(const std::string& path) = 0;
     // Moves a finished temporary file over its final name.
     virtual void ReplaceFile(const std::string& from, const std::string& to) = 0;
-    // Writes every cached byte of the file system that holds the folder to its disk.
-    virtual void SyncFileSystem(const std::string& folder) = 0;
+
+    // Holds a destination folder for a run. Throws DestinationRefused when
+    // the folder is missing, leads off its drive's disk, or another run holds it.
+    virtual std::unique_ptr<DestinationHold> HoldDestination(const std::string& folder) = 0;
+    // True when the folder `inner` is the folder `outer` or lies inside it,
+    // following links; false when either cannot be resolved.
+    virtual bool IsSameOrInside(const std::string& inner, const std::string& outer) = 0;
 };
 
 }  // namespace velbrook

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/PathText.h"
+#include "windows_services/LosslessText.h"
 
 namespace velbrook {
 
@@ -11,7 +12,8 @@ namespace {
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kFilledRole = Qt::UserRole + 1;
 
-std::string PathOf(const QTreeWidgetItem* item) { return item->data(0, kPathRole).toString().toStdString(); }
+// Paths are kept as their bytes, so a name that is not UTF-8 comes back unchanged.
+std::string PathOf(const QTreeWidgetItem* item) { return item->data(0, kPathRole).toByteArray().toStdString(); }
 
 }  // namespace
 
@@ -38,14 +40,14 @@ void FolderBrowserDialog::AddDrives() {
     for (int bit = 0; bit < 26; ++bit) {
         if (!(drives & (1u << bit))) continue;
         const std::string root = std::string(1, static_cast<char>('A' + bit)) + ":\\";
-        AddItem(nullptr, root, true)->setText(0, QString::fromStdString(root.substr(0, 2)));
+        AddItem(nullptr, root, true)->setText(0, ToQString(root.substr(0, 2)));
     }
 }
 
 QTreeWidgetItem* FolderBrowserDialog::AddItem(QTreeWidgetItem* parent, const std::string& path, bool folder) {
     auto item = std::make_unique<QTreeWidgetItem>();
-    item->setText(0, QString::fromStdString(GetFileName(path)));
-    item->setData(0, kPathRole, QString::fromStdString(path));
+    item->setText(0, ToQString(GetFileName(path)));
+    item->setData(0, kPathRole, QByteArray::fromStdString(path));
     if (folder) item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     QTreeWidgetItem* added = item.get();
     // The tree owns its items from here on.

@@ -1,6 +1,7 @@
 #include "windows_services/modShowFolder.h"
 
 #include "windows_services/FolderBrowserDialog.h"
+#include "windows_services/LosslessText.h"
 
 namespace velbrook {
 
@@ -19,7 +20,7 @@ std::string modShowFolder::Browse(QWidget* owner, const std::string& title, cons
     sBrowseInitialPath = initialPath;
     const auto fso = factory_.CreateFileSystemObject(kFileSystemProgId);
     if (!fso) return {};
-    FolderBrowserDialog dialog(owner, QString::fromStdString(title), api_, *fso, (flags & BIF_BROWSEINCLUDEFILES) != 0);
+    FolderBrowserDialog dialog(owner, ToQString(title), api_, *fso, (flags & BIF_BROWSEINCLUDEFILES) != 0);
     dialog.Select(sBrowseInitialPath);
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.ChosenPath();

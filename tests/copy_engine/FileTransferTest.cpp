@@ -62,7 +62,7 @@ private:
 class FileTransferTest : public EngineFixture {
 protected:
     RecordingDisk recording{*host.api};
-    EngineContext recordingContext{view, common, recording, oFso, power};
+    EngineContext recordingContext{view, common, recording, oFso};
     FileTransfer chunked{recordingContext};
 
     std::string CardText(const std::string& name) { return "E:\\" + name; }
@@ -158,7 +158,7 @@ TEST_F(FileTransferTest, DeleteWithRetryGivesUpAfterOneThousandAndOneAttempts) {
     auto stubborn = std::make_unique<StubbornFso>(*oFso);
     StubbornFso& held = *stubborn;
     std::unique_ptr<FileSystemObject> wrapped = std::move(stubborn);
-    EngineContext stubbornContext{view, common, disk, wrapped, power};
+    EngineContext stubbornContext{view, common, disk, wrapped};
     FileTransfer(stubbornContext).DeleteFileWithRetry(CardText("held.mp3"));
     EXPECT_EQ(held.attempts, 1001);
     EXPECT_EQ(view.yields, 1001);

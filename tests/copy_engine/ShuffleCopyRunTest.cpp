@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
-#include "copy_engine/RunFailure.h"
+#include <cstring>
+
 #include "support/EngineFixture.h"
 
 namespace velbrook {
@@ -11,12 +12,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::EngineFixture;
+using test::TextOf;
 using test::ReadText;
 using test::WriteFile;
 
 constexpr const char* kNew = "Copying non-duplicable file...\r\n";
 constexpr const char* kKnown = "Copying duplicable file...\r\n";
-constexpr const char* kOver = "The process is over.";
+using End = RunOutcome::End;
 
 class ShuffleCopyRunTest : public EngineFixture {
 protected:
@@ -48,15 +50,16 @@ TEST_F(ShuffleCopyRunTest, NewNamesAreDrawnBeforeKnownOnes) {
     for (int i = 1; i <= 6; ++i) WriteFile(Music() / ("Pop/new" + std::to_string(i) + ".mp3"), 1000 * i, i);
     WriteFile(Music() / "Rock/Known.MP3", 5000, 50);
     WriteFile(Card() / "known.mp3", 10, 9);
-    run.CopyAll();
+    const RunOutcome outcome = run.CopyAll();
     const auto copies = Copies();
     ASSERT_EQ(copies.size(), 7u);
     for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(copies[i].first, kNew);
     EXPECT_EQ(copies[6], std::make_pair(std::string(kKnown), MusicText("Rock\\Known.MP3")));
     EXPECT_EQ(CardNames().size(), 7u);
     ExpectCardHoldsWholeCopies();
-    EXPECT_EQ(view.Status(), kOver);
-    EXPECT_TRUE(power.calls.empty());
+    EXPECT_EQ(outcome.end, End::Completed);
+    EXPECT_EQ(outcome.copied, 7);
+    EXPECT_EQ(view.Status(), "");
 }
 
 TEST_F(ShuffleCopyRunTest, DetectOnlyWithEveryNameKnownCopiesNothingAndFinishes) {
@@ -65,18 +68,84 @@ TEST_F(ShuffleCopyRunTest, DetectOnlyWithEveryNameKnownCopiesNothingAndFinishes)
     WriteFile(Card() / "a.mp3", 7, 3);
     WriteFile(Card() / "b.wma", 7, 4);
     view.processOnMemory = 1;
-    run.CopyAll();
+    const RunOutcome outcome = run.CopyAll();
     EXPECT_TRUE(Copies().empty());
     EXPECT_EQ(fs::file_size(Card() / "a.mp3"), 7u);
-    EXPECT_EQ(view.statuses[view.statuses.size() - 2], "");
-    EXPECT_EQ(view.Status(), kOver);
+    EXPECT_EQ(view.Status(), "");
+    EXPECT_EQ(outcome.end, End::Completed);
+    EXPECT_EQ(outcome.namesakes, 2);
 }
 
-TEST_F(ShuffleCopyRunTest, EmptySourceStillRunsTheFinishingAction) {
-    view.actionWhenFinished = 3;
-    run.CopyAll();
-    EXPECT_TRUE(view.hidden && view.saved && view.ended);
-    EXPECT_EQ(power.calls.back(), "ExitWindowsEx 8 0");
+// A source that cannot be read or holds no music ends the run before anything
+// on the card is deleted; the window then runs no finishing action.
+TEST_F(ShuffleCopyRunTest, SourceWithoutMusicFailsBeforeTheCardIsTouched) {
+    WriteFile(Music() / "cover.jpg", 10, 1);
+    WriteFile(Music() / "Empty/notes.txt", 10, 2);
+    const struct {
+        std::string source;
+        std::string message;
+    } cases[] = {
+        {MusicText(), "The source folder holds no music files."},
+        {MusicText("missing"), "The source folder cannot be read."},
+    };
+    for (const auto& [source, message] : cases) {
+        WriteFile(Card() / "old.mp3", 10, 3);
+        view.source = source;
+        view.statuses.clear();
+        const RunOutcome outcome = run.CopyAll();
+        EXPECT_EQ(outcome.end, End::Failed) << source;
+        EXPECT_TRUE(outcome.failure.starts_with(message)) << outcome.failure;
+        EXPECT_TRUE(fs::exists(Card() / "old.mp3")) << "the card's music was deleted for " << source;
+        for (const auto& status : view.statuses) EXPECT_FALSE(status.starts_with("Deleting")) << status;
+    }
+}
+
+TEST_F(ShuffleCopyRunTest, DeletingIsRefusedWhenTheDestinationLiesInTheSource) {
+    WriteFile(Music() / "a.mp3", 100, 1);
+    WriteFile(Card() / "old.mp3", 10, 2);
+    // The source is the folder that holds both the music and the card.
+    view.source = TextOf(dir.Path().string());
+    const RunOutcome refused = run.CopyAll();
+    EXPECT_EQ(refused.end, End::Failed);
+    EXPECT_NE(refused.failure.find("lies inside it"), std::string::npos) << refused.failure;
+    EXPECT_TRUE(fs::exists(Card() / "old.mp3"));
+    EXPECT_TRUE(view.statuses.empty()) << "the run was refused before it began";
+
+    view.processOnMemory = 1;
+    const RunOutcome detecting = run.CopyAll();
+    EXPECT_EQ(detecting.end, End::Completed) << detecting.failure;
+    EXPECT_TRUE(fs::exists(Card() / "old.mp3"));
+    EXPECT_TRUE(fs::exists(Card() / "a.mp3"));
+}
+
+TEST_F(ShuffleCopyRunTest, ASecondRunIntoTheSameFolderIsRefused) {
+    WriteFile(Music() / "a.mp3", 100, 1);
+    WriteFile(Card() / "old.mp3", 10, 2);
+    const auto other = host.api->HoldDestination("E:\\");
+    const RunOutcome outcome = run.CopyAll();
+    EXPECT_EQ(outcome.end, End::Failed);
+    EXPECT_EQ(outcome.failure, "Another Velbrook is already copying into the destination folder.");
+    EXPECT_TRUE(fs::exists(Card() / "old.mp3"));
+}
+
+TEST_F(ShuffleCopyRunTest, OutcomeCountsTheSkippedFilesByReason) {
+    WriteFile(Music() / "Live/l1.mp3", 100, 1);
+    WriteFile(Music() / "Live/l2.mp3", 100, 2);
+    WriteFile(Music() / "known.mp3", 100, 3);
+    WriteFile(Music() / "Other/known.mp3", 100, 4);
+    WriteFile(Music() / "fits.mp3", 100, 5);
+    WriteFile(Music() / "huge.wma", 3 << 20, 6);
+    WriteFile(Card() / "known.mp3", 10, 7);
+    view.processOnMemory = 1;
+    view.exclusions = "Live\\*";
+    disk.space = DiskFreeSpace{8, 512, 512, 0};  // 2 MB
+    const RunOutcome outcome = run.CopyAll();
+    EXPECT_EQ(outcome.end, End::Completed);
+    EXPECT_EQ(outcome.copied, 1);
+    EXPECT_EQ(outcome.excluded, 2);
+    EXPECT_EQ(outcome.namesakes, 2);
+    EXPECT_EQ(outcome.noRoom, 1);
+    EXPECT_TRUE(outcome.failedCopies.empty());
 }
 
 TEST_F(ShuffleCopyRunTest, ExclusionsAreNeverCopied) {
@@ -97,45 +166,45 @@ TEST_F(ShuffleCopyRunTest, ExclusionPatternsArePreparedPerElement) {
     EXPECT_EQ(ShuffleCopyRun::PrepareExclusions("*", "E:\\"), std::vector<std::string>{"E:\\*"});
 }
 
-TEST_F(ShuffleCopyRunTest, FinishingActionIsReadWhenTheDrawingEnds) {
-    for (int i = 0; i < 5; ++i) WriteFile(Music() / ("s" + std::to_string(i) + ".mp3"), 100, i);
-    view.onYield = [this](int) { view.actionWhenFinished = 2; };
-    run.CopyAll();
-    EXPECT_TRUE(view.hidden && view.saved && view.ended);
-    EXPECT_EQ(power.calls.back(), "SetSystemPowerState 1 0");
-}
-
-TEST_F(ShuffleCopyRunTest, TerminateSavesAndEnds) {
-    view.actionWhenFinished = 1;
-    run.CopyAll();
-    EXPECT_TRUE(view.saved && view.ended);
-    EXPECT_FALSE(view.hidden);
-    EXPECT_TRUE(power.calls.empty());
+// The source folder's own name holds wildcard characters; relative patterns still mean what they say.
+TEST_F(ShuffleCopyRunTest, RelativeExclusionsWorkUnderASourceWithWildcardCharacters) {
+    for (const char* folder : {"Top #1 Hits", "Music [FLAC]", "What?", "Star*"}) {
+        const fs::path source = Music() / folder;
+        WriteFile(source / "Live/live.mp3", 100, 1);
+        WriteFile(source / "keep.mp3", 100, 2);
+        for (const auto& name : CardNames()) fs::remove(Card() / name);
+        view.source = TextOf(source.string());
+        view.exclusions = "Live\\*";
+        EXPECT_EQ(run.CopyAll().end, RunOutcome::End::Completed) << folder;
+        EXPECT_EQ(CardNames(), std::vector<std::string>{"keep.mp3"}) << folder;
+    }
 }
 
 TEST_F(ShuffleCopyRunTest, StopDuringACopyAbandonsTheRunWithoutAFinishingAction) {
     WriteFile(Music() / "big.mp3", 2000000, 1);
     WriteFile(Music() / "other.mp3", 2000000, 2);
-    view.actionWhenFinished = 3;
     int copyYields = 0;
     view.onYield = [&](int) {
         if (view.Status().starts_with(kNew) && ++copyYields == 6) common.bStop = true;
     };
-    run.CopyAll();
+    const RunOutcome outcome = run.CopyAll();
     EXPECT_TRUE(CardNames().empty()) << "the stopped copy leaves nothing";
-    EXPECT_TRUE(power.calls.empty());
-    EXPECT_FALSE(view.ended);
+    EXPECT_EQ(outcome.end, End::Stopped);
+    EXPECT_EQ(outcome.copied, 0);
     EXPECT_EQ(Copies().size(), 1u);
 }
 
-TEST_F(ShuffleCopyRunTest, StopDuringTheSurveyAbandonsBeforeTheScan) {
+TEST_F(ShuffleCopyRunTest, StopDuringTheSurveyAbandonsTheRunAfterIt) {
     WriteFile(Card() / "old.mp3", 10);
+    WriteFile(Card() / "older.mp3", 10);
     WriteFile(Music() / "a.mp3", 10);
-    view.onYield = [this](int) { common.bStop = true; };
-    run.CopyAll();
-    EXPECT_FALSE(fs::exists(Card() / "old.mp3"));
-    for (const auto& status : view.statuses) EXPECT_FALSE(status.starts_with("Searching")) << status;
-    EXPECT_TRUE(CardNames().empty());
+    view.onYield = [this](int) {
+        if (view.Status().starts_with("転送先")) common.bStop = true;
+    };
+    const RunOutcome outcome = run.CopyAll();
+    EXPECT_EQ(outcome.end, End::Stopped);
+    EXPECT_TRUE(CardNames().empty()) << "the survey deletes every listed file before the stop is seen";
+    EXPECT_TRUE(Copies().empty());
 }
 
 TEST_F(ShuffleCopyRunTest, VanishedSourceIsSkippedAndTheRunGoesOn) {
@@ -150,47 +219,50 @@ TEST_F(ShuffleCopyRunTest, VanishedSourceIsSkippedAndTheRunGoesOn) {
             removed = true;
         }
     };
-    run.CopyAll();
+    const RunOutcome outcome = run.CopyAll();
     EXPECT_EQ(CardNames(), (std::vector<std::string>{"a.mp3", "c.mp3"}));
-    EXPECT_EQ(view.Status(), kOver);
+    EXPECT_EQ(outcome.end, End::Completed);
+    ASSERT_EQ(outcome.failedCopies.size(), 1u);
+    EXPECT_EQ(outcome.failedCopies[0].path, MusicText("b.mp3"));
+}
+
+TEST_F(ShuffleCopyRunTest, SourceFolderThatGoesAwayMidRunFailsTheRun) {
+    for (int i = 0; i < 6; ++i) WriteFile(Music() / ("s" + std::to_string(i) + ".mp3"), 100, i);
+    view.onYield = [&](int) {
+        if (view.Status().starts_with(kNew)) fs::remove_all(Music());
+    };
+    const RunOutcome outcome = run.CopyAll();
+    EXPECT_EQ(outcome.end, End::Failed);
+    EXPECT_TRUE(outcome.failure.starts_with("The source folder cannot be read.")) << outcome.failure;
+    EXPECT_LE(outcome.copied, 1);
 }
 
 TEST_F(ShuffleCopyRunTest, PathsEqualApartFromCaseDoNotBreakTheRun) {
     WriteFile(Music() / "Pop/x.mp3", 100, 1);
     WriteFile(Music() / "pop/x.mp3", 100, 2);
-    run.CopyAll();
+    EXPECT_EQ(run.CopyAll().end, End::Completed);
     EXPECT_EQ(CardNames(), std::vector<std::string>{"x.mp3"});
-    EXPECT_EQ(view.Status(), kOver);
-}
-
-TEST_F(ShuffleCopyRunTest, MissingSourceFailsTheRunWithoutFinishing) {
-    view.source = MusicText("missing");
-    view.actionWhenFinished = 3;
-    EXPECT_THROW(run.CopyAll(), RunFailure);
-    EXPECT_TRUE(power.calls.empty());
 }
 
 TEST_F(ShuffleCopyRunTest, NoFreeMegabyteBeforeTheFirstDrawMakesExactlyOneDraw) {
     for (int i = 0; i < 5; ++i) WriteFile(Music() / ("s" + std::to_string(i) + ".mp3"), 300 * 1024, i);
     disk.space = DiskFreeSpace{1, 512, 800, 0};  // 0.39 MB: room for one 300 KiB file, rounds to 0
-    run.CopyAll();
+    EXPECT_EQ(run.CopyAll().end, End::Completed);
     EXPECT_EQ(Copies().size(), 1u);
     EXPECT_EQ(CardNames().size(), 1u);
     for (const auto& status : view.statuses) EXPECT_NE(status, "Processing... Wait for a while.");
-    EXPECT_EQ(view.Status(), kOver);
 }
 
 TEST_F(ShuffleCopyRunTest, RealCardFillsUpWithWholeFilesOnly) {
     if (!MountCard(3 << 20)) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount->Reason();
     for (int i = 0; i < 8; ++i) WriteFile(Music() / ("big" + std::to_string(i) + ".mp3"), 900 * 1024, i);
     for (int i = 0; i < 8; ++i) WriteFile(Music() / ("small" + std::to_string(i) + ".wma"), 60 * 1024, 100 + i);
-    run.CopyAll();
+    EXPECT_EQ(run.CopyAll().end, End::Completed);
     ExpectCardHoldsWholeCopies();
     std::uintmax_t used = 0;
     for (const auto& name : CardNames()) used += fs::file_size(Card() / name);
     EXPECT_GT(used, 2u << 20) << "the card is filled";
     EXPECT_LE(used, 3u << 20);
-    EXPECT_EQ(view.Status(), kOver);
 }
 
 }  // namespace
@@ -199,48 +271,113 @@ TEST_F(ShuffleCopyRunTest, RealCardFillsUpWithWholeFilesOnly) {
 namespace velbrook {
 namespace {
 
-// Notes the status shown at each sync of the card.
-class SyncRecordingDisk : public test::FakeDisk {
+// Notes each flush of the card: the file named and the statuses shown so far.
+class FlushRecordingDisk : public test::FakeDisk {
 public:
-    SyncRecordingDisk(WindowsApi& real, test::ScriptedView& view) : FakeDisk(real), view_(view) {}
-    std::vector<std::string> statusAtSync;
-    void SyncFileSystem(const std::string& folder) override {
-        statusAtSync.push_back(view_.Status());
-        FakeDisk::SyncFileSystem(folder);
+    using FakeDisk::FakeDisk;
+    std::vector<std::string> flushedLastCopies;
+
+    std::unique_ptr<DestinationHold> HoldDestination(const std::string& folder) override {
+        return std::make_unique<Recording>(FakeDisk::HoldDestination(folder), flushedLastCopies);
     }
 
 private:
-    test::ScriptedView& view_;
+    class Recording : public DestinationHold {
+    public:
+        Recording(std::unique_ptr<DestinationHold> real, std::vector<std::string>& flushes)
+            : real_(std::move(real)), flushes_(flushes) {}
+        void Verify() override { real_->Verify(); }
+        void FlushToDisk(const std::string& lastCopy) override {
+            flushes_.push_back(lastCopy);
+            real_->FlushToDisk(lastCopy);
+        }
+
+    private:
+        std::unique_ptr<DestinationHold> real_;
+        std::vector<std::string>& flushes_;
+    };
 };
 
-class CardSafetyTest : public test::EngineFixture {};
+// Source reads that fail with a given error for every file whose name holds "bad".
+class FailingSourceDisk : public test::FakeDisk {
+public:
+    FailingSourceDisk(WindowsApi& real, int error) : FakeDisk(real), error_(error) {}
+    std::unique_ptr<ByteFile> OpenForReading(const std::string& path) override {
+        if (path.find("bad") != std::string::npos) throw FileError("Cannot read " + path, error_, true, true);
+        return FakeDisk::OpenForReading(path);
+    }
 
-TEST_F(CardSafetyTest, CardIsSyncedBeforeTheRunReportsItsEnd) {
+private:
+    int error_;
+};
+
+class CardSafetyTest : public test::EngineFixture {
+protected:
+    RunOutcome RunOver(WindowsApi& api) {
+        EngineParts parts(view, common, api, oFso, random);
+        return parts.run.CopyAll();
+    }
+};
+
+TEST_F(CardSafetyTest, FinishedCopiesAreFlushedBeforeTheRunReportsItsEnd) {
     test::WriteFile(Music() / "a.mp3", 1000);
-    SyncRecordingDisk syncing(*host.api, view);
-    EngineContext syncContext{view, common, syncing, oFso, power};
-    Capacity syncCapacity(syncContext);
-    FileTransfer syncTransfer(syncContext);
-    ShuffleCopyRun syncRun(syncContext, syncCapacity, syncTransfer, random);
-    syncRun.CopyAll();
-    ASSERT_EQ(syncing.statusAtSync.size(), 1u);
-    EXPECT_NE(syncing.statusAtSync[0], "The process is over.");
-    EXPECT_EQ(view.Status(), "The process is over.");
+    test::WriteFile(Music() / "b.mp3", 300000);
+    FlushRecordingDisk completed(*host.api);
+    EXPECT_EQ(RunOver(completed).end, RunOutcome::End::Completed);
+    ASSERT_EQ(completed.flushedLastCopies.size(), 1u);
+    EXPECT_TRUE(completed.flushedLastCopies[0] == "E:\\a.mp3" || completed.flushedLastCopies[0] == "E:\\b.mp3");
+
+    // A stopped run puts what it finished on the card too.
+    fs::remove(Card() / "a.mp3");
+    fs::remove(Card() / "b.mp3");
+    view.onYield = [this](int) {
+        if (fs::exists(Card() / "a.mp3") || fs::exists(Card() / "b.mp3")) common.bStop = true;
+    };
+    FlushRecordingDisk stopped(*host.api);
+    EXPECT_EQ(RunOver(stopped).end, RunOutcome::End::Stopped);
+    ASSERT_EQ(stopped.flushedLastCopies.size(), 1u);
+    EXPECT_EQ(stopped.flushedLastCopies[0], "E:\\" + CardNames().at(0));
+}
+
+// Read errors on several source files in a row mean the source disk is failing.
+TEST_F(CardSafetyTest, SourceReadErrorsEndTheRunOnlyWhenTheDiskIsFailing) {
+    const struct {
+        int error;
+        int badFiles;
+        RunOutcome::End end;
+    } cases[] = {
+        {EIO, 2, RunOutcome::End::Completed},
+        {EIO, 3, RunOutcome::End::Failed},
+        {EACCES, 4, RunOutcome::End::Completed},
+        {ENOTCONN, 1, RunOutcome::End::Failed},
+        {ESTALE, 1, RunOutcome::End::Failed},
+    };
+    for (const auto& [error, badFiles, end] : cases) {
+        fs::remove_all(Music());
+        for (const auto& name : CardNames()) fs::remove(Card() / name);
+        for (int i = 0; i < badFiles; ++i) test::WriteFile(Music() / ("bad" + std::to_string(i) + ".mp3"), 100, i);
+        FailingSourceDisk failing(*host.api, error);
+        const RunOutcome outcome = RunOver(failing);
+        EXPECT_EQ(outcome.end, end) << std::strerror(error) << " on " << badFiles << " files: " << outcome.failure;
+        if (end == RunOutcome::End::Completed) {
+            EXPECT_EQ(outcome.failedCopies.size(), static_cast<std::size_t>(badFiles));
+        } else {
+            EXPECT_TRUE(outcome.failure.starts_with("The source folder cannot be read.")) << outcome.failure;
+        }
+    }
 }
 
 TEST_F(CardSafetyTest, CardTurnedReadOnlyEndsTheRunWithAFailure) {
     if (!MountCard(4 << 20)) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount->Reason();
     for (int i = 0; i < 4; ++i) test::WriteFile(Music() / ("s" + std::to_string(i) + ".mp3"), 1000, i);
-    view.actionWhenFinished = 3;
     bool readOnly = false;
     view.onYield = [&](int) {
         if (!readOnly && view.Status().starts_with("Copying")) {
             readOnly = ::mount(nullptr, Card().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
         }
     };
-    EXPECT_THROW(run.CopyAll(), RunFailure);
+    EXPECT_EQ(run.CopyAll().end, RunOutcome::End::Failed);
     EXPECT_TRUE(readOnly);
-    EXPECT_TRUE(power.calls.empty());
     EXPECT_TRUE(CardNames().empty());
 }
 

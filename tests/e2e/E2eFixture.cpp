@@ -35,7 +35,7 @@ void E2eFixture::SetUp() {
     WriteText(config + "/velbrook/drives", "E: " + CardRoot().string() + " removable\n");
     drives = std::make_unique<LiveDriveTable>(DriveSources{.driveFile = config + "/velbrook/drives"});
     api = std::make_unique<HostWindowsApi>(*drives);
-    factory = std::make_unique<HostObjectFactory>(*drives, *api, XdgDirs{dir / "home", config, dir / "home/.local"});
+    factory = std::make_unique<HostObjectFactory>(*drives, *api, XdgDirs{dir / "home", config, dir / "home/.local", dir / "home/.local/state"});
 }
 
 void E2eFixture::Store(int number, const std::string& text) {

@@ -46,7 +46,7 @@ TEST(QtDesktopServicesTest, FolderGoesToTheOpenerAsOneArgument) {
     test::TestHost host;
     const fs::path folder = opener.dir.Path() / "-a b'c\";$(touch pwned)";
     fs::create_directories(folder);
-    QtDesktopServices desktop(*host.drives);
+    QtDesktopServices desktop(*host.drives, opener.dir / "state/velbrook/last-run.txt");
     desktop.OpenFolder(QString::fromStdString(TextOf(folder.string())));
     const std::string arguments = opener.Arguments();
     ASSERT_FALSE(arguments.empty()) << "xdg-open was not called";
@@ -58,9 +58,23 @@ TEST(QtDesktopServicesTest, FolderGoesToTheOpenerAsOneArgument) {
 TEST(QtDesktopServicesTest, WebPageGoesToTheOpener) {
     StubOpener opener;
     test::TestHost host;
-    QtDesktopServices desktop(*host.drives);
+    QtDesktopServices desktop(*host.drives, opener.dir / "state/velbrook/last-run.txt");
     desktop.OpenWebPage(QStringLiteral("https://velbrook.org/index.html"));
     EXPECT_EQ(opener.Arguments(), "https://velbrook.org/index.html\n");
+}
+
+// The report outlives the program and is replaced whole by the next run's.
+TEST(QtDesktopServicesTest, RunReportIsKeptAndOpened) {
+    StubOpener opener;
+    test::TestHost host;
+    const fs::path report = opener.dir.Path() / "state/velbrook/last-run.txt";
+    QtDesktopServices desktop(*host.drives, report.string());
+    desktop.OpenRunReport();
+    desktop.SaveRunReport("first run\n");
+    desktop.SaveRunReport("second run\n");
+    EXPECT_EQ(test::ReadText(report), "second run\n");
+    desktop.OpenRunReport();
+    EXPECT_EQ(opener.Arguments(), report.string() + "\n") << "only the existing report is opened";
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ public:
     std::vector<Message> messages;
     std::vector<std::string> openedFolders;
     std::vector<std::string> openedPages;
+    std::vector<std::string> reports;
+    int reportOpened = 0;
     bool ended = false;
 
     void MsgBox(QWidget*, const QString& text, bool critical) override {
@@ -24,6 +26,8 @@ public:
     }
     void OpenFolder(const QString& folder) override { openedFolders.push_back(folder.toStdString()); }
     void OpenWebPage(const QString& address) override { openedPages.push_back(address.toStdString()); }
+    void SaveRunReport(const std::string& report) override { reports.push_back(report); }
+    void OpenRunReport() override { ++reportOpened; }
     void EndProgram() override { ended = true; }
 };
 

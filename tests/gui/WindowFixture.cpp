@@ -11,7 +11,7 @@ namespace {
 std::string Folders(const TempDir& dir, bool withCard) {
     fs::create_directories(dir.Path() / "music");
     fs::create_directories(dir.Path() / "card");
-    return withCard ? "E: " + (dir / "card") + " removable\n" : "";
+    return withCard ? "E: " + (dir / "card") + " removable-folder\n" : "";
 }
 
 class RecordingShell : public ShellObject {

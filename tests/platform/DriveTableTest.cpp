@@ -50,6 +50,8 @@ protected:
         return DriveTable::Build({dir / "mountinfo", dir / "sys", dir / "drives"}, warnings);
     }
 
+    std::string ReadMountInfo() const { return test::ReadText(dir.Path() / "mountinfo"); }
+
     TempDir dir;
     std::ostringstream warnings;
 };
@@ -83,13 +85,47 @@ TEST_F(DriveFixture, PinnedLettersComeFirstAndMalformedLinesAreSkipped) {
     EXPECT_NE(warnings.str().find("drives:6: skipped"), std::string::npos);
 }
 
-TEST_F(DriveFixture, PinnedFolderThatLostItsMountIsLeftOut) {
-    WriteText(dir.Path() / "drives", "E: /media/alice/GONE removable\n");
-    const auto table =
-        DriveTable::Build({dir / "mountinfo", dir / "sys", dir / "drives"}, warnings, {"/media/alice/GONE"});
+// A card that is not inserted leaves its mount folder behind on the computer's
+// own disk; that folder must never pass for the card.
+TEST_F(DriveFixture, RemovablePinCountsOnlyWhileADiskIsMountedThere) {
+    const auto table = Build(
+        "E: /media/alice/GONE removable\n"
+        "G: /home/alice/fake-card removable-folder\n"
+        "H: /media/alice/STICK removable\n");
     EXPECT_EQ(table.Find('E'), nullptr);
+    ASSERT_NE(table.Find('G'), nullptr);
+    EXPECT_EQ(table.Find('G')->type, DRIVE_REMOVABLE);
+    ASSERT_NE(table.Find('H'), nullptr);
+    EXPECT_EQ(table.Find('H')->device, "8:17");
+    EXPECT_NE(warnings.str().find("drives:1: E: has no disk mounted at /media/alice/GONE"), std::string::npos)
+        << warnings.str();
+    EXPECT_NE(warnings.str().find("'removable-folder'"), std::string::npos);
+    // The absent card's letter is not handed to another disk.
+    EXPECT_EQ(table.Find('D')->hostRoot, "/media/alice/READER");
+    EXPECT_EQ(table.Find('F')->hostRoot, "/media/alice/SDCARD");
 }
 
+TEST_F(DriveFixture, ADiskKeepsItsLetterWhenAnotherIsMountedBeforeIt) {
+    const auto before = Build();
+    ASSERT_EQ(before.Find('D')->hostRoot, "/media/alice/READER");
+    Disk("usb4/sde", "sde1", "8:65", "1", "");
+    WriteText(dir.Path() / "mountinfo", ReadMountInfo() + "46 22 8:65 / /media/alice/AAA rw - vfat /dev/sde1 rw\n");
+    const auto after = DriveTable::Build({dir / "mountinfo", dir / "sys", dir / "drives"}, warnings, &before);
+    EXPECT_EQ(Describe(after), "C=/(3) D=/media/alice/READER(2) E=/media/alice/SDCARD(2) F=/media/alice/STICK(2) "
+                               "G=/media/alice/AAA(2) ");
+}
+
+// A run holds its card's letter: when the card goes, the letter stays empty
+// instead of passing to the next disk that is mounted.
+TEST_F(DriveFixture, AHeldLetterNeverMovesToAnotherDisk) {
+    const auto before = Build();
+    const Drive held = *before.Find('E');
+    WriteText(dir.Path() / "mountinfo", "22 1 259:2 / / rw,relatime - ext4 /dev/nvme0n1p2 rw\n"
+                                        "47 22 8:17 / /media/alice/SDCARD rw - vfat /dev/sdb1 rw\n");
+    const auto swapped = DriveTable::Build({dir / "mountinfo", dir / "sys", dir / "drives"}, warnings, &before, {held});
+    EXPECT_EQ(swapped.Find('E'), nullptr) << Describe(swapped);
+    EXPECT_EQ(swapped.Find('D')->hostRoot, "/media/alice/SDCARD") << "the other disk gets a free letter";
+}
 TEST_F(DriveFixture, TextsAndHostPathsConvertByLongestPrefix) {
     const auto table = Build();
     EXPECT_EQ(table.ToText("/media/alice/STICK/Music/a.mp3"), "F:\\Music\\a.mp3");

@@ -25,7 +25,7 @@ using test::TmpfsMount;
 
 TEST(HostWindowsApiTest, DriveTypeAnswersForRootsOnly) {
     TempDir card;
-    TestHost host("E: " + card.Path().string() + " removable\nR: /srv remote\n");
+    TestHost host("E: " + card.Path().string() + " removable-folder\nR: /srv remote\n");
     auto& api = *host.api;
     EXPECT_EQ(api.GetDriveTypeA("E:"), DRIVE_REMOVABLE);
     EXPECT_EQ(api.GetDriveTypeA("e:\\"), DRIVE_REMOVABLE);
@@ -41,7 +41,7 @@ TEST(HostWindowsApiTest, FreeSpaceOfARealTmpfs) {
     TempDir dir;
     TmpfsMount card(dir / "card", 4 * 1024 * 1024);
     VELBROOK_REQUIRE_MOUNT(card);
-    TestHost host("E: " + (dir / "card") + " removable\n");
+    TestHost host("E: " + (dir / "card") + " removable-folder\n");
     DiskFreeSpace space;
     ASSERT_TRUE(host.api->GetDiskFreeSpaceA("E:\\", space));
     EXPECT_EQ(space.bytesPerSector, 512);

@@ -11,7 +11,7 @@ namespace {
 std::string MakeFolders(const TempDir& dir) {
     fs::create_directories(dir.Path() / "music");
     fs::create_directories(dir.Path() / "card");
-    return "E: " + (dir / "card") + " removable\n";
+    return "E: " + (dir / "card") + " removable-folder\n";
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "copy_engine/EngineParts.h"
 #include "copy_engine/RandomDraw.h"
 #include "support/FakeDisk.h"
-#include "support/RecordingPower.h"
 #include "support/ScriptedView.h"
 #include "support/TestHost.h"
 #include "cards/TmpfsMount.h"
@@ -17,7 +16,7 @@
 namespace velbrook::test {
 
 // The engine wired to the real host layer: a music folder and a card folder
-// in a temporary folder, the card pinned as the removable drive E:.
+// in a temporary folder, the card folder pinned as the removable drive E:.
 class EngineFixture : public testing::Test {
 protected:
     EngineFixture();
@@ -37,9 +36,8 @@ protected:
     ScriptedView view;
     CommonVariables common;
     std::unique_ptr<FileSystemObject> oFso;
-    RecordingPower power;
     RandomDraw random{[] { return std::int64_t{43200}; }, 12345};
-    EngineParts engine{view, common, disk, oFso, power, random};
+    EngineParts engine{view, common, disk, oFso, random};
     EngineContext& context = engine.context;
     Capacity& capacity = engine.capacity;
     FileTransfer& transfer = engine.transfer;

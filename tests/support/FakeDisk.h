@@ -35,7 +35,12 @@ public:
     }
     bool DeleteFileA(const std::string& path) override { return real_.DeleteFileA(path); }
     void ReplaceFile(const std::string& from, const std::string& to) override { real_.ReplaceFile(from, to); }
-    void SyncFileSystem(const std::string& folder) override { real_.SyncFileSystem(folder); }
+    std::unique_ptr<DestinationHold> HoldDestination(const std::string& folder) override {
+        return real_.HoldDestination(folder);
+    }
+    bool IsSameOrInside(const std::string& inner, const std::string& outer) override {
+        return real_.IsSameOrInside(inner, outer);
+    }
 
 private:
     WindowsApi& real_;

@@ -16,16 +16,12 @@ public:
     std::string destination;
     std::string exclusions;
     int processOnMemory = 0;
-    int actionWhenFinished = 0;
 
     std::vector<std::string> statuses;
     std::string freeSpace;
     int yields = 0;
     int repaints = 0;
     int freeSpaceShown = 0;
-    bool hidden = false;
-    bool saved = false;
-    bool ended = false;
     // Called with the number of the yield (from 1) as it happens.
     std::function<void(int)> onYield;
 
@@ -35,7 +31,6 @@ public:
     std::string DestinationFolderText() override { return destination; }
     std::string ExclusionText() override { return exclusions; }
     int ProcessOnMemoryIndex() override { return processOnMemory; }
-    int ActionWhenFinishedIndex() override { return actionWhenFinished; }
     void SetStatus(const std::string& text) override { statuses.push_back(text); }
     void RepaintStatus() override { ++repaints; }
     void SetFreeSpace(const std::string& text) override {
@@ -46,9 +41,6 @@ public:
         ++yields;
         if (onYield) onYield(yields);
     }
-    void HideWindow() override { hidden = true; }
-    void SaveSettingsAndRelease() override { saved = true; }
-    void EndProgram() override { ended = true; }
 };
 
 }  // namespace velbrook::test

@@ -41,6 +41,15 @@ std::string Unescape(const std::string& field) {
     return out;
 }
 
+// The visible mount at a folder: the last one listed there.
+const Mount* MountAt(const std::vector<Mount>& mounts, const std::string& folder) {
+    const Mount* found = nullptr;
+    for (const auto& mount : mounts) {
+        if (mount.mountPoint == folder) found = &mount;
+    }
+    return found;
+}
+
 std::vector<Mount> ReadMounts(const std::string& path) {
     std::vector<Mount> mounts;
     std::ifstream in(path);
@@ -74,15 +83,29 @@ bool IsRemovableDevice(const std::string& sysRoot, const std::string& device) {
     return node.filename().string().starts_with("mmcblk") && ReadFirstLine(node / "device" / "type") == "SD";
 }
 
-std::optional<unsigned> ParseType(const std::string& name) {
-    static const std::map<std::string, unsigned> types = {
-        {"removable", DRIVE_REMOVABLE}, {"fixed", DRIVE_FIXED},     {"remote", DRIVE_REMOTE},
-        {"cdrom", DRIVE_CDROM},         {"ramdisk", DRIVE_RAMDISK},
+constexpr const char* kRemovableFolder = "removable-folder";
+
+struct PinType {
+    unsigned type;
+    bool needsMount;
+};
+
+std::optional<PinType> ParseType(const std::string& name) {
+    static const std::map<std::string, PinType> types = {
+        {"removable", {DRIVE_REMOVABLE, true}}, {kRemovableFolder, {DRIVE_REMOVABLE, false}},
+        {"fixed", {DRIVE_FIXED, false}},        {"remote", {DRIVE_REMOTE, false}},
+        {"cdrom", {DRIVE_CDROM, false}},        {"ramdisk", {DRIVE_RAMDISK, false}},
     };
     const auto found = types.find(name);
     if (found == types.end()) return std::nullopt;
     return found->second;
 }
+
+struct PinnedLine {
+    Drive drive;
+    bool needsMount;
+    int number;
+};
 
 std::string NormalHostFolder(const std::string& path) {
     std::string folder = fs::path(path).lexically_normal().string();
@@ -90,8 +113,8 @@ std::string NormalHostFolder(const std::string& path) {
     return folder;
 }
 
-std::vector<Drive> ReadPinned(const std::string& driveFile, std::ostream& warnings) {
-    std::vector<Drive> pinned;
+std::vector<PinnedLine> ReadPinned(const std::string& driveFile, std::ostream& warnings) {
+    std::vector<PinnedLine> pinned;
     if (driveFile.empty()) return pinned;
     std::ifstream in(driveFile);
     std::string line;
@@ -105,7 +128,7 @@ std::vector<Drive> ReadPinned(const std::string& driveFile, std::ostream& warnin
         const std::string body = line.substr(first, last - first + 1);
         const auto letterEnd = body.find_first_of(" \t");
         const auto typeStart = body.find_last_of(" \t");
-        std::optional<unsigned> type;
+        std::optional<PinType> type;
         std::string letter, folder;
         if (letterEnd != std::string::npos && typeStart > letterEnd) {
             letter = body.substr(0, letterEnd);
@@ -121,11 +144,11 @@ std::vector<Drive> ReadPinned(const std::string& driveFile, std::ostream& warnin
             continue;
         }
         const char upper = Upper(letter[0]);
-        if (std::any_of(pinned.begin(), pinned.end(), [&](const Drive& d) { return d.letter == upper; })) {
+        if (std::any_of(pinned.begin(), pinned.end(), [&](const PinnedLine& p) { return p.drive.letter == upper; })) {
             warnings << "velbrook: " << driveFile << ":" << number << ": skipped; " << upper << ": is pinned twice\n";
             continue;
         }
-        pinned.push_back({upper, NormalHostFolder(folder), *type});
+        pinned.push_back({{upper, NormalHostFolder(folder), type->type, {}, true}, type->needsMount, number});
     }
     return pinned;
 }
@@ -144,37 +167,87 @@ std::string DriveTable::DefaultDriveFile() {
     return base + "/velbrook/drives";
 }
 
-DriveTable DriveTable::Build(const DriveSources& sources, std::ostream& warnings,
-                             const std::set<std::string>& lostMounts) {
+namespace {
+
+const Drive* FindLetter(const std::vector<Drive>& drives, char letter) {
+    const auto found = std::find_if(drives.begin(), drives.end(), [&](const Drive& d) { return d.letter == letter; });
+    return found == drives.end() ? nullptr : &*found;
+}
+
+// A drive that was mounted keeps standing only while that same disk is still mounted there.
+bool StillMounted(const Drive& drive, const std::vector<Mount>& mounts) {
+    const Mount* mount = MountAt(mounts, drive.hostRoot);
+    return mount && mount->device == drive.device;
+}
+
+}  // namespace
+
+DriveTable DriveTable::Build(const DriveSources& sources, std::ostream& warnings, const DriveTable* previous,
+                             const std::vector<Drive>& held) {
     DriveTable table;
     const auto mounts = ReadMounts(sources.mountInfo);
     for (const auto& mount : mounts) table.mountPoints_.insert(mount.mountPoint);
 
     std::set<char> taken = {'A', 'B'};
-    for (const auto& drive : ReadPinned(sources.driveFile, warnings)) {
-        taken.insert(drive.letter);
-        if (lostMounts.contains(drive.hostRoot) && !table.mountPoints_.contains(drive.hostRoot)) continue;
-        table.drives_.push_back(drive);
+    for (const auto& drive : held) taken.insert(drive.letter);
+    for (auto& line : ReadPinned(sources.driveFile, warnings)) {
+        taken.insert(line.drive.letter);
+        if (FindLetter(held, line.drive.letter)) continue;
+        if (line.needsMount) {
+            const Mount* mount = MountAt(mounts, line.drive.hostRoot);
+            if (!mount) {
+                warnings << "velbrook: " << sources.driveFile << ":" << line.number << ": " << line.drive.letter
+                         << ": has no disk mounted at " << line.drive.hostRoot
+                         << " yet; to use a plain folder as a card, give it the type '" << kRemovableFolder << "'\n";
+                continue;
+            }
+            line.drive.device = mount->device;
+        }
+        table.drives_.push_back(line.drive);
     }
-    if (!taken.contains('C')) table.drives_.push_back({'C', "/", DRIVE_FIXED});
+    for (const auto& drive : held) {
+        if (drive.device.empty() || StillMounted(drive, mounts)) table.drives_.push_back(drive);
+    }
+    if (!taken.contains('C')) table.drives_.push_back({'C', "/", DRIVE_FIXED, {}, false});
     taken.insert('C');
 
-    std::set<std::string> removableMounts;
+    std::vector<const Mount*> removable;
     std::set<std::string> devicesSeen;
     for (const auto& mount : mounts) {
-        if (IsRemovableDevice(sources.sysRoot, mount.device) && devicesSeen.insert(mount.device).second) {
-            removableMounts.insert(mount.mountPoint);
+        if (IsRemovableDevice(sources.sysRoot, mount.device) && devicesSeen.insert(mount.device).second &&
+            MountAt(mounts, mount.mountPoint) == &mount) {
+            removable.push_back(&mount);
         }
     }
-    for (const auto& mountPoint : removableMounts) {
-        const bool pinned = std::any_of(table.drives_.begin(), table.drives_.end(),
-                                        [&](const Drive& d) { return d.hostRoot == mountPoint; });
-        if (pinned) continue;
+    std::sort(removable.begin(), removable.end(),
+              [](const Mount* a, const Mount* b) { return a->mountPoint < b->mountPoint; });
+    const auto lettered = [&](const std::string& folder) {
+        return std::any_of(table.drives_.begin(), table.drives_.end(),
+                           [&](const Drive& d) { return d.hostRoot == folder; });
+    };
+    // Disks that were mounted before keep their letters; only then do new ones take free letters.
+    std::vector<const Mount*> fresh;
+    for (const Mount* mount : removable) {
+        if (lettered(mount->mountPoint)) continue;
+        const Drive* before = nullptr;
+        if (previous) {
+            for (const auto& drive : previous->drives_) {
+                if (!drive.pinned && drive.hostRoot == mount->mountPoint && drive.device == mount->device) before = &drive;
+            }
+        }
+        if (before && !taken.contains(before->letter)) {
+            taken.insert(before->letter);
+            table.drives_.push_back(*before);
+        } else {
+            fresh.push_back(mount);
+        }
+    }
+    for (const Mount* mount : fresh) {
         char letter = 'D';
         while (letter <= 'Z' && taken.contains(letter)) ++letter;
         if (letter > 'Z') break;
         taken.insert(letter);
-        table.drives_.push_back({letter, mountPoint, DRIVE_REMOVABLE});
+        table.drives_.push_back({letter, mount->mountPoint, DRIVE_REMOVABLE, mount->device, false});
     }
     std::sort(table.drives_.begin(), table.drives_.end(),
               [](const Drive& a, const Drive& b) { return a.letter < b.letter; });

@@ -12,6 +12,8 @@ struct Drive {
     char letter;           // upper case
     std::string hostRoot;  // absolute host folder, no trailing slash except "/"
     unsigned type;         // DRIVE_REMOVABLE, DRIVE_FIXED, ...
+    std::string device;    // "major:minor" of the disk mounted there; empty for a plain folder
+    bool pinned = false;   // given by the drive file
 };
 
 // Where the drive table is read from; every root can point at a fixture.
@@ -25,11 +27,16 @@ struct DriveSources {
 // removable mounts on the lowest free letters from D: upward.
 class DriveTable {
 public:
-    // Malformed drive-file lines are reported on `warnings` and skipped.
-    // A pinned folder listed in `lostMounts` was a mount point once and is no
-    // longer one: its card is gone, so the letter is left out.
-    static DriveTable Build(const DriveSources& sources, std::ostream& warnings,
-                            const std::set<std::string>& lostMounts = {});
+    // Malformed drive-file lines are reported on `warnings` and skipped. A
+    // letter pinned as removable counts only while a disk is mounted exactly
+    // at its folder; "removable-folder" makes a plain folder act as a card.
+    //
+    // `previous` is the table this one replaces: a disk that is still mounted
+    // keeps its letter, and new disks get free ones. A `held` drive (a run is
+    // using it) keeps its letter only while the same disk is mounted at the
+    // same folder; otherwise the letter stays empty rather than moving on.
+    static DriveTable Build(const DriveSources& sources, std::ostream& warnings, const DriveTable* previous = nullptr,
+                            const std::vector<Drive>& held = {});
     static std::string DefaultDriveFile();
 
     const std::vector<Drive>& Drives() const { return drives_; }

@@ -18,7 +18,7 @@ HostByteFile::HostByteFile(UniqueFd fd, std::string path, bool destination)
 
 void HostByteFile::Fail(const char* what, int error) const {
     const bool perFile = destination_ ? IsPerFileDestinationError(error) : true;
-    throw FileError(std::string(what) + " " + path_ + ": " + std::strerror(error), error, perFile);
+    throw FileError(std::string(what) + " " + path_ + ": " + std::strerror(error), error, perFile, !destination_);
 }
 
 std::int64_t HostByteFile::Length() {
@@ -33,7 +33,7 @@ void HostByteFile::ReadAt(std::int64_t offset, std::span<std::byte> buffer) {
         const auto got = ::pread(fd_.Get(), buffer.data() + done, buffer.size() - done, offset + static_cast<off_t>(done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) Fail("Cannot read", errno);
-        if (got == 0) throw FileError("The file " + path_ + " became shorter while it was copied", EIO, true);
+        if (got == 0) throw FileError("The file " + path_ + " became shorter while it was copied", ENODATA, true, !destination_);
         done += static_cast<std::size_t>(got);
     }
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/linux/HostByteFile.h"
+#include "platform/linux/HostDestinationHold.h"
 #include "platform/linux/LocaleId.h"
 
 namespace velbrook {
@@ -25,13 +26,22 @@ std::string ExecutablePath() {
     return fs::read_symlink("/proc/self/exe", error).string();
 }
 
-[[noreturn]] void ThrowErrno(const std::string& what, const std::string& path, int error, bool perFile) {
-    throw FileError(what + " " + path + ": " + std::strerror(error), error, perFile);
+[[noreturn]] void ThrowErrno(const std::string& what, const std::string& path, int error, bool perFile,
+                             bool onSource = false) {
+    throw FileError(what + " " + path + ": " + std::strerror(error), error, perFile, onSource);
+}
+
+std::optional<std::string> RealPath(const std::optional<std::string>& host) {
+    if (!host) return std::nullopt;
+    std::error_code error;
+    const auto real = fs::canonical(*host, error);
+    if (error) return std::nullopt;
+    return real.string();
 }
 
 }  // namespace
 
-HostWindowsApi::HostWindowsApi(const LiveDriveTable& drives) : drives_(drives) {}
+HostWindowsApi::HostWindowsApi(LiveDriveTable& drives) : drives_(drives) {}
 
 const Drive* HostWindowsApi::RootDrive(const std::string& root) const {
     const bool isRoot = (root.size() == 2 || (root.size() == 3 && root[2] == '\\')) && root[1] == ':';
@@ -91,15 +101,15 @@ std::string HostWindowsApi::HostPathOrThrow(const std::string& text, bool perFil
 std::int64_t HostWindowsApi::FileLength(const std::string& path) {
     const std::string host = HostPathOrThrow(path, true);
     struct stat info {};
-    if (::stat(host.c_str(), &info) != 0) ThrowErrno("Cannot measure", path, errno, true);
-    if (!S_ISREG(info.st_mode)) ThrowErrno("Cannot measure", path, EISDIR, true);
+    if (::stat(host.c_str(), &info) != 0) ThrowErrno("Cannot measure", path, errno, true, true);
+    if (!S_ISREG(info.st_mode)) ThrowErrno("Cannot measure", path, EISDIR, true, true);
     return info.st_size;
 }
 
 std::unique_ptr<ByteFile> HostWindowsApi::OpenForReading(const std::string& path) {
     const std::string host = HostPathOrThrow(path, true);
     UniqueFd fd(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) ThrowErrno("Cannot open", path, errno, true);
+    if (!fd) ThrowErrno("Cannot open", path, errno, true, true);
     return std::make_unique<HostByteFile>(std::move(fd), path, false);
 }
 
@@ -135,10 +145,16 @@ void HostWindowsApi::ReplaceFile(const std::string& from, const std::string& to)
     }
 }
 
-void HostWindowsApi::SyncFileSystem(const std::string& folder) {
-    const std::string host = HostPathOrThrow(folder, false);
-    UniqueFd fd(::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd || ::syncfs(fd.Get()) != 0) ThrowErrno("Cannot write the cached data of", folder, errno, false);
+std::unique_ptr<DestinationHold> HostWindowsApi::HoldDestination(const std::string& folder) {
+    return std::make_unique<HostDestinationHold>(drives_, folder);
+}
+
+bool HostWindowsApi::IsSameOrInside(const std::string& inner, const std::string& outer) {
+    const auto innerReal = RealPath(drives_.ToHost(inner));
+    const auto outerReal = RealPath(drives_.ToHost(outer));
+    if (!innerReal || !outerReal) return false;
+    if (*outerReal == "/") return true;
+    return *innerReal == *outerReal || innerReal->starts_with(*outerReal + "/");
 }
 
 }  // namespace velbrook

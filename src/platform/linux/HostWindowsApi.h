@@ -8,7 +8,7 @@ namespace velbrook {
 // The kernel and file functions on Linux, over the drive table.
 class HostWindowsApi : public WindowsApi {
 public:
-    explicit HostWindowsApi(const LiveDriveTable& drives);
+    explicit HostWindowsApi(LiveDriveTable& drives);
 
     unsigned GetDriveTypeA(const std::string& root) override;
     bool GetDiskFreeSpaceA(const std::string& root, DiskFreeSpace& space) override;
@@ -23,13 +23,14 @@ public:
     std::unique_ptr<ByteFile> CreateTemporaryBeside(const std::string& beside) override;
     bool DeleteFileA(const std::string& path) override;
     void ReplaceFile(const std::string& from, const std::string& to) override;
-    void SyncFileSystem(const std::string& folder) override;
+    std::unique_ptr<DestinationHold> HoldDestination(const std::string& folder) override;
+    bool IsSameOrInside(const std::string& inner, const std::string& outer) override;
 
 private:
     const Drive* RootDrive(const std::string& root) const;
     std::string HostPathOrThrow(const std::string& text, bool perFile) const;
 
-    const LiveDriveTable& drives_;
+    LiveDriveTable& drives_;
 };
 
 }  // namespace velbrook

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <iostream>
+#include <sstream>
 
 namespace velbrook {
 
@@ -22,6 +24,18 @@ const DriveTable& LiveDriveTable::Current() const {
     return table_;
 }
 
+void LiveDriveTable::Hold(const Drive& drive) {
+    Release(drive.letter);
+    held_.push_back(drive);
+    Rebuild();
+}
+
+void LiveDriveTable::Release(char letter) {
+    const auto before = held_.size();
+    std::erase_if(held_, [&](const Drive& d) { return d.letter == letter; });
+    if (held_.size() != before) Rebuild();
+}
+
 std::optional<std::string> LiveDriveTable::ToHost(const std::string& text) const { return Current().ToHost(text); }
 
 std::optional<std::string> LiveDriveTable::ToText(const std::string& hostPath) const {
@@ -29,11 +43,13 @@ std::optional<std::string> LiveDriveTable::ToText(const std::string& hostPath) c
 }
 
 void LiveDriveTable::Rebuild() const {
-    std::set<std::string> lost;
-    for (const auto& mount : pinnedMounts_) lost.insert(mount);
-    table_ = DriveTable::Build(sources_, std::cerr, lost);
-    for (const auto& drive : table_.Drives()) {
-        if (table_.MountPoints().contains(drive.hostRoot) && drive.hostRoot != "/") pinnedMounts_.insert(drive.hostRoot);
+    std::ostringstream warnings;
+    const DriveTable previous = table_;
+    table_ = DriveTable::Build(sources_, warnings, &previous, held_);
+    std::istringstream lines(warnings.str());
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (warned_.insert(line).second) std::cerr << line << '\n';
     }
 }
 

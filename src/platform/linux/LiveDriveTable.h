@@ -1,6 +1,8 @@
 #pragma once
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/PathMap.h"
 #include "platform/linux/DriveTable.h"
@@ -10,12 +12,18 @@ namespace velbrook {
 
 // The drive table kept current: it is built again whenever the system's mount
 // table changes, so a card that is taken out loses its letter at once instead
-// of letting its empty mount folder pass for the card.
+// of letting its empty mount folder pass for the card. A disk keeps its letter
+// for as long as it stays mounted.
 class LiveDriveTable : public PathMap {
 public:
     explicit LiveDriveTable(DriveSources sources);
 
     const DriveTable& Current() const;
+
+    // While held, the letter names this very disk or nothing: when the disk
+    // goes, no other disk can take the letter over.
+    void Hold(const Drive& drive);
+    void Release(char letter);
 
     std::optional<std::string> ToHost(const std::string& text) const override;
     std::optional<std::string> ToText(const std::string& hostPath) const override;
@@ -26,7 +34,9 @@ private:
     DriveSources sources_;
     UniqueFd mountInfoWatch_;
     mutable DriveTable table_;
-    mutable std::set<std::string> pinnedMounts_;
+    std::vector<Drive> held_;
+    // Each warning about the drive file is shown once, not at every mount change.
+    mutable std::set<std::string> warned_;
 };
 
 }  // namespace velbrook

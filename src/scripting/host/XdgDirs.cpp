@@ -22,6 +22,8 @@ XdgDirs XdgDirs::FromEnvironment() {
     if (dirs.configHome.empty()) dirs.configHome = dirs.home + "/.config";
     dirs.dataHome = Env("XDG_DATA_HOME");
     if (dirs.dataHome.empty()) dirs.dataHome = dirs.home + "/.local/share";
+    dirs.stateHome = Env("XDG_STATE_HOME");
+    if (dirs.stateHome.empty()) dirs.stateHome = dirs.home + "/.local/state";
     return dirs;
 }
 

@@ -10,6 +10,7 @@ struct XdgDirs {
     std::string home;
     std::string configHome;  // $XDG_CONFIG_HOME or ~/.config
     std::string dataHome;    // $XDG_DATA_HOME or ~/.local/share
+    std::string stateHome;   // $XDG_STATE_HOME or ~/.local/state
 
     static XdgDirs FromEnvironment();
 
