@@ -38,6 +38,23 @@ TEST_F(PickerTest, ExclusionEntriesAreRelativeToTheSource) {
     EXPECT_EQ(Exclusions(), QStringLiteral("Live\\*"));
 }
 
+// Names with wildcard characters are picked as themselves: the entry must
+// exclude exactly the picked item when the run matches it.
+TEST_F(PickerTest, PickedNamesWithWildcardCharactersAreEscaped) {
+    const std::pair<std::string, QString> cases[] = {
+        {"Live #2", QStringLiteral("Live [#]2\\*")},
+        {"[Demo]", QStringLiteral("[[]Demo]\\*")},
+        {"Why?*", QStringLiteral("Why[?][*]\\*")},
+    };
+    for (const auto& [name, entry] : cases) {
+        fs::create_directories(Music() / name);
+        SetExclusions("");
+        AnswerBrowser(MusicText(name));
+        Control<QPushButton>("btnRef1").click();
+        EXPECT_EQ(Exclusions(), entry) << name;
+    }
+}
+
 TEST_F(PickerTest, ExclusionOutsideTheSourceIsRefused) {
     SetExclusions("keep");
     AnswerBrowser(TextOf(Card().string()));

@@ -102,5 +102,42 @@ TEST_F(RunControlTest, PowerOffAfterACompleteRun) {
     EXPECT_EQ(test::ReadText(ValueFile(2)), "3");
 }
 
+TEST_F(RunControlTest, TerminateSavesAndEndsWithoutPowerCalls) {
+    Control<QComboBox>("cmbActionWhenFinished").setCurrentIndex(1);
+    Control<QPushButton>("cmdStart").click();
+    EXPECT_TRUE(desktop.ended);
+    EXPECT_TRUE(power.calls.empty());
+    EXPECT_EQ(test::ReadText(ValueFile(2)), "1");
+}
+
+TEST_F(RunControlTest, FinishingActionIsReadWhenTheRunEnds) {
+    QTimer::singleShot(0, [this] { Control<QComboBox>("cmbActionWhenFinished").setCurrentIndex(2); });
+    Control<QPushButton>("cmdStart").click();
+    ASSERT_FALSE(power.calls.empty());
+    EXPECT_EQ(power.calls.back(), "SetSystemPowerState 1 0");
+    EXPECT_TRUE(desktop.ended);
+}
+
+// Every run leaves a report, also one that failed; the Tool menu opens it.
+TEST_F(RunControlTest, EachRunLeavesAReport) {
+    test::WriteFile(Music() / "Live/l.mp3", 100, 9);
+    Control<QPlainTextEdit>("txtException").setPlainText(QStringLiteral("Live\\*"));
+    Control<QPushButton>("cmdStart").click();
+    ASSERT_EQ(desktop.reports.size(), 1u);
+    const std::string& report = desktop.reports[0];
+    for (const char* line : {"Result: completed\n", "Songs copied: 4\n", "Skipped, excluded by a pattern: 1\n",
+                             "Destination folder: E:\\\n"}) {
+        EXPECT_NE(report.find(line), std::string::npos) << line << " is not in\n" << report;
+    }
+    Control<QLabel>("lblFolder").setText(QStringLiteral("C:\\no\\such\\music"));
+    Control<QPushButton>("cmdStart").click();
+    ASSERT_EQ(desktop.reports.size(), 2u);
+    EXPECT_NE(desktop.reports[1].find("Result: failed: The source folder cannot be read."), std::string::npos)
+        << desktop.reports[1];
+    Menu("mnuLastRunReport").trigger();
+    EXPECT_EQ(desktop.reportOpened, 1);
+    EXPECT_EQ(Menu("mnuLastRunReport").text(), QStringLiteral("Last run report…"));
+}
+
 }  // namespace
 }  // namespace velbrook

@@ -111,6 +111,80 @@ TEST(HostWindowsApiTest, PendingFileGetsItsNameOnlyOnCommit) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator{}), 1);
 }
 
+// A run's destination is resolved once and kept to that very disk.
+class DestinationHoldTest : public testing::Test {
+protected:
+    void SetUp() override {
+        card = std::make_unique<TmpfsMount>(dir / "card", 1024 * 1024);
+        if (!card->Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << card->Reason();
+        fs::create_directories(dir.Path() / "card/Music");
+        test::WriteText(dir.Path() / "drives", "E: " + (dir / "card") + " removable\n");
+        drives = std::make_unique<LiveDriveTable>(DriveSources{.driveFile = dir / "drives"});
+        api = std::make_unique<HostWindowsApi>(*drives);
+    }
+
+    std::string Refusal(const std::string& folder) {
+        try {
+            api->HoldDestination(folder);
+        } catch (const DestinationRefused& refused) {
+            return refused.what();
+        }
+        return {};
+    }
+
+    TempDir dir;
+    std::unique_ptr<TmpfsMount> card;
+    std::unique_ptr<LiveDriveTable> drives;
+    std::unique_ptr<HostWindowsApi> api;
+};
+
+TEST_F(DestinationHoldTest, RefusesWhatIsNotAFolderOnTheCardOrIsHeldAlready) {
+    fs::create_directories(dir.Path() / "elsewhere");
+    fs::create_directory_symlink(dir.Path() / "elsewhere", dir.Path() / "card/Linked");
+    fs::create_directory_symlink(dir.Path() / "card/Music", dir.Path() / "card/Same");
+    EXPECT_EQ(Refusal("E:\\Missing"), "The destination folder does not exist.");
+    EXPECT_NE(Refusal("E:\\Linked").find("leads off the removable disk"), std::string::npos);
+    EXPECT_EQ(Refusal("E:\\Same"), "") << "a link that stays on the card is fine";
+    {
+        const auto held = api->HoldDestination("E:\\Music");
+        EXPECT_EQ(Refusal("E:\\Music"), "Another Velbrook is already copying into the destination folder.");
+        EXPECT_EQ(Refusal("E:\\"), "") << "the lock is the folder's own";
+    }
+    EXPECT_EQ(Refusal("E:\\Music"), "") << "a finished run lets the folder go";
+}
+
+TEST_F(DestinationHoldTest, ACardThatIsTakenOutOrReplacedFailsTheCheck) {
+    const auto held = api->HoldDestination("E:\\Music");
+    EXPECT_NO_THROW(held->Verify());
+    EXPECT_NO_THROW(held->FlushToDisk(""));
+    card.reset();
+    EXPECT_THROW(held->Verify(), FileError);
+    // Another card mounted at the same folder is not the card the run started on.
+    TmpfsMount other(dir / "card", 1024 * 1024);
+    ASSERT_TRUE(other.Mounted());
+    EXPECT_THROW(held->Verify(), FileError);
+    EXPECT_EQ(api->GetDriveTypeA("E:"), DRIVE_NO_ROOT_DIR) << "the held letter names no other disk";
+}
+
+TEST(HostWindowsApiTest, SameOrInsideFollowsLinks) {
+    TempDir dir;
+    TestHost host;
+    fs::create_directories(dir.Path() / "Music/Pop");
+    fs::create_directories(dir.Path() / "Musical");
+    fs::create_directory_symlink(dir.Path() / "Music/Pop", dir.Path() / "pop-link");
+    const struct {
+        const char* inner;
+        const char* outer;
+        bool inside;
+    } cases[] = {
+        {"Music", "Music", true},     {"Music/Pop", "Music", true},  {"pop-link", "Music", true},
+        {"Musical", "Music", false},  {"Music", "Music/Pop", false}, {"missing", "Music", false},
+    };
+    for (const auto& [inner, outer, inside] : cases) {
+        EXPECT_EQ(host.api->IsSameOrInside(TextOf(dir / inner), TextOf(dir / outer)), inside) << inner << " in " << outer;
+    }
+}
+
 TEST(HostWindowsApiTest, LocaleNumbers) {
     EXPECT_EQ(LocaleIdFromName("ja_JP.UTF-8"), 1041u);
     EXPECT_EQ(LocaleIdFromName("de_DE@euro"), 1031u);
