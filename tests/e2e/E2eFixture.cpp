@@ -47,15 +47,44 @@ std::string E2eFixture::Stored(int number) const {
 }
 
 void E2eFixture::RunProgram(const std::string& exclusions, int processOnMemory, int finishing) {
-    Store(0, TextOf(Music().string()));
-    Store(1, "E:\\Music");
+    Settings settings;
+    settings.finishing = finishing;
+    settings.exclusions = exclusions;
+    settings.processOnMemory = processOnMemory;
+    LoadWindow(settings);
+    PressCopy();
+}
+
+void E2eFixture::LoadWindow(const Settings& settings) {
+    Store(0, settings.source.empty() ? TextOf(Music().string()) : settings.source);
+    Store(1, settings.destination);
     // Written with a leading zero, so that the orderly end's rewrite shows.
-    Store(2, "0" + std::to_string(finishing));
-    Store(3, exclusions);
-    Store(4, "0" + std::to_string(processOnMemory));
+    Store(2, "0" + std::to_string(settings.finishing));
+    Store(3, settings.exclusions);
+    Store(4, "0" + std::to_string(settings.processOnMemory));
     window = std::make_unique<ObservedWindow>(FrmMainServices{*api, power, *factory, desktop, random});
     ASSERT_TRUE(window->Form_Load());
-    window->findChild<QPushButton*>(QStringLiteral("cmdStart"))->click();
+    window->onYield = [this] {
+        int started = 0;
+        for (const auto& status : window->statuses) started += status.starts_with("Copying") ? 1 : 0;
+        if (faultAction_ && started >= faultAfterCopies_) std::exchange(faultAction_, nullptr)();
+    };
+}
+
+void E2eFixture::PressCopy() { window->findChild<QPushButton*>(QStringLiteral("cmdStart"))->click(); }
+
+void E2eFixture::AfterCopies(int copies, std::function<void()> action) {
+    faultAction_ = std::move(action);
+    faultAfterCopies_ = copies;
+}
+
+void E2eFixture::ExpectFailedRun(const std::string& message) {
+    ASSERT_EQ(desktop.messages.size(), 1u) << "the failure is reported once";
+    EXPECT_TRUE(desktop.messages[0].text.starts_with(message)) << desktop.messages[0].text;
+    EXPECT_FALSE(desktop.ended);
+    EXPECT_TRUE(power.calls.empty()) << "a failed run never powers the computer off";
+    EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("btnRef"))->isEnabled()) << "the window is idle";
+    EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("cmdStop"))->text(), QStringLiteral("&Stop"));
 }
 
 std::string E2eFixture::Status() const { return window->findChild<QLabel*>(QStringLiteral("lblStatus"))->text().toStdString(); }

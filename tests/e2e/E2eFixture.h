@@ -42,8 +42,25 @@ class E2eFixture : public testing::TestWithParam<std::string> {
 protected:
     void SetUp() override;
 
+    // What the user left in the settings store.
+    struct Settings {
+        std::string source;  // the music folder when empty
+        std::string destination = "E:\\Music";
+        int finishing = 3;
+        std::string exclusions;
+        int processOnMemory = 0;
+    };
+
     // Settings as the user left them, then the window loads and Copy files is pressed.
     void RunProgram(const std::string& exclusions = "", int processOnMemory = 0, int finishing = 1);
+    // Stores the settings and loads the window, with the fault hook in place.
+    void LoadWindow(const Settings& settings);
+    void PressCopy();
+    // Calls `action` once, at the first yield after `copies` files began copying.
+    void AfterCopies(int copies, std::function<void()> action);
+    // The run ended with one message that begins with `message`, no finishing
+    // action, and the window idle again.
+    void ExpectFailedRun(const std::string& message);
     void Store(int number, const std::string& text);
     std::string Stored(int number) const;
 
@@ -70,6 +87,10 @@ protected:
     RecordingPower power;
     RandomDraw random = RandomDraw::FromSystem();
     std::unique_ptr<ObservedWindow> window;
+
+private:
+    std::function<void()> faultAction_;
+    int faultAfterCopies_ = 0;
 };
 
 std::string CardKindName(const testing::TestParamInfo<std::string>& info);

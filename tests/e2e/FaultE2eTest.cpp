@@ -13,50 +13,18 @@ namespace fs = std::filesystem;
 
 class FaultTest : public E2eFixture {
 protected:
-    // Calls `action` once, at the first yield after `copies` files began copying.
-    void AfterCopies(int copies, std::function<void()> action) {
-        window_action_ = std::move(action);
-        copies_ = copies;
-    }
-    void Arm() {
-        window->onYield = [this] {
-            int started = 0;
-            for (const auto& status : window->statuses) started += status.starts_with("Copying") ? 1 : 0;
-            if (window_action_ && started >= copies_) {
-                auto action = std::move(window_action_);
-                window_action_ = nullptr;
-                action();
-            }
-        };
-    }
     void RunWithFault(int finishing = 3) {
-        // The hook must be in place before the run starts, so the window is made here.
-        Store(0, TextOf(Music().string()));
-        Store(1, "E:\\Music");
-        Store(2, std::to_string(finishing));
-        Store(3, "");
-        Store(4, "0");
-        window = std::make_unique<ObservedWindow>(FrmMainServices{*api, power, *factory, desktop, random});
-        ASSERT_TRUE(window->Form_Load());
-        Arm();
-        window->findChild<QPushButton*>(QStringLiteral("cmdStart"))->click();
+        Settings settings;
+        settings.finishing = finishing;
+        LoadWindow(settings);
+        PressCopy();
     }
-    void ExpectFailedRunReported() {
-        ASSERT_EQ(desktop.messages.size(), 1u) << "the failure is reported once";
-        EXPECT_NE(desktop.messages[0].text.find("destination disk"), std::string::npos) << desktop.messages[0].text;
-        EXPECT_FALSE(desktop.ended);
-        EXPECT_TRUE(power.calls.empty()) << "a failed run never powers the computer off";
-        EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("btnRef"))->isEnabled()) << "the window is idle";
-        EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("cmdStop"))->text(), QStringLiteral("&Stop"));
-    }
+    void ExpectFailedRunReported() { ExpectFailedRun("Copying stopped because the destination disk failed."); }
     // Nothing that carries a music name is half-written, even when the card was pulled.
     void ExpectNothingHalfWritten() {
         if (!card->Remount()) return;
         ExpectWholeCopies();
     }
-
-    std::function<void()> window_action_;
-    int copies_ = 0;
 };
 
 TEST_P(FaultTest, CardPulledOutInTheMiddleOfARun) {
