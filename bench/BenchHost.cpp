@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 
 namespace velbrook::bench {
 
@@ -60,6 +61,12 @@ double PeakMegabytes() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void RequireCompleted(const RunOutcome& outcome) {
+    if (outcome.end == RunOutcome::End::Completed) return;
+    std::cerr << "bench: the run did not complete: " << outcome.failure << '\n';
+    std::exit(1);
 }
 
 }  // namespace velbrook::bench

@@ -9,6 +9,7 @@
 
 #include "common/CommonVariables.h"
 #include "copy_engine/EngineParts.h"
+#include "copy_engine/RunOutcome.h"
 #include "copy_engine/RandomDraw.h"
 #include "platform/linux/HostWindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
@@ -45,5 +46,8 @@ struct BenchEngine {
 
 // Peak resident memory of this process so far, in megabytes.
 double PeakMegabytes();
+
+// Stops the benchmark when a run did not complete: its time would measure nothing.
+void RequireCompleted(const RunOutcome& outcome);
 
 }  // namespace velbrook::bench

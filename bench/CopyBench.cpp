@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
         scan.push_back(Seconds([&] { SourceScan(engine.context).GetFiles(view.source, found); }));
         find.push_back(Seconds([&] { Shell("find '" + library.string() + "' -type f > /dev/null"); }));
         Shell("rm -f '" + card.string() + "'/*");
-        copies.push_back(Seconds([&] { engine.run.CopyAll(); }));
+        copies.push_back(Seconds([&] { RequireCompleted(engine.run.CopyAll()); }));
         Shell("rm -f '" + card.string() + "'/*");
         cp.push_back(Seconds([&] {
             Shell("find '" + library.string() + "' -type f -exec cp -t '" + card.string() + "' {} + && sync -f '" +

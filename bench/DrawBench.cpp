@@ -44,7 +44,7 @@ DrawResult Measure(const fs::path& work, int files) {
     view.destination = "E:\\";
     BenchEngine bench(host, view);
     EngineParts& engine = bench.parts;
-    engine.run.CopyAll();
+    RequireCompleted(engine.run.CopyAll());
     const auto end = std::chrono::steady_clock::now();
     const double drawing = std::chrono::duration<double, std::nano>(end - view.firstDrawEnd).count();
     const double peak = PeakMegabytes();
