@@ -4,16 +4,10 @@
 
 namespace velbrook {
 
-namespace {
-
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
-
 std::size_t KeyedList::FoldedHash::operator()(std::string_view key) const {
-    std::size_t hash = 14695981039346656037ull;
-    for (const char c : key) hash = (hash ^ static_cast<unsigned char>(Fold(c))) * 1099511628211ull;
-    return hash;
+    std::uint64_t hash = 14695981039346656037ull;
+    for (std::size_t i = 0; i < key.size();) hash = (hash ^ UpperCase(NextChar(key, i))) * 1099511628211ull;
+    return static_cast<std::size_t>(hash);
 }
 
 bool KeyedList::FoldedEqual::operator()(std::string_view a, std::string_view b) const {

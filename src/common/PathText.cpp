@@ -1,16 +1,8 @@
 #include "common/PathText.h"
 
-#include <algorithm>
+#include "common/LetterCase.h"
 
 namespace velbrook {
-
-namespace {
-
-char FoldChar(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-}  // namespace
 
 std::string GetFileName(std::string_view path) {
     const auto slash = path.rfind('\\');
@@ -30,20 +22,20 @@ std::string TrimSpaces(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-std::string FoldCase(std::string_view text) {
-    std::string folded(text);
-    std::transform(folded.begin(), folded.end(), folded.begin(), FoldChar);
-    return folded;
-}
-
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return FoldChar(x) == FoldChar(y); });
+    std::size_t i = 0, k = 0;
+    while (i < a.size() && k < b.size()) {
+        if (UpperCase(NextChar(a, i)) != UpperCase(NextChar(b, k))) return false;
+    }
+    return i == a.size() && k == b.size();
 }
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
+    std::size_t i = 0, k = 0;
+    while (k < prefix.size()) {
+        if (i == text.size() || UpperCase(NextChar(text, i)) != UpperCase(NextChar(prefix, k))) return false;
+    }
+    return true;
 }
 
 }  // namespace velbrook

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/LetterCase.h"
+
 namespace velbrook {
 
 // The characters after the last backslash (the whole text when there is none).
@@ -14,10 +16,8 @@ std::string WithTrailingBackslash(std::string_view folder);
 // The text without the spaces at both ends; tabs and line breaks stay.
 std::string TrimSpaces(std::string_view text);
 
-// ASCII letters folded to lower case; other bytes unchanged.
-std::string FoldCase(std::string_view text);
-
-// Letter case ignored, as the window's own text comparisons do.
+// Letter case ignored, for letters of every script (see LetterCase.h), as the
+// window's own text comparisons and the card's file system do.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
 

@@ -3,42 +3,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/LetterCase.h"
+
 namespace velbrook {
 
 namespace {
 
-using CodePoint = std::uint32_t;
+using CodePoint = char32_t;
 
-// Decodes UTF-8 so that "?" takes one character; a byte that is not valid
-// UTF-8 is kept as a character of its own (tagged above the Unicode range).
 std::vector<CodePoint> Decode(std::string_view text) {
     std::vector<CodePoint> out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t extra = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 && lead < 0xF0 ? 2
-                                 : lead >= 0xC2 && lead < 0xE0 ? 1 : 0;
-        CodePoint cp = lead & (0x3Fu >> extra);
-        bool valid = extra > 0 && i + extra < text.size();
-        for (std::size_t k = 1; valid && k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            cp = (cp << 6) | (next & 0x3Fu);
-        }
-        if (valid) {
-            out.push_back(cp);
-            i += extra + 1;
-        } else {
-            out.push_back(lead < 0x80 ? lead : 0x110000u + lead);
-            ++i;
-        }
-    }
+    for (std::size_t i = 0; i < text.size();) out.push_back(NextChar(text, i));
     return out;
 }
-
-CodePoint Fold(CodePoint c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
-CodePoint Upper(CodePoint c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
 struct Range {
     CodePoint low;
@@ -55,13 +33,14 @@ struct Token {
         switch (kind) {
             case Kind::Any: return true;
             case Kind::Digit: return c >= '0' && c <= '9';
-            case Kind::Literal: return Fold(c) == Fold(literal);
+            case Kind::Literal: return UpperCase(c) == UpperCase(literal);
             case Kind::Class: {
                 bool inside = false;
                 for (const auto& r : ranges) {
-                    for (const CodePoint form : {c, Fold(c), Upper(c)}) {
-                        if (form >= r.low && form <= r.high) inside = true;
-                    }
+                    // "[a-z]" takes "Q" as "[A-Z]" takes "q"; a listed letter takes either case.
+                    const bool inRange = (c >= r.low && c <= r.high) ||
+                                         (UpperCase(c) >= UpperCase(r.low) && UpperCase(c) <= UpperCase(r.high));
+                    if (inRange) inside = true;
                 }
                 return inside != negate;
             }

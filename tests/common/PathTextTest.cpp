@@ -24,6 +24,25 @@ TEST(PathTextTest, TrimRemovesSpacesOnly) {
     EXPECT_EQ(TrimSpaces("   "), "");
 }
 
+// Names compare as the card's file system compares them: every script's letters fold.
+TEST(PathTextTest, LetterCaseIsIgnoredForEveryScript) {
+    const std::pair<const char*, const char*> same[] = {
+        {"\xC3\x9C" "ber.mp3", "\xC3\xBC" "ber.MP3"},       // Über / über
+        {"\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\x89"},     // Été / éTÉ
+        {"\xCF\x83\xCF\x82", "\xCE\xA3\xCE\xA3"},       // σς / ΣΣ
+        {"\xD0\xB4\xD0\xB0", "\xD0\x94\xD0\x90"},       // да / ДА
+        {"\xC4\x81", "\xC4\x80"},                           // ā / Ā
+        {"a\xFF", "A\xFF"},                                   // a byte that is no UTF-8 stays itself
+    };
+    for (const auto& [a, b] : same) EXPECT_TRUE(EqualsIgnoringCase(a, b)) << a << " / " << b;
+    const std::pair<const char*, const char*> different[] = {
+        {"\xC3\xA9", "e"}, {"\xC3\x9F", "SS"}, {"a\xFF", "a\xFE"}, {"\xC3\x9C", "\xC3"}, {"ab", "a"},
+    };
+    for (const auto& [a, b] : different) EXPECT_FALSE(EqualsIgnoringCase(a, b)) << a << " / " << b;
+    EXPECT_EQ(FoldCase("\xC3\xBC" "ber \xFF.mp3"), "\xC3\x9C" "BER \xFF.MP3");
+    EXPECT_TRUE(StartsWithIgnoringCase("c:\\m\xC3\xBCsik\\x", "C:\\M\xC3\x9CSIK\\"));
+}
+
 TEST(PathTextTest, PrefixIgnoresCase) {
     EXPECT_TRUE(StartsWithIgnoringCase(R"(c:\music\Live)", R"(C:\Music\)"));
     EXPECT_FALSE(StartsWithIgnoringCase(R"(C:\Music)", R"(C:\Music\)"));

@@ -59,9 +59,28 @@ INSTANTIATE_TEST_SUITE_P(
                     MatchCase{"UnclosedBracketNoCrash", "abc", "a[bc", false},
                     MatchCase{"EmptyListMatchesNothingExtra", "ab", "a[]b", true},
                     MatchCase{"InvalidUtf8Kept", "a\xFF.mp3", "a?.mp3", true},
+                    MatchCase{"AccentedLetterFolds", "\xC3\x89t\xC3\xA9.mp3", "*\xC3\x89*", true},
+                    MatchCase{"GreekFolds", "\xCE\xA3\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1", "\xCF\x83\xCE\xBF\xCF\x86*", true},
+                    MatchCase{"CyrillicInList", "\xD0\xB4", "[\xD0\x94]", true},
+                    MatchCase{"DifferentLettersStayApart", "\xC3\xA9", "e", false},
+                    MatchCase{"EscapedHash", "Top #1", "Top [#]1", true},
+                    MatchCase{"EscapedHashIsNoDigit", "Top 71", "Top [#]1", false},
+                    MatchCase{"EscapedBracket", "[Demo]", "[[]Demo]", true},
                     MatchCase{"EmptyBoth", "", "", true},
                     MatchCase{"StarEmpty", "", "*", true}),
     [](const testing::TestParamInfo<MatchCase>& row) { return row.param.name; });
+
+TEST(EscapeWildcardsTest, EveryTextMatchesOnlyItselfOnceEscaped) {
+    const std::string texts[] = {"Top #1 Hits", "Music [FLAC]", "Why?", "Star*", "[!x]", "a-b]", "plain"};
+    EXPECT_EQ(EscapeWildcards("Live #2 [Demo]?*"), "Live [#]2 [[]Demo][?][*]");
+    for (const auto& text : texts) {
+        EXPECT_TRUE(WildcardMatch(text, EscapeWildcards(text))) << text;
+        for (const auto& other : texts) {
+            if (other == text) continue;
+            EXPECT_FALSE(WildcardMatch(other, EscapeWildcards(text))) << other << " vs " << text;
+        }
+    }
+}
 
 }  // namespace
 }  // namespace velbrook

@@ -62,6 +62,19 @@ TEST_F(ShuffleCopyRunTest, NewNamesAreDrawnBeforeKnownOnes) {
     EXPECT_EQ(view.Status(), "");
 }
 
+// Names on the card are known whatever the letter case, for letters of every script.
+TEST_F(ShuffleCopyRunTest, AccentedNamesDifferingInCaseAreKnown) {
+    WriteFile(Music() / "\xC3\xBC" "ber.mp3", 100, 1);
+    WriteFile(Music() / "new.mp3", 100, 2);
+    WriteFile(Card() / "\xC3\x9C" "BER.MP3", 10, 3);
+    view.processOnMemory = 1;
+    run.CopyAll();
+    const auto copies = Copies();
+    ASSERT_FALSE(copies.empty());
+    EXPECT_EQ(copies[0], std::make_pair(std::string(kNew), MusicText("new.mp3")));
+    for (std::size_t i = 1; i < copies.size(); ++i) EXPECT_EQ(copies[i].first, kKnown);
+}
+
 TEST_F(ShuffleCopyRunTest, DetectOnlyWithEveryNameKnownCopiesNothingAndFinishes) {
     WriteFile(Music() / "a.mp3", 100, 1);
     WriteFile(Music() / "b.wma", 100, 2);

@@ -19,7 +19,7 @@ constexpr std::uint64_t kCardBytes = 24 << 20;
 
 bool IsMusicName(const std::string& name) {
     const std::string folded = FoldCase(name);
-    return folded.ends_with(".mp3") || folded.ends_with(".wma");
+    return folded.ends_with(".MP3") || folded.ends_with(".WMA");
 }
 
 }  // namespace

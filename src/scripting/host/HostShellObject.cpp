@@ -24,7 +24,7 @@ std::string HostShellObject::AsText(const std::optional<std::string>& hostFolder
 }
 
 std::string HostShellObject::regread(const std::string& name) {
-    if (FoldCase(name) == kRecordedCdValue && !hive_.Has(name)) {
+    if (EqualsIgnoringCase(name, kRecordedCdValue) && !hive_.Has(name)) {
         return AsText(dirs_.UserDir("XDG_MUSIC_DIR", "Music"), name);
     }
     return hive_.Read(name);

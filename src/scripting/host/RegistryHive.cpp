@@ -53,8 +53,7 @@ RegistryHive::RegistryHive(fs::path root) : root_(std::move(root)) {}
 fs::path RegistryHive::ValueFile(const std::string& name) const {
     auto parts = SplitName(name);
     if (parts.size() < 2) throw ScriptingError("Invalid root in registry key \"" + name + "\".");
-    const std::string rootKey = FoldCase(parts[0]);
-    if (rootKey != "hkcu" && rootKey != "hkey_current_user") {
+    if (!EqualsIgnoringCase(parts[0], "HKCU") && !EqualsIgnoringCase(parts[0], "HKEY_CURRENT_USER")) {
         throw ScriptingError("Invalid root in registry key \"" + name + "\".");
     }
     fs::path file = root_ / "HKCU";
