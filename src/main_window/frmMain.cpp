@@ -148,7 +148,8 @@ void frmMain::CreateMenus() {
 }
 
 void frmMain::ConnectHandlers() {
-    connect(&cmdStart, &QPushButton::clicked, this, [this] { cmdStart_Click(); });
+    connect(&cmdStart, &QPushButton::clicked, this, [this] { cmdStart_Activated(); });
+    cmdStop.installEventFilter(this);
     connect(&mnuStart, &QAction::triggered, this, [this] { cmdStart_Click(); });
     connect(&cmdStop, &QPushButton::clicked, this, [this] { cmdStop_Click(); });
     connect(&mnuExit, &QAction::triggered, this, [this] { mnuExit_Click(); });
@@ -314,6 +315,13 @@ void frmMain::closeEvent(QCloseEvent* event) {
     if (!btnRef.isEnabled()) return;
     SaveSettingsAndRelease();
     EndProgram();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    // The access key animates a click that lands 100 ms later, long enough for
+    // a whole song to be copied; Stop is raised at once instead.
+    if (watched == &cmdStop && event->type() == QEvent::Shortcut) cmdStop_Click();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool frmMain::event(QEvent* event) {

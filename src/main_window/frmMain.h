@@ -88,6 +88,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
@@ -95,6 +96,7 @@ private:
     void CreateMenus();
     void ConnectHandlers();
     void StartRun();
+    void cmdStart_Activated();
     RunOutcome RunCopyAll();
     void SaveRunReport(const RunOutcome& outcome);
     void PerformFinishingAction();
@@ -117,6 +119,8 @@ private:
     QString storedExclusionsShown_;
     bool focusGiven_ = false;
     QElapsedTimer clock_;
+    // When the last run returned; a click that lands just after it was meant for Stop.
+    QElapsedTimer runEnded_;
     qint64 lastRepaint_ = -1000;
     qint64 lastYield_ = -1000;
 

@@ -41,6 +41,12 @@ void frmMain::cmdStart_Click() {
     StartRun();
 }
 
+void frmMain::cmdStart_Activated() {
+    constexpr qint64 kLateStopMs = 500;
+    if (runEnded_.isValid() && runEnded_.elapsed() < kLateStopMs) return;
+    cmdStart_Click();
+}
+
 void frmMain::StartRun() {
     common_.bStop = false;
     EnableControls(false);
@@ -51,6 +57,7 @@ void frmMain::StartRun() {
     EnableControls(true);
     if (outcome.end != RunOutcome::End::Completed) lblStatus.clear();
     cmdStop.setText(QStringLiteral("&Stop"));
+    runEnded_.start();
     if (outcome.end == RunOutcome::End::Failed) MsgBox(Text(outcome.failure));
 }
 

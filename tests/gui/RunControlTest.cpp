@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QShortcutEvent>
+#include <QThread>
+
 #include "gui/WindowFixture.h"
 
 namespace velbrook {
@@ -130,13 +133,42 @@ TEST_F(RunControlTest, EachRunLeavesAReport) {
         EXPECT_NE(report.find(line), std::string::npos) << line << " is not in\n" << report;
     }
     Control<QLabel>("lblFolder").setText(QStringLiteral("C:\\no\\such\\music"));
-    Control<QPushButton>("cmdStart").click();
+    Menu("mnuStart").trigger();
     ASSERT_EQ(desktop.reports.size(), 2u);
     EXPECT_NE(desktop.reports[1].find("Result: failed: The source folder cannot be read."), std::string::npos)
         << desktop.reports[1];
     Menu("mnuLastRunReport").trigger();
     EXPECT_EQ(desktop.reportOpened, 1);
     EXPECT_EQ(Menu("mnuLastRunReport").text(), QStringLiteral("Last run report…"));
+}
+
+// A click meant for Stop that lands just after the run ended starts nothing.
+TEST_F(RunControlTest, CopyFilesIgnoresALateStopClick) {
+    Control<QPushButton>("cmdStart").click();
+    ASSERT_EQ(desktop.reports.size(), 1u);
+    Control<QPushButton>("cmdStart").click();
+    EXPECT_EQ(desktop.reports.size(), 1u) << "a second run started at once";
+    QThread::msleep(600);
+    Control<QPushButton>("cmdStart").click();
+    EXPECT_EQ(desktop.reports.size(), 2u);
+}
+
+// Stop's access key raises the stop at once, before the current song is done.
+TEST_F(RunControlTest, AccessKeyStopsAsPromptlyAsAClick) {
+    test::WriteFile(Music() / "big.mp3", 8 << 20, 77);
+    QString captionRightAfter;
+    bool pressed = false;
+    QTimer::singleShot(0, [&] {
+        QShortcutEvent shortcut(QKeySequence(QStringLiteral("Alt+S")), 0);
+        QApplication::sendEvent(&Control<QPushButton>("cmdStop"), &shortcut);
+        captionRightAfter = Control<QPushButton>("cmdStop").text();
+        pressed = true;
+    });
+    Control<QPushButton>("cmdStart").click();
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(captionRightAfter, QStringLiteral("Stopping...")) << "the access key waited for an animated click";
+    EXPECT_EQ(desktop.reports.size(), 1u);
+    EXPECT_NE(desktop.reports[0].find("Result: stopped"), std::string::npos) << desktop.reports[0];
 }
 
 }  // namespace
