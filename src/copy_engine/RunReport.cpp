@@ -10,8 +10,11 @@ std::string EndText(const RunOutcome& outcome) {
         case RunOutcome::End::Stopped: return "stopped";
         case RunOutcome::End::Failed: break;
     }
-    std::string text = "failed: " + outcome.failure;
-    for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.replace(at, 2, " ");
+    // The message's line break becomes a space, so the result stays on one line.
+    std::string text = "failed: ";
+    for (const char c : outcome.failure) {
+        if (c != '\r') text += c == '\n' ? ' ' : c;
+    }
     return text;
 }
 
