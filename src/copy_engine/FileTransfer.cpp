@@ -43,6 +43,7 @@ bool FileTransfer::CopyFileInChunks(const std::string& source, const std::string
         copied += static_cast<std::int64_t>(size);
         YieldTimes(3);
     }
+    output.File().GrantPermissions(input->Permissions());
     input.reset();
     output.Commit();
     return true;

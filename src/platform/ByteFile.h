@@ -29,6 +29,11 @@ public:
     virtual void WriteAt(std::int64_t offset, std::span<const std::byte> buffer) = 0;
     // Flushes the file's data to its disk.
     virtual void Flush() = 0;
+    // Who may read, write and run the file, as permission bits (0644 ...).
+    virtual std::uint32_t Permissions() = 0;
+    // Gives a new copy the permissions its source has, less the user's
+    // umask, as cp does; a disk that keeps no permissions is left as it is.
+    virtual void GrantPermissions(std::uint32_t permissions) = 0;
     virtual void Close() = 0;
 };
 

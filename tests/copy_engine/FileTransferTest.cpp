@@ -1,6 +1,7 @@
 #include "copy_engine/FileTransfer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/EngineFixture.h"
 
@@ -25,6 +26,8 @@ public:
     }
     void WriteAt(std::int64_t offset, std::span<const std::byte> buffer) override { inner_->WriteAt(offset, buffer); }
     void Flush() override { inner_->Flush(); }
+    std::uint32_t Permissions() override { return inner_->Permissions(); }
+    void GrantPermissions(std::uint32_t permissions) override { inner_->GrantPermissions(permissions); }
     void Close() override { inner_->Close(); }
 
 private:
@@ -181,6 +184,31 @@ TEST_F(FileTransferTest, NoRoomOnARealCardRemovesThePartialCopy) {
         EXPECT_TRUE(error.perFile) << error.what();
     }
     EXPECT_TRUE(CardEntries().empty());
+}
+
+// A copy is readable as cp would leave it: the source's permissions less the umask.
+TEST_F(FileTransferTest, CopiesTakeTheSourcesPermissionsLessTheUmask) {
+    const struct {
+        fs::perms source;
+        mode_t umask;
+        fs::perms copy;
+    } cases[] = {
+        {fs::perms(0644), 022, fs::perms(0644)},
+        {fs::perms(0600), 022, fs::perms(0600)},
+        {fs::perms(0777), 027, fs::perms(0750)},
+    };
+    const mode_t saved = ::umask(022);
+    for (const auto& [source, mask, copy] : cases) {
+        ::umask(mask);
+        WriteFile(Music() / "a.mp3", 300000, 1);
+        fs::permissions(Music() / "a.mp3", source);
+        ASSERT_TRUE(transfer.CopyOneFile(MusicText("a.mp3"), "E:\\a.mp3"));
+        EXPECT_EQ(fs::status(Card() / "a.mp3").permissions(), copy) << std::oct << static_cast<int>(source);
+        // The file-system object's route, for paths too long for the chunked one, does the same.
+        oFso->CopyFile(MusicText("a.mp3"), "E:\\b.mp3", true);
+        EXPECT_EQ(fs::status(Card() / "b.mp3").permissions(), copy) << std::oct << static_cast<int>(source);
+    }
+    ::umask(saved);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 namespace velbrook {
 
@@ -46,6 +48,31 @@ void HostByteFile::WriteAt(std::int64_t offset, std::span<const std::byte> buffe
         if (put < 0) Fail("Cannot write", errno);
         done += static_cast<std::size_t>(put);
     }
+}
+
+namespace {
+
+// The process's umask, read without changing it (umask() would, for every thread).
+mode_t CurrentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("Umask:")) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    }
+    return 022;
+}
+
+}  // namespace
+
+std::uint32_t HostByteFile::Permissions() {
+    struct stat info {};
+    if (::fstat(fd_.Get(), &info) != 0) Fail("Cannot measure", errno);
+    return info.st_mode & 0777;
+}
+
+void HostByteFile::GrantPermissions(std::uint32_t permissions) {
+    // FAT and exFAT keep no permission bits; their drivers may refuse the change.
+    (void)::fchmod(fd_.Get(), static_cast<mode_t>(permissions & 0777) & ~CurrentUmask());
 }
 
 void HostByteFile::Flush() {

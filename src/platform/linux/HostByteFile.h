@@ -16,6 +16,8 @@ public:
     void ReadAt(std::int64_t offset, std::span<std::byte> buffer) override;
     void WriteAt(std::int64_t offset, std::span<const std::byte> buffer) override;
     void Flush() override;
+    std::uint32_t Permissions() override;
+    void GrantPermissions(std::uint32_t permissions) override;
     void Close() override;
 
 private:

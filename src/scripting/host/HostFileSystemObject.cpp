@@ -120,6 +120,7 @@ void HostFileSystemObject::CopyFile(const std::string& source, const std::string
         output.File().WriteAt(offset, std::span<const std::byte>(block.data(), size));
         offset += static_cast<std::int64_t>(size);
     }
+    output.File().GrantPermissions(input->Permissions());
     output.Commit();
 }
 
