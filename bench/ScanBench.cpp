@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     auto oFso = host.factory->CreateFileSystemObject(kFileSystemProgId);
     EngineContext alone{view, common, *host.api, oFso};
 
-    QtDesktopServices desktop(*host.drives, (work / "last-run.txt").string());
+    QtDesktopServices desktop(*host.drives, (work / "last-run.txt").string(), "");
     RandomDraw random = RandomDraw::FromSystem();
     frmMain window(FrmMainServices{*host.api, host.power, *host.factory, desktop, random});
     window.show();

@@ -7,12 +7,16 @@ install(FILES data/org.velbrook.Velbrook.desktop DESTINATION ${CMAKE_INSTALL_DAT
 install(FILES data/org.velbrook.Velbrook.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${PROJECT_BINARY_DIR}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor
         FILES_MATCHING PATTERN "*.png")
+# The program finds its guide at ../share/velbrook/guide from its own folder.
+install(DIRECTORY ${PROJECT_BINARY_DIR}/guide/ DESTINATION ${CMAKE_INSTALL_DATADIR}/velbrook/guide)
+install(FILES data/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velbrook)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velbrook)
 set(CPACK_PACKAGE_VENDOR "The Velbrook developers")
 set(CPACK_PACKAGE_CONTACT "The Velbrook developers <dev@velbrook.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Fill a music player's card with songs drawn at random")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)

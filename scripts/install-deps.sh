@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus python3-dbusmock exfatprogs exfat-fuse
-  xvfb xauth desktop-file-utils appstream dpkg-dev xdg-utils
+  xvfb xauth desktop-file-utils appstream dpkg-dev xdg-utils cmark
   fonts-dejavu-core fonts-wqy-microhei
 )
 

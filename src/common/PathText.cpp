@@ -22,6 +22,12 @@ std::string TrimSpaces(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
+std::string WithoutWindowsExtension(std::string_view fileName) {
+    constexpr std::string_view kExe = ".exe";
+    const bool exe = fileName.size() > kExe.size() && EqualsIgnoringCase(fileName.substr(fileName.size() - kExe.size()), kExe);
+    return std::string(exe ? fileName.substr(0, fileName.size() - kExe.size()) : fileName);
+}
+
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     std::size_t i = 0, k = 0;
     while (i < a.size() && k < b.size()) {

@@ -16,6 +16,10 @@ std::string WithTrailingBackslash(std::string_view folder);
 // The text without the spaces at both ends; tabs and line breaks stay.
 std::string TrimSpaces(std::string_view text);
 
+// The file name without a ".exe" ending; any other ending ("velbrook-1.0") is
+// part of the name.
+std::string WithoutWindowsExtension(std::string_view fileName);
+
 // Letter case ignored, for letters of every script (see LetterCase.h), as the
 // window's own text comparisons and the card's file system do.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);

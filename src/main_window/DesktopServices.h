@@ -17,6 +17,9 @@ public:
     // Opens a folder, given as a path text, with the desktop's file manager.
     virtual void OpenFolder(const QString& folder) = 0;
     virtual void OpenWebPage(const QString& address) = 0;
+    // Where the program's web pages are, ending so that a page name can be
+    // appended ("file:///usr/share/velbrook/guide/"); empty when there is none.
+    virtual QString SiteBaseAddress() = 0;
     // Keeps the last run's report where it outlives the program, and opens it.
     virtual void SaveRunReport(const std::string& report) = 0;
     virtual void OpenRunReport() = 0;

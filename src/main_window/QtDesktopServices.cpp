@@ -34,7 +34,23 @@ void QtDesktopServices::OpenFolder(const QString& folder) {
 }
 
 void QtDesktopServices::OpenWebPage(const QString& address) {
-    if (QUrl(address).scheme() == QStringLiteral("https")) Open(address);
+    // A page of the program's own guide, or a page on the web; nothing else.
+    const QUrl url(address);
+    const bool guidePage = url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile();
+    if (guidePage || url.scheme() == QStringLiteral("https")) Open(url.toString(QUrl::FullyEncoded));
+}
+
+QString QtDesktopServices::SiteBaseAddress() {
+    if (guideFolder_.empty()) return {};
+    return QUrl::fromLocalFile(QString::fromStdString(guideFolder_) + QStringLiteral("/")).toString(QUrl::FullyEncoded);
+}
+
+std::string QtDesktopServices::FindGuideFolder(const std::string& programFolder) {
+    for (const char* relative : {"/../share/velbrook/guide", "/../../guide"}) {
+        const QString folder = QDir::cleanPath(QString::fromStdString(programFolder + relative));
+        if (QFileInfo(folder + QStringLiteral("/index.html")).isFile()) return folder.toStdString();
+    }
+    return {};
 }
 
 void QtDesktopServices::SaveRunReport(const std::string& report) {

@@ -8,14 +8,20 @@
 namespace velbrook {
 
 // The real desktop: QMessageBox, xdg-open, and _Exit. The run report is a
-// text file at `reportPath`.
+// text file at `reportPath`; the web pages are the user guide in `guideFolder`.
 class QtDesktopServices : public DesktopServices {
 public:
-    QtDesktopServices(const PathMap& paths, std::string reportPath) : paths_(paths), reportPath_(std::move(reportPath)) {}
+    QtDesktopServices(const PathMap& paths, std::string reportPath, std::string guideFolder)
+        : paths_(paths), reportPath_(std::move(reportPath)), guideFolder_(std::move(guideFolder)) {}
+
+    // The guide beside a program in `programFolder`: installed under
+    // ../share/velbrook/guide, or in the build folder for a build run in place.
+    static std::string FindGuideFolder(const std::string& programFolder);
 
     void MsgBox(QWidget* owner, const QString& text, bool critical) override;
     void OpenFolder(const QString& folder) override;
     void OpenWebPage(const QString& address) override;
+    QString SiteBaseAddress() override;
     void SaveRunReport(const std::string& report) override;
     void OpenRunReport() override;
     [[noreturn]] void EndProgram() override;
@@ -23,6 +29,7 @@ public:
 private:
     const PathMap& paths_;
     std::string reportPath_;
+    std::string guideFolder_;
 };
 
 }  // namespace velbrook

@@ -17,7 +17,6 @@ namespace {
 constexpr const char* kProductName = "Velbrook";
 // A shortcut on Linux is a desktop entry.
 constexpr const char* kShortcutSuffix = ".desktop";
-constexpr const char* kSiteBaseAddress = "https://velbrook.org/";
 constexpr std::int16_t kDesktopFolder = 0;
 constexpr std::int16_t kProgramsFolder = 2;
 constexpr const char* kOver = "The process is over.";
@@ -197,7 +196,8 @@ void frmMain::mnuDeleteShortcutInStartProgram_Click() {
 void frmMain::mnuLastRunReport_Click() { services_.desktop.OpenRunReport(); }
 
 void frmMain::mnuWebSite_Click() {
-    services_.desktop.OpenWebPage(QString::fromLatin1(kSiteBaseAddress) + QStringLiteral("index.html"));
+    const QString base = services_.desktop.SiteBaseAddress();
+    if (!base.isEmpty()) services_.desktop.OpenWebPage(base + QStringLiteral("index.html"));
 }
 
 }  // namespace velbrook

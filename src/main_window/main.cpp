@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCoreApplication>
 
 #include "copy_engine/RandomDraw.h"
 #include "main_window/QtDesktopServices.h"
@@ -16,7 +17,8 @@ int main(int argc, char* argv[]) {
     LogindPowerApi power;
     const XdgDirs dirs = XdgDirs::FromEnvironment();
     HostObjectFactory factory(drives, api, dirs);
-    QtDesktopServices desktop(drives, dirs.stateHome + "/velbrook/last-run.txt");
+    QtDesktopServices desktop(drives, dirs.stateHome + "/velbrook/last-run.txt",
+                              QtDesktopServices::FindGuideFolder(QCoreApplication::applicationDirPath().toStdString()));
     RandomDraw random = RandomDraw::FromSystem();
     frmMain window(FrmMainServices{api, power, factory, desktop, random});
     if (!window.Form_Load()) return 0;

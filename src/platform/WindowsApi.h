@@ -69,7 +69,7 @@ public:
 
     // The folder that holds the program's own file, as a path text.
     virtual std::string ProgramFolder() = 0;
-    // The program's own file name without its folder and without an extension.
+    // The program's own file name without its folder and without a Windows extension.
     virtual std::string ProgramBaseName() = 0;
 
     // Byte length of the text in the code page the functions take (UTF-8 here).

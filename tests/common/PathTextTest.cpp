@@ -43,6 +43,14 @@ TEST(PathTextTest, LetterCaseIsIgnoredForEveryScript) {
     EXPECT_TRUE(StartsWithIgnoringCase("c:\\m\xC3\xBCsik\\x", "C:\\M\xC3\x9CSIK\\"));
 }
 
+TEST(PathTextTest, OnlyAWindowsExtensionLeavesTheProgramName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"velbrook", "velbrook"}, {"velbrook-1.0", "velbrook-1.0"}, {"player.exe", "player"},
+        {"PLAYER.EXE", "PLAYER"}, {".exe", ".exe"}, {"song.mp3", "song.mp3"},
+    };
+    for (const auto& [file, name] : cases) EXPECT_EQ(WithoutWindowsExtension(file), name) << file;
+}
+
 TEST(PathTextTest, PrefixIgnoresCase) {
     EXPECT_TRUE(StartsWithIgnoringCase(R"(c:\music\Live)", R"(C:\Music\)"));
     EXPECT_FALSE(StartsWithIgnoringCase(R"(C:\Music)", R"(C:\Music\)"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QThread>
 #include <chrono>
 #include <filesystem>
@@ -46,7 +47,7 @@ TEST(QtDesktopServicesTest, FolderGoesToTheOpenerAsOneArgument) {
     test::TestHost host;
     const fs::path folder = opener.dir.Path() / "-a b'c\";$(touch pwned)";
     fs::create_directories(folder);
-    QtDesktopServices desktop(*host.drives, opener.dir / "state/velbrook/last-run.txt");
+    QtDesktopServices desktop(*host.drives, opener.dir / "state/velbrook/last-run.txt", "");
     desktop.OpenFolder(QString::fromStdString(TextOf(folder.string())));
     const std::string arguments = opener.Arguments();
     ASSERT_FALSE(arguments.empty()) << "xdg-open was not called";
@@ -55,12 +56,23 @@ TEST(QtDesktopServicesTest, FolderGoesToTheOpenerAsOneArgument) {
     EXPECT_FALSE(fs::exists("pwned"));
 }
 
-TEST(QtDesktopServicesTest, WebPageGoesToTheOpener) {
+// The web page is the guide built beside the program, found from the program's folder of this build.
+TEST(QtDesktopServicesTest, TheGuideIsFoundAndOpened) {
     StubOpener opener;
     test::TestHost host;
-    QtDesktopServices desktop(*host.drives, opener.dir / "state/velbrook/last-run.txt");
-    desktop.OpenWebPage(QStringLiteral("https://velbrook.org/index.html"));
-    EXPECT_EQ(opener.Arguments(), "https://velbrook.org/index.html\n");
+    const std::string program = QCoreApplication::applicationDirPath().toStdString() + "/../src/main_window";
+    const std::string guide = QtDesktopServices::FindGuideFolder(program);
+    ASSERT_FALSE(guide.empty()) << "no guide beside " << program;
+    EXPECT_TRUE(fs::exists(fs::path(guide) / "docs/screenshot.png"));
+    QtDesktopServices desktop(*host.drives, opener.dir / "last-run.txt", guide);
+    const QString base = desktop.SiteBaseAddress();
+    EXPECT_TRUE(base.startsWith(QStringLiteral("file:///")) && base.endsWith(QStringLiteral("/"))) << base.toStdString();
+    desktop.OpenWebPage(base + QStringLiteral("index.html"));
+    EXPECT_EQ(opener.Arguments(), "file://" + guide + "/index.html\n");
+    desktop.OpenWebPage(base + QStringLiteral("missing.html"));
+    desktop.OpenWebPage(QStringLiteral("ftp://example.org/x"));
+    desktop.OpenWebPage(QStringLiteral("https://example.org/"));
+    EXPECT_EQ(opener.Arguments(), "https://example.org/\n") << "only pages that exist, and https, are opened";
 }
 
 // The report outlives the program and is replaced whole by the next run's.
@@ -68,7 +80,7 @@ TEST(QtDesktopServicesTest, RunReportIsKeptAndOpened) {
     StubOpener opener;
     test::TestHost host;
     const fs::path report = opener.dir.Path() / "state/velbrook/last-run.txt";
-    QtDesktopServices desktop(*host.drives, report.string());
+    QtDesktopServices desktop(*host.drives, report.string(), "");
     desktop.OpenRunReport();
     desktop.SaveRunReport("first run\n");
     desktop.SaveRunReport("second run\n");

@@ -112,8 +112,7 @@ TEST_F(PickerTest, OpenFolderAndWebPage) {
     EXPECT_EQ(desktop.messages.back().text, "The destination folder does not exist.");
     Menu("mnuWebSite").trigger();
     ASSERT_EQ(desktop.openedPages.size(), 1u);
-    EXPECT_TRUE(desktop.openedPages[0].starts_with("https://"));
-    EXPECT_TRUE(desktop.openedPages[0].ends_with("/index.html"));
+    EXPECT_EQ(desktop.openedPages[0], "file:///usr/share/velbrook/guide/index.html");
 }
 
 TEST_F(PickerTest, MenuShortcutIsMadeOnceAndDeleted) {

@@ -26,6 +26,7 @@ public:
     }
     void OpenFolder(const QString& folder) override { openedFolders.push_back(folder.toStdString()); }
     void OpenWebPage(const QString& address) override { openedPages.push_back(address.toStdString()); }
+    QString SiteBaseAddress() override { return QStringLiteral("file:///usr/share/velbrook/guide/"); }
     void SaveRunReport(const std::string& report) override { reports.push_back(report); }
     void OpenRunReport() override { ++reportOpened; }
     void EndProgram() override { ended = true; }

@@ -10,11 +10,17 @@ for file in bin/velbrook \
             share/applications/org.velbrook.Velbrook.desktop \
             share/metainfo/org.velbrook.Velbrook.metainfo.xml \
             share/icons/hicolor/16x16/apps/org.velbrook.Velbrook.png \
-            share/icons/hicolor/256x256/apps/org.velbrook.Velbrook.png; do
+            share/icons/hicolor/256x256/apps/org.velbrook.Velbrook.png \
+            share/velbrook/guide/index.html \
+            share/velbrook/guide/docs/screenshot.png \
+            share/doc/velbrook/copyright; do
   [ -e "$prefix/$file" ] || { echo "missing: $file"; exit 1; }
 done
 
 desktop-file-validate "$prefix/share/applications/org.velbrook.Velbrook.desktop"
+grep -q '<img src="docs/screenshot.png"' "$prefix/share/velbrook/guide/index.html" ||
+  { echo "the guide does not show the screenshot"; exit 1; }
+grep -q 'GPL-3.0-or-later' "$prefix/share/doc/velbrook/copyright" || { echo "the copyright file names no licence"; exit 1; }
 if command -v appstreamcli > /dev/null; then
   appstreamcli validate --no-net "$prefix/share/metainfo/org.velbrook.Velbrook.metainfo.xml"
 else

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/PathText.h"
 #include "platform/linux/HostByteFile.h"
 #include "platform/linux/HostDestinationHold.h"
 #include "platform/linux/LocaleId.h"
@@ -80,7 +81,9 @@ std::string HostWindowsApi::ProgramFolder() {
     return text.value_or("C:\\");
 }
 
-std::string HostWindowsApi::ProgramBaseName() { return fs::path(ExecutablePath()).stem().string(); }
+std::string HostWindowsApi::ProgramBaseName() {
+    return WithoutWindowsExtension(fs::path(ExecutablePath()).filename().string());
+}
 
 std::size_t HostWindowsApi::AnsiLength(const std::string& text) { return text.size(); }
 

@@ -1,0 +1,33 @@
+# Makes the user guide, index.html, from the README (up to its developers'
+# part) with cmark, and puts the screenshots beside it.
+#   cmake -DREADME=... -DDOCS=... -DOUT=... -P BuildGuide.cmake
+file(READ "${README}" text)
+string(FIND "${text}" "## For developers" developers)
+if(developers GREATER -1)
+  string(SUBSTRING "${text}" 0 ${developers} text)
+endif()
+file(WRITE "${OUT}/guide.md" "${text}")
+execute_process(COMMAND cmark --to html "${OUT}/guide.md" OUTPUT_VARIABLE body RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "cmark could not make the user guide")
+endif()
+file(REMOVE "${OUT}/guide.md")
+file(WRITE "${OUT}/index.html" "<!DOCTYPE html>
+<html lang=\"en\">
+<head>
+<meta charset=\"utf-8\">
+<title>Velbrook user guide</title>
+<style>
+body { font-family: sans-serif; max-width: 50em; margin: 2em auto; padding: 0 1em; line-height: 1.45; }
+pre, code { background: #f3f3f3; }
+pre { padding: 0.6em; overflow-x: auto; }
+img { max-width: 100%; }
+</style>
+</head>
+<body>
+${body}</body>
+</html>
+")
+file(MAKE_DIRECTORY "${OUT}/docs")
+file(GLOB screenshots "${DOCS}/screenshot*.png")
+file(COPY ${screenshots} DESTINATION "${OUT}/docs")
