@@ -35,7 +35,11 @@ void E2eFixture::SetUp() {
     WriteText(config + "/velbrook/drives", "E: " + CardRoot().string() + " removable\n");
     drives = std::make_unique<LiveDriveTable>(DriveSources{.driveFile = config + "/velbrook/drives"});
     api = std::make_unique<HostWindowsApi>(*drives);
-    factory = std::make_unique<HostObjectFactory>(*drives, *api, XdgDirs{dir / "home", config, dir / "home/.local", dir / "home/.local/state"});
+    factory = std::make_unique<HostObjectFactory>(*drives, *api, Dirs());
+}
+
+XdgDirs E2eFixture::Dirs() const {
+    return XdgDirs{dir / "home", dir / "config", dir / "home/.local", dir / "home/.local/state", {dir / "share"}};
 }
 
 void E2eFixture::Store(int number, const std::string& text) {

@@ -62,6 +62,8 @@ protected:
     // action, and the window idle again.
     void ExpectFailedRun(const std::string& message);
     void Store(int number, const std::string& text);
+    // The test's own home, config and data folders.
+    XdgDirs Dirs() const;
     std::string Stored(int number) const;
 
     std::filesystem::path Music() const { return dir.Path() / "music"; }

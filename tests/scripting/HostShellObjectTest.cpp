@@ -73,8 +73,23 @@ TEST_F(ShellTest, ShortcutIsADesktopEntryWithEscapedFields) {
     const std::string text = test::ReadText(folder + "/Velbrook.desktop");
     EXPECT_NE(text.find("Name=Velbrook\n"), std::string::npos);
     EXPECT_NE(text.find("Exec=\"" + host.home / "opt/100%% \\\\\"music\\\\\"/velbrook\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Icon=org.velbrook.Velbrook\n"), std::string::npos) << text;
     EXPECT_TRUE(fs::status(folder + "/Velbrook.desktop").permissions() == fs::perms::owner_all ||
                 (fs::status(folder + "/Velbrook.desktop").permissions() & fs::perms::owner_exec) != fs::perms::none);
+}
+
+// A program that is not installed where menus look brings its icons along.
+TEST_F(ShellTest, ShortcutOfAProgramNotInstalledInstallsItsIcons) {
+    const std::string prefix = host.home / "opt/velbrook";
+    for (const char* size : {"16x16", "256x256"}) {
+        test::WriteText(prefix + "/share/icons/hicolor/" + size + "/apps/org.velbrook.Velbrook.png", size);
+    }
+    const fs::path themed = host.home.Path() / "user/.local/share/icons/hicolor";
+    auto shortcut = shell->CreateShortcut(shell->specialfolders(2) + "\\Velbrook.desktop");
+    shortcut->targetpath(TextOf(prefix + "/bin/velbrook"));
+    shortcut->save();
+    EXPECT_EQ(test::ReadText(themed / "16x16/apps/org.velbrook.Velbrook.png"), "16x16");
+    EXPECT_EQ(test::ReadText(themed / "256x256/apps/org.velbrook.Velbrook.png"), "256x256");
 }
 
 // A writer killed at any moment leaves the old text or the new one, never a mix.

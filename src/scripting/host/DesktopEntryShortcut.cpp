@@ -36,18 +36,54 @@ std::string ExecArgument(const std::string& path) {
     return quoted + "\"";
 }
 
+constexpr const char* kIconName = "org.velbrook.Velbrook";
+
+namespace fs = std::filesystem;
+
+bool HasThemeIcon(const fs::path& dataDir) {
+    std::error_code error;
+    for (fs::directory_iterator size(dataDir / "icons/hicolor", error), end; !error && size != end; size.increment(error)) {
+        if (fs::exists(size->path() / "apps" / (std::string(kIconName) + ".png"))) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-DesktopEntryShortcut::DesktopEntryShortcut(const PathMap& paths, std::string path, std::string name)
-    : paths_(paths), path_(std::move(path)), name_(std::move(name)) {}
+DesktopEntryShortcut::DesktopEntryShortcut(const PathMap& paths, XdgDirs dirs, std::string path, std::string name)
+    : paths_(paths), dirs_(std::move(dirs)), path_(std::move(path)), name_(std::move(name)) {}
 
-std::string DesktopEntryShortcut::EntryText(const std::string& name, const std::string& hostTarget,
-                                            const std::string& hostIcon) {
+void DesktopEntryShortcut::InstallIconsFor(const std::string& hostTarget) const {
+    if (HasThemeIcon(dirs_.dataHome)) return;
+    for (const auto& dataDir : dirs_.dataDirs) {
+        if (HasThemeIcon(dataDir)) return;
+    }
+    // Not installed where menus look: take the icons that lie beside the
+    // program, installed under another prefix or drawn by its build.
+    const fs::path folder = fs::path(hostTarget).parent_path();
+    for (const fs::path& beside : {folder / "../share/icons/hicolor", folder / "../../icons"}) {
+        const fs::path icons = beside.lexically_normal();
+        std::error_code error;
+        bool copied = false;
+        for (fs::directory_iterator size(icons, error), end; !error && size != end; size.increment(error)) {
+            const fs::path icon = size->path() / "apps" / (std::string(kIconName) + ".png");
+            if (!fs::exists(icon)) continue;
+            const fs::path into = fs::path(dirs_.dataHome) / "icons/hicolor" / size->path().filename() / "apps";
+            std::error_code ignored;
+            fs::create_directories(into, ignored);
+            fs::copy_file(icon, into / icon.filename(), fs::copy_options::overwrite_existing, ignored);
+            copied = true;
+        }
+        if (copied) return;
+    }
+}
+
+std::string DesktopEntryShortcut::EntryText(const std::string& name, const std::string& hostTarget) {
     std::string text = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
     text += "Name=" + EscapeValue(name) + "\n";
     text += "Comment=Fill a music player's card with songs drawn at random\n";
     text += "Exec=" + EscapeValue(ExecArgument(hostTarget)) + "\n";
-    text += "Icon=" + EscapeValue(hostIcon) + "\n";
+    text += "Icon=" + std::string(kIconName) + "\n";
     text += "Terminal=false\nCategories=AudioVideo;Audio;\n";
     return text;
 }
@@ -55,12 +91,12 @@ std::string DesktopEntryShortcut::EntryText(const std::string& name, const std::
 void DesktopEntryShortcut::save() {
     const auto file = paths_.ToHost(path_);
     const auto target = paths_.ToHost(target_);
-    const auto icon = paths_.ToHost(icon_);
-    if (!file || !target || !icon) throw ScriptingError("Cannot save the shortcut " + path_);
+    if (!file || !target) throw ScriptingError("Cannot save the shortcut " + path_);
+    InstallIconsFor(*target);
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(*file).parent_path(), error);
     std::ofstream out(*file, std::ios::binary | std::ios::trunc);
-    out << EntryText(name_, *target, *icon);
+    out << EntryText(name_, *target);
     out.close();
     if (!out) throw ScriptingError("Cannot save the shortcut " + path_);
     // Desktops start only entries marked executable.

@@ -4,27 +4,33 @@
 
 #include "platform/PathMap.h"
 #include "scripting/ShellObject.h"
+#include "scripting/host/XdgDirs.h"
 
 namespace velbrook {
 
-// A shortcut written as a freedesktop desktop entry.
+// A shortcut written as a freedesktop desktop entry. Its icon is the
+// program's themed icon; a program that is not installed puts its icons into
+// the user's own icon theme folder first, so that menus can show them.
 class DesktopEntryShortcut : public Shortcut {
 public:
-    DesktopEntryShortcut(const PathMap& paths, std::string path, std::string name);
+    DesktopEntryShortcut(const PathMap& paths, XdgDirs dirs, std::string path, std::string name);
 
     void targetpath(const std::string& path) override { target_ = path; }
-    void iconlocation(const std::string& path) override { icon_ = path; }
+    // A desktop entry names the program's themed icon rather than a file.
+    void iconlocation(const std::string&) override {}
     void save() override;
 
-    // The entry's text for a target and icon given as host paths.
-    static std::string EntryText(const std::string& name, const std::string& hostTarget, const std::string& hostIcon);
+    // The entry's text for a target given as a host path.
+    static std::string EntryText(const std::string& name, const std::string& hostTarget);
 
 private:
+    void InstallIconsFor(const std::string& hostTarget) const;
+
     const PathMap& paths_;
+    XdgDirs dirs_;
     std::string path_;
     std::string name_;
     std::string target_;
-    std::string icon_;
 };
 
 }  // namespace velbrook

@@ -42,7 +42,7 @@ std::string HostShellObject::specialfolders(std::int16_t folder) {
 
 std::unique_ptr<Shortcut> HostShellObject::CreateShortcut(const std::string& path) {
     const std::string name = std::filesystem::path(GetFileName(path)).stem().string();
-    return std::make_unique<DesktopEntryShortcut>(paths_, path, name);
+    return std::make_unique<DesktopEntryShortcut>(paths_, dirs_, path, name);
 }
 
 }  // namespace velbrook

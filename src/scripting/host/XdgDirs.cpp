@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 
 namespace velbrook {
 
@@ -22,6 +23,15 @@ XdgDirs XdgDirs::FromEnvironment() {
     if (dirs.configHome.empty()) dirs.configHome = dirs.home + "/.config";
     dirs.dataHome = Env("XDG_DATA_HOME");
     if (dirs.dataHome.empty()) dirs.dataHome = dirs.home + "/.local/share";
+    if (const std::string dataDirs = Env("XDG_DATA_DIRS"); !dataDirs.empty()) {
+        dirs.dataDirs.clear();
+        std::size_t start = 0;
+        while (start <= dataDirs.size()) {
+            const auto end = std::min(dataDirs.find(':', start), dataDirs.size());
+            if (end > start) dirs.dataDirs.push_back(dataDirs.substr(start, end - start));
+            start = end + 1;
+        }
+    }
     dirs.stateHome = Env("XDG_STATE_HOME");
     if (dirs.stateHome.empty()) dirs.stateHome = dirs.home + "/.local/state";
     return dirs;

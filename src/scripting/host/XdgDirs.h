@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velbrook {
 
@@ -11,6 +12,8 @@ struct XdgDirs {
     std::string configHome;  // $XDG_CONFIG_HOME or ~/.config
     std::string dataHome;    // $XDG_DATA_HOME or ~/.local/share
     std::string stateHome;   // $XDG_STATE_HOME or ~/.local/state
+    // $XDG_DATA_DIRS: where installed programs keep their shared files.
+    std::vector<std::string> dataDirs = {"/usr/local/share", "/usr/share"};
 
     static XdgDirs FromEnvironment();
 
