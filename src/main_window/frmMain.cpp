@@ -219,12 +219,13 @@ void frmMain::InitControls() {
                                     QStringLiteral("Terminate the program and make Windows stand-by if possible."),
                                     QStringLiteral("Terminate the program and turn off PC if possible.")});
     cmbActionWhenFinished.setCurrentIndex(ReadListPosition(2, cmbActionWhenFinished.count()));
-    lblFolder.setText(Text(settings_.ReadSetting(0, "")));
+    // A stored folder under a card's mount folder shows, and works, as the card's letter.
+    lblFolder.setText(Text(services_.api.NormalizePathText(settings_.ReadSetting(0, ""))));
     if (!IsValidFolder(SourceFolderText(), *oFso)) lblFolder.setText(Text(GetDefaultSourceFolder()));
     storedExclusions_ = settings_.ReadSetting(3, "");
     txtException.setPlainText(Text(storedExclusions_));
     storedExclusionsShown_ = txtException.toPlainText();
-    lblFolder2.setText(Text(settings_.ReadSetting(1, "")));
+    lblFolder2.setText(Text(services_.api.NormalizePathText(settings_.ReadSetting(1, ""))));
     if (!IsValidFolder(DestinationFolderText(), *oFso)) lblFolder2.setText(Text(GetDefaultDestinationFolder()));
     cmbProcessOnMemory.addItems({QStringLiteral("Detect music files in the destination folder and delete them."),
                                  QStringLiteral("Detect music files in the destination folder.")});

@@ -28,6 +28,12 @@ struct DiskFreeSpace {
     std::int64_t totalNumberOfClusters = 0;
 };
 
+constexpr std::uint32_t FILE_ATTRIBUTE_HIDDEN = 0x2;
+constexpr std::uint32_t FILE_ATTRIBUTE_SYSTEM = 0x4;
+constexpr std::uint32_t FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr std::uint32_t FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr std::uint32_t INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+
 constexpr std::uint32_t kLocaleJapanese = 1041;
 
 // Why a destination cannot be held for a run; the text is for the user.
@@ -66,6 +72,15 @@ public:
     virtual std::uint32_t GetUserDefaultLCID() = 0;
     // One bit per drive letter: bit 0 for A:, bit 2 for C: ...
     virtual std::uint32_t GetLogicalDrives() = 0;
+    // The volume label of a drive root, empty when it has none; false when the root names no drive.
+    virtual bool GetVolumeInformationA(const std::string& root, std::string& label) = 0;
+    // FILE_ATTRIBUTE_* of a file or folder; hidden and system ones are left out of the
+    // folder browser. INVALID_FILE_ATTRIBUTES when there is nothing at the path.
+    virtual std::uint32_t GetFileAttributesA(const std::string& path) = 0;
+    // The text as the drive table writes the place it names: a folder on a
+    // card reached through C: reads as the card's letter (C:\media\CARD\Music
+    // reads E:\Music). The text itself when no drive holds it.
+    virtual std::string NormalizePathText(const std::string& text) = 0;
 
     // The folder that holds the program's own file, as a path text.
     virtual std::string ProgramFolder() = 0;

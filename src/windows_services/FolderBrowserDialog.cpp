@@ -1,5 +1,6 @@
 #include "windows_services/FolderBrowserDialog.h"
 
+#include <QStyle>
 #include <memory>
 
 #include "common/PathText.h"
@@ -35,12 +36,36 @@ FolderBrowserDialog::FolderBrowserDialog(QWidget* owner, const QString& title, W
     AddDrives();
 }
 
+QString FolderBrowserDialog::DriveCaption(const std::string& root, unsigned type) {
+    // As the shell names drives: the volume's label, else its kind, then the letter.
+    std::string label;
+    api_.GetVolumeInformationA(root, label);
+    QString name = ToQString(label);
+    if (name.isEmpty()) {
+        switch (type) {
+            case DRIVE_REMOVABLE: name = QStringLiteral("Removable Disk"); break;
+            case DRIVE_REMOTE: name = QStringLiteral("Network Drive"); break;
+            case DRIVE_CDROM: name = QStringLiteral("CD Drive"); break;
+            case DRIVE_RAMDISK: name = QStringLiteral("RAM Disk"); break;
+            default: name = QStringLiteral("Local Disk"); break;
+        }
+    }
+    return name + QStringLiteral(" (") + ToQString(root.substr(0, 2)) + QStringLiteral(")");
+}
+
 void FolderBrowserDialog::AddDrives() {
     const std::uint32_t drives = api_.GetLogicalDrives();
     for (int bit = 0; bit < 26; ++bit) {
         if (!(drives & (1u << bit))) continue;
         const std::string root = std::string(1, static_cast<char>('A' + bit)) + ":\\";
-        AddItem(nullptr, root, true)->setText(0, ToQString(root.substr(0, 2)));
+        const unsigned type = api_.GetDriveTypeA(root);
+        QTreeWidgetItem* drive = AddItem(nullptr, root, true);
+        drive->setText(0, DriveCaption(root, type));
+        const auto icon = type == DRIVE_REMOVABLE ? QStyle::SP_DriveFDIcon
+                        : type == DRIVE_REMOTE    ? QStyle::SP_DriveNetIcon
+                        : type == DRIVE_CDROM     ? QStyle::SP_DriveCDIcon
+                                                  : QStyle::SP_DriveHDIcon;
+        drive->setIcon(0, style()->standardIcon(icon));
     }
 }
 
@@ -48,7 +73,8 @@ QTreeWidgetItem* FolderBrowserDialog::AddItem(QTreeWidgetItem* parent, const std
     auto item = std::make_unique<QTreeWidgetItem>();
     item->setText(0, ToQString(GetFileName(path)));
     item->setData(0, kPathRole, QByteArray::fromStdString(path));
-    if (folder) item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    item->setIcon(0, style()->standardIcon(folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon));
+    item->setChildIndicatorPolicy(folder ? QTreeWidgetItem::ShowIndicator : QTreeWidgetItem::DontShowIndicator);
     QTreeWidgetItem* added = item.get();
     // The tree owns its items from here on.
     if (parent) {
@@ -64,14 +90,23 @@ void FolderBrowserDialog::Fill(QTreeWidgetItem* item) {
     item->setData(0, kFilledRole, true);
     try {
         const auto folder = fso_.GetFolder(PathOf(item));
-        for (const auto& sub : folder->SubFolders()) AddItem(item, sub.Path, true);
+        for (const auto& sub : folder->SubFolders()) {
+            if (Listed(sub.Path)) AddItem(item, sub.Path, true);
+        }
         if (includeFiles_) {
-            for (const auto& file : folder->Files()) AddItem(item, file.Path, false);
+            for (const auto& file : folder->Files()) {
+                if (Listed(file.Path)) AddItem(item, file.Path, false);
+            }
         }
     } catch (const std::exception&) {
         // A folder that cannot be listed shows no children.
     }
     if (item->childCount() == 0) item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+}
+
+bool FolderBrowserDialog::Listed(const std::string& path) {
+    const std::uint32_t attributes = api_.GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
 }
 
 bool FolderBrowserDialog::Select(const std::string& path) {

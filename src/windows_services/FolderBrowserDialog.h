@@ -13,7 +13,9 @@
 namespace velbrook {
 
 // A modal folder browser: the title above a tree whose top level lists the
-// drives, folders read as they are expanded, files too when asked for.
+// drives by label and kind ("CARD (E:)"), folders read as they are expanded,
+// files too when asked for. Hidden and system entries (dot names, the
+// kernel's own mounts, a disk that has a letter of its own) are left out.
 class FolderBrowserDialog : public QDialog {
 public:
     FolderBrowserDialog(QWidget* owner, const QString& title, WindowsApi& api, FileSystemObject& fso,
@@ -26,6 +28,8 @@ public:
 
 private:
     void AddDrives();
+    QString DriveCaption(const std::string& root, unsigned type);
+    bool Listed(const std::string& path);
     void Fill(QTreeWidgetItem* item);
     QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, const std::string& path, bool folder);
 

@@ -23,7 +23,7 @@ std::string modShowFolder::Browse(QWidget* owner, const std::string& title, cons
     FolderBrowserDialog dialog(owner, ToQString(title), api_, *fso, (flags & BIF_BROWSEINCLUDEFILES) != 0);
     dialog.Select(sBrowseInitialPath);
     if (dialog.exec() != QDialog::Accepted) return {};
-    return dialog.ChosenPath();
+    return api_.NormalizePathText(dialog.ChosenPath());
 }
 
 }  // namespace velbrook

@@ -95,6 +95,16 @@ TEST_F(StartupTest, BadListPositionsFallBackAndMissingFoldersAreReplacedNotRewri
     EXPECT_EQ(test::ReadText(ValueFile(2)), "abc");
 }
 
+// A folder stored as a path through C: into the card's own folder shows, and
+// works, as the card's letter; the stored text itself is left alone.
+TEST_F(StartupTest, StoredFolderUnderACardReadsAsTheCardsLetter) {
+    fs::create_directories(Card() / "Music");
+    Store(1, TextOf((Card() / "Music").string()));
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(Text("lblFolder2"), QStringLiteral("E:\\Music"));
+    EXPECT_EQ(test::ReadText(ValueFile(1)), TextOf((Card() / "Music").string()));
+}
+
 TEST_F(StartupTest, BusyStateLeavesOnlyStopAndTheFinishingAction) {
     ASSERT_TRUE(Load());
     window->EnableControls(false);

@@ -24,6 +24,11 @@ public:
     }
     std::uint32_t GetUserDefaultLCID() override { return real_.GetUserDefaultLCID(); }
     std::uint32_t GetLogicalDrives() override { return real_.GetLogicalDrives(); }
+    bool GetVolumeInformationA(const std::string& root, std::string& label) override {
+        return real_.GetVolumeInformationA(root, label);
+    }
+    std::uint32_t GetFileAttributesA(const std::string& path) override { return real_.GetFileAttributesA(path); }
+    std::string NormalizePathText(const std::string& text) override { return real_.NormalizePathText(text); }
     std::string ProgramFolder() override { return real_.ProgramFolder(); }
     std::string ProgramBaseName() override { return real_.ProgramBaseName(); }
     std::size_t AnsiLength(const std::string& text) override { return real_.AnsiLength(text); }

@@ -20,7 +20,17 @@ namespace {
 struct Mount {
     std::string device;  // "major:minor"
     std::string mountPoint;
+    std::string type;    // the file system's type, as "vfat" or "proc"
 };
+
+// File systems the kernel mounts for itself; they hold no user files.
+bool IsKernelType(const std::string& type) {
+    static const std::set<std::string> types = {"proc",     "sysfs",  "devtmpfs", "cgroup",   "cgroup2",
+                                                "securityfs", "debugfs", "tracefs", "pstore",  "bpf",
+                                                "configfs", "fusectl", "mqueue",   "hugetlbfs", "devpts",
+                                                "binfmt_misc", "autofs", "efivarfs", "nsfs"};
+    return types.contains(type);
+}
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -56,10 +66,13 @@ std::vector<Mount> ReadMounts(const std::string& path) {
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
-        std::string id, parent, device, root, mountPoint;
-        if (fields >> id >> parent >> device >> root >> mountPoint) {
-            mounts.push_back({device, Unescape(mountPoint)});
+        std::string id, parent, device, root, mountPoint, field, type;
+        if (!(fields >> id >> parent >> device >> root >> mountPoint)) continue;
+        // Optional fields end at a lone "-"; the file system's type follows.
+        while (fields >> field && field != "-") {
         }
+        fields >> type;
+        mounts.push_back({device, Unescape(mountPoint), type});
     }
     return mounts;
 }
@@ -186,7 +199,10 @@ DriveTable DriveTable::Build(const DriveSources& sources, std::ostream& warnings
                              const std::vector<Drive>& held) {
     DriveTable table;
     const auto mounts = ReadMounts(sources.mountInfo);
-    for (const auto& mount : mounts) table.mountPoints_.insert(mount.mountPoint);
+    for (const auto& mount : mounts) {
+        table.mountPoints_.insert(mount.mountPoint);
+        if (IsKernelType(mount.type)) table.kernelMounts_.insert(mount.mountPoint);
+    }
 
     std::set<char> taken = {'A', 'B'};
     for (const auto& drive : held) taken.insert(drive.letter);
@@ -252,6 +268,11 @@ DriveTable DriveTable::Build(const DriveSources& sources, std::ostream& warnings
     std::sort(table.drives_.begin(), table.drives_.end(),
               [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
     return table;
+}
+
+const Drive* DriveTable::RootedAt(const std::string& hostPath) const {
+    const auto found = std::find_if(drives_.begin(), drives_.end(), [&](const Drive& d) { return d.hostRoot == hostPath; });
+    return found == drives_.end() ? nullptr : &*found;
 }
 
 const Drive* DriveTable::Find(char letter) const {

@@ -21,6 +21,7 @@ struct DriveSources {
     std::string mountInfo = "/proc/self/mountinfo";
     std::string sysRoot = "/sys";
     std::string driveFile;  // the user's pinned letters; empty for none
+    std::string diskByLabel = "/dev/disk/by-label";
 };
 
 // The drive-letter table: C: is "/", pinned letters from the drive file, then
@@ -43,6 +44,10 @@ public:
     const Drive* Find(char letter) const;
     // Host folders where a file system is mounted, as read from mountinfo.
     const std::set<std::string>& MountPoints() const { return mountPoints_; }
+    // Mount points of the kernel's own file systems (proc, sysfs ...): no place for music.
+    bool IsKernelMount(const std::string& hostPath) const { return kernelMounts_.contains(hostPath); }
+    // The drive whose root is exactly this host folder, if any.
+    const Drive* RootedAt(const std::string& hostPath) const;
 
     std::optional<std::string> ToHost(const std::string& text) const;
     std::optional<std::string> ToText(const std::string& hostPath) const;
@@ -50,6 +55,7 @@ public:
 private:
     std::vector<Drive> drives_;
     std::set<std::string> mountPoints_;
+    std::set<std::string> kernelMounts_;
 };
 
 }  // namespace velbrook

@@ -5,9 +5,11 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "common/PathText.h"
 #include "platform/linux/HostByteFile.h"
@@ -74,6 +76,75 @@ std::uint32_t HostWindowsApi::GetLogicalDrives() {
     std::uint32_t mask = 0;
     for (const auto& drive : drives_.Current().Drives()) mask |= 1u << (drive.letter - 'A');
     return mask;
+}
+
+namespace {
+
+// Names under /dev/disk/by-label write some characters as \xNN.
+std::string DecodeLabel(const std::string& name) {
+    std::string label;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name.compare(i, 2, "\\x") == 0 && i + 3 < name.size() &&
+            std::isxdigit(static_cast<unsigned char>(name[i + 2])) && std::isxdigit(static_cast<unsigned char>(name[i + 3]))) {
+            label += static_cast<char>(std::stoi(name.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            label += name[i];
+        }
+    }
+    return label;
+}
+
+// The kernel's name of a block device ("sdb1"), from its uevent in sysfs.
+std::string DeviceName(const std::string& sysRoot, const std::string& device) {
+    std::ifstream uevent(sysRoot + "/dev/block/" + device + "/uevent");
+    std::string line;
+    while (std::getline(uevent, line)) {
+        if (line.starts_with("DEVNAME=")) return fs::path(line.substr(8)).filename().string();
+    }
+    return {};
+}
+
+}  // namespace
+
+bool HostWindowsApi::GetVolumeInformationA(const std::string& root, std::string& label) {
+    const Drive* drive = RootDrive(root);
+    if (!drive) return false;
+    label.clear();
+    const std::string name = drive->device.empty() ? std::string{} : DeviceName(drives_.Sources().sysRoot, drive->device);
+    if (name.empty()) return true;
+    std::error_code error;
+    for (fs::directory_iterator entry(drives_.Sources().diskByLabel, error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code linkError;
+        if (fs::read_symlink(entry->path(), linkError).filename() == name) {
+            label = DecodeLabel(entry->path().filename().string());
+            break;
+        }
+    }
+    return true;
+}
+
+std::uint32_t HostWindowsApi::GetFileAttributesA(const std::string& path) {
+    const auto host = drives_.ToHost(path);
+    struct stat info {};
+    if (!host || ::stat(host->c_str(), &info) != 0) return INVALID_FILE_ATTRIBUTES;
+    std::uint32_t attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    std::string hostPath = *host;
+    while (hostPath.size() > 1 && hostPath.back() == '/') hostPath.pop_back();
+    if (fs::path(hostPath).filename().string().starts_with('.')) attributes |= FILE_ATTRIBUTE_HIDDEN;
+    const DriveTable& table = drives_.Current();
+    // A disk of its own letter is shown under that letter only, not again inside another drive.
+    const Drive* rooted = table.RootedAt(hostPath);
+    const bool otherDrivesRoot = rooted && std::toupper(static_cast<unsigned char>(path[0])) != rooted->letter;
+    if (table.IsKernelMount(hostPath) || otherDrivesRoot) attributes |= FILE_ATTRIBUTE_SYSTEM;
+    return attributes;
+}
+
+std::string HostWindowsApi::NormalizePathText(const std::string& text) {
+    const auto host = drives_.ToHost(text);
+    if (!host) return text;
+    return drives_.ToText(*host).value_or(text);
 }
 
 std::string HostWindowsApi::ProgramFolder() {

@@ -14,6 +14,9 @@ public:
     bool GetDiskFreeSpaceA(const std::string& root, DiskFreeSpace& space) override;
     std::uint32_t GetUserDefaultLCID() override;
     std::uint32_t GetLogicalDrives() override;
+    bool GetVolumeInformationA(const std::string& root, std::string& label) override;
+    std::uint32_t GetFileAttributesA(const std::string& path) override;
+    std::string NormalizePathText(const std::string& text) override;
     std::string ProgramFolder() override;
     std::string ProgramBaseName() override;
     std::size_t AnsiLength(const std::string& text) override;

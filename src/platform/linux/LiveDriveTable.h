@@ -19,6 +19,7 @@ public:
     explicit LiveDriveTable(DriveSources sources);
 
     const DriveTable& Current() const;
+    const DriveSources& Sources() const { return sources_; }
 
     // While held, the letter names this very disk or nothing: when the disk
     // goes, no other disk can take the letter over.
