@@ -48,10 +48,10 @@ int main(int argc, char** argv) {
     std::size_t found = 0;
     for (int round = 0; round < 5; ++round) {
         find.push_back(Seconds([&] { Shell("find '" + library.string() + "' -type f > /dev/null"); }));
-        std::vector<std::string> a, b;
+        PathStore a, b;
         engine.push_back(Seconds([&] { SourceScan(alone).GetFiles(Text(library), a); }));
         windowed.push_back(Seconds([&] { SourceScan(withWindow).GetFiles(Text(library), b); }));
-        found = a.size();
+        found = a.Count();
     }
     std::printf("library: %zu music files in %d folders; medians of 5 runs\n", found, folders);
     std::printf("%-34s %10s %10s %8s\n", "", "velbrook", "find", "ratio");

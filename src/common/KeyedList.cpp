@@ -4,11 +4,7 @@
 
 namespace velbrook {
 
-std::size_t KeyedList::FoldedHash::operator()(std::string_view key) const {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (std::size_t i = 0; i < key.size();) hash = (hash ^ UpperCase(NextChar(key, i))) * 1099511628211ull;
-    return static_cast<std::size_t>(hash);
-}
+std::size_t KeyedList::FoldedHash::operator()(std::string_view key) const { return HashIgnoringCase(key); }
 
 bool KeyedList::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
     return EqualsIgnoringCase(a, b);

@@ -75,6 +75,12 @@ char32_t UpperCase(char32_t c) {
     return static_cast<char32_t>(static_cast<std::int64_t>(c) + found.delta);
 }
 
+std::size_t HashIgnoringCase(std::string_view text) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (std::size_t i = 0; i < text.size();) hash = (hash ^ UpperCase(NextChar(text, i))) * 1099511628211ull;
+    return static_cast<std::size_t>(hash);
+}
+
 std::string FoldCase(std::string_view text) {
     std::string folded;
     folded.reserve(text.size());

@@ -21,4 +21,7 @@ char32_t UpperCase(char32_t c);
 // The text with every character upper-cased; bytes that are not UTF-8 stay.
 std::string FoldCase(std::string_view text);
 
+// A hash that texts equal apart from letter case share, without folding a copy.
+std::size_t HashIgnoringCase(std::string_view text);
+
 }  // namespace velbrook

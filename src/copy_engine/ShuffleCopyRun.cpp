@@ -1,6 +1,7 @@
 #include "copy_engine/ShuffleCopyRun.h"
 
 #include <cerrno>
+#include <unordered_set>
 
 #include "common/PathText.h"
 #include "common/Wildcard.h"
@@ -61,20 +62,16 @@ std::vector<std::string> ShuffleCopyRun::PrepareExclusions(const std::string& ex
     return patterns;
 }
 
-ShuffleCopyRun::Pools ShuffleCopyRun::FillPools(std::vector<std::string>& found, const KeyedList& destinationNames) {
-    Pools pools;
-    for (auto& path : found) {
-        const std::string key = Key(path);
-        // Paths equal apart from letter case share a key: the first one found is kept.
-        if (CollectionHasKey(pools.allNames, key)) continue;
-        pools.newNames.Add(path, key);
-        pools.allNames.Add(std::move(path), key);
-    }
-    std::vector<std::string>().swap(found);
-    for (std::int64_t position = pools.newNames.Count(); position >= 1; --position) {
-        if (CollectionHasKey(destinationNames, Key(GetFileName(pools.newNames.Item(position))))) {
-            pools.newNames.Remove(position);
-        }
+ShuffleCopyRun::Pools ShuffleCopyRun::FillPools(const PathStore& found, const KeyedList& destinationNames) {
+    Pools pools{DrawPool(found.Count()), DrawPool(found.Count())};
+    // Paths equal apart from letter case share a key: the first one found is kept.
+    const auto hash = [&](std::uint32_t index) { return HashIgnoringCase(found.At(index)); };
+    const auto equal = [&](std::uint32_t a, std::uint32_t b) { return EqualsIgnoringCase(found.At(a), found.At(b)); };
+    std::unordered_set<std::uint32_t, decltype(hash), decltype(equal)> keys(found.Count(), hash, equal);
+    for (std::uint32_t index = 0; index < found.Count(); ++index) {
+        if (!keys.insert(index).second) continue;
+        pools.allNames.Insert(index);
+        if (!CollectionHasKey(destinationNames, Key(GetFileName(found.At(index))))) pools.newNames.Insert(index);
     }
     return pools;
 }
@@ -99,6 +96,7 @@ RunOutcome ShuffleCopyRun::CopyAll() {
         }
     }
     hold_.reset();
+    found_ = PathStore();
     return std::move(outcome_);
 }
 
@@ -123,28 +121,29 @@ RunOutcome::End ShuffleCopyRun::Run() {
 
     // The source is scanned first: nothing on the card is deleted for a source
     // that cannot be read or holds no music.
-    std::vector<std::string> found;
-    scan_.GetFiles(view.SourceFolderText(), found);
+    found_ = PathStore();
+    scan_.GetFiles(view.SourceFolderText(), found_);
     if (common.bStop) return End::Stopped;
-    if (found.empty()) throw RunFailure(kNoMusic);
+    if (found_.Count() == 0) throw RunFailure(kNoMusic);
 
     KeyedList destinationNames;
     survey_.DeleteAll(destinationNames);
     if (common.bStop) return End::Stopped;
 
-    Pools pools = FillPools(found, destinationNames);
+    Pools pools = FillPools(found_, destinationNames);
     destinationFolder_ = WithTrailingBackslash(view.DestinationFolderText());
     std::int64_t count = pools.newNames.Count();
     capacity_.ShowFreeSpace();
     exclusions_ = PrepareExclusions(view.ExclusionText(), view.SourceFolderText());
 
     while (count > 0) {
-        std::int64_t position = 0;
-        const auto outcome = Draw(pools.newNames, kCopyingNew, position);
+        std::uint32_t drawn = 0;
+        const auto outcome = Draw(pools.newNames, kCopyingNew, drawn);
         if (outcome == DrawOutcome::Stopped) return End::Stopped;
         if (outcome == DrawOutcome::Full) return End::Completed;
-        pools.allNames.Remove(Key(pools.newNames.Item(position)));
-        pools.newNames.Remove(position);
+        // The pools share the path's index, so the other pool drops it without a search.
+        pools.allNames.Remove(drawn);
+        pools.newNames.Remove(drawn);
         count = pools.newNames.Count();
         view.Yield();
     }
@@ -152,11 +151,11 @@ RunOutcome::End ShuffleCopyRun::Run() {
     count = pools.allNames.Count();
     capacity_.ShowFreeSpace();
     while (count > 0) {
-        std::int64_t position = 0;
-        const auto outcome = Draw(pools.allNames, kCopyingKnown, position);
+        std::uint32_t drawn = 0;
+        const auto outcome = Draw(pools.allNames, kCopyingKnown, drawn);
         if (outcome == DrawOutcome::Stopped) return End::Stopped;
         if (outcome == DrawOutcome::Full) return End::Completed;
-        pools.allNames.Remove(position);
+        pools.allNames.Remove(drawn);
         count = pools.allNames.Count();
         view.Yield();
     }
@@ -164,13 +163,13 @@ RunOutcome::End ShuffleCopyRun::Run() {
     return common.bStop ? End::Stopped : End::Completed;
 }
 
-ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Draw(KeyedList& pool, const char* statusText, std::int64_t& position) {
+ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Draw(const DrawPool& pool, const char* statusText, std::uint32_t& drawn) {
     auto& view = context_.view;
     if (context_.common.bStop) return DrawOutcome::Stopped;
     VerifyDestination();
     random_.Randomize();
-    position = RandomDraw::Position(pool.Count(), random_.Rnd());
-    const std::string& path = pool.Item(position);
+    drawn = pool.IndexAt(RandomDraw::Position(pool.Count(), random_.Rnd()));
+    const std::string path(found_.At(drawn));
     if (IsExcluded(path)) {
         ++outcome_.excluded;
     } else if (const CopyCheck check = capacity_.CheckCopy(path); check.verdict == CopyCheck::Verdict::Fits) {

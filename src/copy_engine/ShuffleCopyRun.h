@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "common/KeyedList.h"
+#include "common/PathStore.h"
 #include "copy_engine/Capacity.h"
 #include "copy_engine/DestinationSurvey.h"
+#include "copy_engine/DrawPool.h"
 #include "copy_engine/EngineContext.h"
 #include "copy_engine/FileTransfer.h"
 #include "copy_engine/RandomDraw.h"
@@ -34,18 +36,19 @@ public:
 private:
     enum class DrawOutcome { Continue, Full, Stopped };
 
+    // Every found path is in allNames once (paths equal apart from letter case
+    // count as one); newNames holds those whose names the destination lacks.
     struct Pools {
-        KeyedList newNames;
-        KeyedList allNames;
+        DrawPool newNames;
+        DrawPool allNames;
     };
 
-    // Takes the found paths over; `found` is left empty.
-    static Pools FillPools(std::vector<std::string>& found, const KeyedList& destinationNames);
+    static Pools FillPools(const PathStore& found, const KeyedList& destinationNames);
     // The run up to its end; throws RunFailure when the run itself fails.
     RunOutcome::End Run();
     void CheckDestination();
     void VerifyDestination();
-    DrawOutcome Draw(KeyedList& pool, const char* statusText, std::int64_t& position);
+    DrawOutcome Draw(const DrawPool& pool, const char* statusText, std::uint32_t& drawn);
     void CopyDrawn(const std::string& path, const char* statusText);
     void CountRefusal(const std::string& path, const CopyCheck& check);
     void SourceFailed(const std::string& path, int error, const std::string& reason);
@@ -63,6 +66,7 @@ private:
     std::unique_ptr<DestinationHold> hold_;
     std::string destinationFolder_;
     std::vector<std::string> exclusions_;
+    PathStore found_;
     RunOutcome outcome_;
     std::string lastCopy_;
     int sourceReadErrorsInARow_ = 0;

@@ -9,48 +9,58 @@ namespace velbrook {
 namespace {
 
 constexpr const char* kSearching = "Searching for mp3 files and wma files in the source folder.";
+constexpr const char* kUnreadable = "The source folder cannot be read.";
 
 }  // namespace
 
-void SourceScan::GetFiles(const std::string& sFolder, std::vector<std::string>& vFiles) {
+void SourceScan::GetFiles(const std::string& sFolder, PathStore& found) {
     entered_.clear();
-    ScanFolder(sFolder, vFiles, true);
-}
-
-void SourceScan::ScanFolder(const std::string& sFolder, std::vector<std::string>& vFiles, bool top) {
     auto& view = context_.view;
     view.Yield();
     if (context_.common.bStop) return;
-    view.SetStatus(std::string(kSearching) + "\r\n" + sFolder);
-    const std::string folder = WithTrailingBackslash(sFolder);
-
-    std::vector<FsItem> subFolders;
+    std::unique_ptr<Folder> top;
     try {
-        const auto listed = context_.Fso().GetFolder(folder);
-        if (top) top_ = listed->Identity();
-        if (!entered_.insert(listed->Identity()).second) return;
-        subFolders = listed->SubFolders();
+        top = context_.Fso().GetFolder(WithTrailingBackslash(sFolder));
     } catch (const ScriptingError& error) {
-        if (top) throw RunFailure("The source folder cannot be read.\r\n" + std::string(error.what()));
-        return;
+        throw RunFailure(std::string(kUnreadable) + "\r\n" + error.what());
     }
-    for (const auto& sub : subFolders) {
+    top_ = top->Identity();
+    ScanFolder(*top, sFolder, found);
+}
+
+void SourceScan::ScanFolder(const Folder& folder, const std::string& text, PathStore& found) {
+    auto& view = context_.view;
+    const bool isTop = entered_.empty();
+    if (!isTop) {
         view.Yield();
         if (context_.common.bStop) return;
-        ScanFolder(sub.Path, vFiles, false);
     }
+    view.SetStatus(std::string(kSearching) + "\r\n" + text);
+    if (!entered_.insert(folder.Identity()).second) return;
 
-    std::vector<FsItem> files;
+    FolderListing listing;
     try {
-        files = context_.Fso().GetFolder(folder)->Files();
+        listing = folder.List();
     } catch (const ScriptingError& error) {
-        if (top) throw RunFailure("The source folder cannot be read.\r\n" + std::string(error.what()));
+        if (isTop) throw RunFailure(std::string(kUnreadable) + "\r\n" + error.what());
         return;
     }
-    for (auto& file : files) {
+    const std::string prefix = WithTrailingBackslash(text);
+    for (const auto& name : listing.folders) {
+        view.Yield();
         if (context_.common.bStop) return;
-        if (IsMusicPath(file.Path)) {
-            vFiles.push_back(std::move(file.Path));
+        std::unique_ptr<Folder> sub;
+        try {
+            sub = folder.SubFolder(name);
+        } catch (const ScriptingError&) {
+            continue;  // a sub-folder that cannot be opened is passed over, as one that cannot be listed
+        }
+        ScanFolder(*sub, prefix + name, found);
+    }
+    for (const auto& name : listing.files) {
+        if (context_.common.bStop) return;
+        if (IsMusicPath(name)) {
+            found.Add(prefix, name);
             view.RepaintStatus();
         }
     }

@@ -1,27 +1,30 @@
 #pragma once
 
+#include <memory>
 #include <set>
 #include <string>
-#include <vector>
 
+#include "common/PathStore.h"
 #include "copy_engine/EngineContext.h"
 
 namespace velbrook {
 
 // Lists the music files of the source tree, depth first: each sub-folder
-// complete, in listed order, before the folder's own files.
+// complete, in listed order, before the folder's own files. Each folder is
+// read once and reached from its parent's descriptor; its file names wait
+// until its sub-folders are done.
 class SourceScan {
 public:
     explicit SourceScan(EngineContext& context) : context_(context) {}
 
     // Throws RunFailure when the source folder itself cannot be read; a
     // sub-folder that cannot be listed is skipped.
-    void GetFiles(const std::string& sFolder, std::vector<std::string>& vFiles);
+    void GetFiles(const std::string& sFolder, PathStore& found);
     // The source folder as the last scan found it, to tell later whether its disk is still there.
     const FolderId& TopFolder() const { return top_; }
 
 private:
-    void ScanFolder(const std::string& sFolder, std::vector<std::string>& vFiles, bool top);
+    void ScanFolder(const Folder& folder, const std::string& text, PathStore& found);
 
     EngineContext& context_;
     // Folders already entered, so that a link back into the tree is not followed again.

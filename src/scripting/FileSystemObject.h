@@ -22,6 +22,12 @@ struct FolderId {
     auto operator<=>(const FolderId&) const = default;
 };
 
+// A folder's entries by name, sub-folders and files apart, each sorted.
+struct FolderListing {
+    std::vector<std::string> folders;
+    std::vector<std::string> files;
+};
+
 class Folder {
 public:
     virtual ~Folder() = default;
@@ -30,6 +36,10 @@ public:
     // Each call lists the folder afresh. A folder that cannot be listed throws ScriptingError.
     virtual std::vector<FsItem> SubFolders() const = 0;
     virtual std::vector<FsItem> Files() const = 0;
+    // Sub-folders and files in one reading of the folder.
+    virtual FolderListing List() const = 0;
+    // A sub-folder by name, reached from this folder rather than by its whole path.
+    virtual std::unique_ptr<Folder> SubFolder(const std::string& name) const = 0;
 };
 
 // The file-system object: the file operations the window and the copy engine use.

@@ -17,8 +17,10 @@ constexpr const char* kSearching = "Searching for mp3 files and wma files in the
 class SourceScanTest : public EngineFixture {
 protected:
     std::vector<std::string> Scan() {
+        PathStore found;
+        SourceScan(context).GetFiles(view.source, found);
         std::vector<std::string> files;
-        SourceScan(context).GetFiles(view.source, files);
+        for (std::size_t i = 0; i < found.Count(); ++i) files.emplace_back(found.At(i));
         return files;
     }
 };

@@ -39,35 +39,56 @@ public:
 
     std::string Path() const override { return text_; }
     FolderId Identity() const override { return id_; }
-    std::vector<FsItem> SubFolders() const override { return List(EntryKind::Folder); }
-    std::vector<FsItem> Files() const override { return List(EntryKind::File); }
+    std::vector<FsItem> SubFolders() const override { return Items(List().folders); }
+    std::vector<FsItem> Files() const override { return Items(List().files); }
+
+    FolderListing List() const override {
+        if (::lseek(fd_.Get(), 0, SEEK_SET) < 0) Fail();
+        FolderListing listing;
+        // Filled by the kernel before it is read, so it is never cleared.
+        const auto buffer = std::make_unique_for_overwrite<char[]>(kListingBuffer);
+        while (true) {
+            const auto got = ::getdents64(fd_.Get(), buffer.get(), kListingBuffer);
+            if (got < 0) Fail();
+            if (got == 0) break;
+            for (long offset = 0; offset < got;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + offset);
+                offset += entry->d_reclen;
+                const std::string_view name = entry->d_name;
+                if (name == "." || name == ".." || name.find('\\') != std::string_view::npos) continue;
+                switch (KindOf(fd_.Get(), entry->d_name, entry->d_type)) {
+                    case EntryKind::Folder: listing.folders.emplace_back(name); break;
+                    case EntryKind::File: listing.files.emplace_back(name); break;
+                    case EntryKind::Other: break;
+                }
+            }
+        }
+        std::sort(listing.folders.begin(), listing.folders.end());
+        std::sort(listing.files.begin(), listing.files.end());
+        return listing;
+    }
+
+    std::unique_ptr<Folder> SubFolder(const std::string& name) const override {
+        UniqueFd fd(::openat(fd_.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat info {};
+        if (!fd || ::fstat(fd.Get(), &info) != 0) {
+            throw ScriptingError("Cannot open the folder " + Prefix() + name + ": " + std::strerror(errno));
+        }
+        return std::make_unique<HostFolder>(Prefix() + name, std::move(fd), FolderId{info.st_dev, info.st_ino});
+    }
 
 private:
     [[noreturn]] void Fail() const {
         throw ScriptingError("Cannot list the folder " + text_ + ": " + std::strerror(errno));
     }
 
-    std::vector<FsItem> List(EntryKind wanted) const {
-        if (::lseek(fd_.Get(), 0, SEEK_SET) < 0) Fail();
-        std::vector<std::string> names;
-        std::vector<char> buffer(kListingBuffer);
-        while (true) {
-            const auto got = ::getdents64(fd_.Get(), buffer.data(), buffer.size());
-            if (got < 0) Fail();
-            if (got == 0) break;
-            for (long offset = 0; offset < got;) {
-                const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + offset);
-                offset += entry->d_reclen;
-                const std::string_view name = entry->d_name;
-                if (name == "." || name == ".." || name.find('\\') != std::string_view::npos) continue;
-                if (KindOf(fd_.Get(), entry->d_name, entry->d_type) == wanted) names.emplace_back(name);
-            }
-        }
-        std::sort(names.begin(), names.end());
+    std::string Prefix() const { return text_.back() == '\\' ? text_ : text_ + "\\"; }
+
+    std::vector<FsItem> Items(const std::vector<std::string>& names) const {
         std::vector<FsItem> items;
         items.reserve(names.size());
-        const std::string prefix = text_.back() == '\\' ? text_ : text_ + "\\";
-        for (auto& name : names) items.push_back({prefix + name});
+        const std::string prefix = Prefix();
+        for (const auto& name : names) items.push_back({prefix + name});
         return items;
     }
 

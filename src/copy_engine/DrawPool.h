@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace velbrook {
+
+// One pool of the draw: a numbered list (from 1) of the scan's paths, given
+// by their index in the run's PathStore. Taking the entry at a position and
+// removing an entry, by position or by path index, cost O(log n): live
+// entries are counted in a Fenwick tree over the indices, so nothing is ever
+// searched or moved, and no path is copied.
+class DrawPool {
+public:
+    // A pool over indices 0 .. size-1, none of them in it yet.
+    explicit DrawPool(std::size_t size);
+
+    void Insert(std::uint32_t index);
+    bool Contains(std::uint32_t index) const { return live_[index]; }
+    std::int64_t Count() const { return count_; }
+    // The path index at a position from 1 to Count().
+    std::uint32_t IndexAt(std::int64_t position) const;
+    void Remove(std::uint32_t index);
+
+private:
+    void Bump(std::uint32_t index, std::int32_t delta);
+
+    std::vector<bool> live_;
+    std::vector<std::int32_t> tree_;  // 1-based
+    std::int64_t count_ = 0;
+};
+
+}  // namespace velbrook
