@@ -21,9 +21,19 @@ std::string Capacity::RemovableRoot(const std::string& destination) {
     return context_.api.GetDriveTypeA(root) == DRIVE_REMOVABLE ? root : std::string{};
 }
 
+void Capacity::TrackWrites(bool on) {
+    tracking_ = on;
+    measured_.reset();
+}
+
 double Capacity::FreeMegabytes(const std::string& root) {
     DiskFreeSpace space;
-    context_.api.GetDiskFreeSpaceA(root, space);
+    if (tracking_ && measured_) {
+        space = *measured_;
+    } else {
+        context_.api.GetDiskFreeSpaceA(root, space);
+        if (tracking_) measured_ = space;
+    }
     const std::int64_t bytesPerCluster = space.sectorsPerCluster * space.bytesPerSector;
     return (static_cast<double>(space.numberOfFreeClusters) / 1024.0) * (static_cast<double>(bytesPerCluster) / 1024.0);
 }
@@ -60,7 +70,10 @@ CopyCheck Capacity::CheckCopy(const std::string& sourcePath) {
         const std::string target = WithTrailingBackslash(destination) + GetFileName(TrimSpaces(sourcePath));
         const double fileMegabytes = static_cast<double>(context_.api.FileLength(sourcePath)) / kMegabyte;
         if (!(freeMegabytes > fileMegabytes)) return CopyCheck::Is(Verdict::NoRoom);
-        if (context_.Fso().FileExists(target)) return CopyCheck::Is(Verdict::Namesake);
+        // A copy waiting to be put in place under this name counts as on the card.
+        if (group_.Holds(GetFileName(target)) || context_.Fso().FileExists(target)) {
+            return CopyCheck::Is(Verdict::Namesake);
+        }
         return CopyCheck::Is(Verdict::Fits);
     } catch (const FileError& error) {
         return {Verdict::Failed, error.what(), error.onSource, error.errorNumber};

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "copy_engine/CommitGroup.h"
 #include "copy_engine/EngineContext.h"
 
 namespace velbrook {
@@ -21,10 +23,17 @@ struct CopyCheck {
 };
 
 // How much room the destination's drive has, and whether one more file fits.
-// Every call reads the destination label and asks the drive afresh.
+// Every call reads the destination label and asks the drive afresh, except
+// while a run tracks its writes: then one measurement serves until the run
+// writes again.
 class Capacity {
 public:
-    explicit Capacity(EngineContext& context) : context_(context) {}
+    Capacity(EngineContext& context, const CommitGroup& group) : context_(context), group_(group) {}
+
+    // While on, the drive is measured once after each write instead of at every question.
+    void TrackWrites(bool on);
+    // The run wrote to the drive: the next question measures it again.
+    void Invalidate() { measured_.reset(); }
 
     // Whole free megabytes (half to even); 0 when not removable or on any failure.
     std::int32_t GetFreeSpaceMB();
@@ -42,6 +51,9 @@ private:
     double FreeMegabytes(const std::string& root);
 
     EngineContext& context_;
+    const CommitGroup& group_;
+    bool tracking_ = false;
+    std::optional<DiskFreeSpace> measured_;
 };
 
 }  // namespace velbrook

@@ -10,43 +10,41 @@ void FileTransfer::YieldTimes(int count) {
     for (int i = 0; i < count; ++i) context_.view.Yield();
 }
 
-bool FileTransfer::CopyOneFile(const std::string& source, const std::string& destination) {
+FileTransfer::Copied FileTransfer::CopyOneFile(const std::string& source, const std::string& destination) {
     context_.view.Yield();
     DeleteFileWithRetry(destination);
     const bool sourceFound = IsFileFound(source);
     const bool destinationShort = IsPathShort(destination);
     if (sourceFound && destinationShort) return CopyFileInChunks(source, destination);
     context_.Fso().CopyFile(source, destination, true);
-    return true;
+    return Copied::InPlace;
 }
 
-bool FileTransfer::CopyFileInChunks(const std::string& source, const std::string& destination) {
+FileTransfer::Copied FileTransfer::CopyFileInChunks(const std::string& source, const std::string& destination) {
     context_.view.Yield();
-    if (context_.common.bStop) return false;
+    if (context_.common.bStop) return Copied::No;
     auto input = context_.api.OpenForReading(source);
-    PendingFile output(context_.api, destination);
+    auto output = std::make_unique<PendingFile>(context_.api, destination);
     const std::int64_t length = input->Length();
     if (buffer_.size() < static_cast<std::size_t>(kChunkBytes)) buffer_.resize(static_cast<std::size_t>(kChunkBytes));
     std::int64_t copied = 0;
     while (copied < length) {
         if (context_.common.bStop) {
             input.reset();
-            output.Discard();
-            return false;
+            output->Discard();
+            return Copied::No;
         }
         const auto size = static_cast<std::size_t>(std::min(kChunkBytes, length - copied));
-        const std::span chunk(buffer_.data(), size);
-        YieldTimes(2);
-        input->ReadAt(copied, chunk);
-        YieldTimes(2);
-        output.File().WriteAt(copied, chunk);
+        YieldTimes(4);
+        // The chunk goes from file to file inside the system where it can.
+        output->File().CopyFrom(*input, copied, std::span(buffer_.data(), size));
         copied += static_cast<std::int64_t>(size);
         YieldTimes(3);
     }
-    output.File().GrantPermissions(input->Permissions());
+    output->File().GrantPermissions(input->Permissions());
     input.reset();
-    output.Commit();
-    return true;
+    group_.Add(std::move(output), source, length);
+    return Copied::Waiting;
 }
 
 bool FileTransfer::IsPathShort(const std::string& path) { return context_.api.AnsiLength(path) <= kShortPathBytes; }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "copy_engine/CommitGroup.h"
 #include "copy_engine/EngineContext.h"
 
 namespace velbrook {
@@ -15,15 +16,19 @@ constexpr int kDeleteAttemptLimit = 1000;
 //
 // Either route writes the copy under a temporary name beside its destination
 // and gives it its name only once every byte is on the disk, so a stopped or
-// failed copy never leaves a truncated song. Failures are passed up as
-// FileError; `perFile` tells the caller whether only this file is affected.
+// failed copy never leaves a truncated song: the file-system object's route
+// at once, the chunked route together with the other copies of its group.
+// Failures are passed up as FileError; `perFile` tells the caller whether only
+// this file is affected.
 class FileTransfer {
 public:
-    explicit FileTransfer(EngineContext& context) : context_(context) {}
+    enum class Copied { No, Waiting, InPlace };
 
-    // True when the copy is in place; false when a stop cut it short.
-    bool CopyOneFile(const std::string& source, const std::string& destination);
-    bool CopyFileInChunks(const std::string& source, const std::string& destination);
+    FileTransfer(EngineContext& context, CommitGroup& group) : context_(context), group_(group) {}
+
+    // No when a stop cut the copy short; Waiting when it waits in the group.
+    Copied CopyOneFile(const std::string& source, const std::string& destination);
+    Copied CopyFileInChunks(const std::string& source, const std::string& destination);
     bool IsFileFound(const std::string& path);
     bool IsPathShort(const std::string& path);
     void DeleteFileWithRetry(const std::string& path);
@@ -33,6 +38,7 @@ private:
     void YieldTimes(int count);
 
     EngineContext& context_;
+    CommitGroup& group_;
     // One chunk's room, kept from copy to copy.
     std::vector<std::byte> buffer_;
 };

@@ -33,8 +33,9 @@ bool MeansSourceDiskGone(int error) {
 
 }  // namespace
 
-ShuffleCopyRun::ShuffleCopyRun(EngineContext& context, Capacity& capacity, FileTransfer& transfer, RandomDraw& random)
-    : context_(context), capacity_(capacity), transfer_(transfer), random_(random), scan_(context),
+ShuffleCopyRun::ShuffleCopyRun(EngineContext& context, Capacity& capacity, FileTransfer& transfer, CommitGroup& group,
+                               RandomDraw& random)
+    : context_(context), capacity_(capacity), transfer_(transfer), group_(group), random_(random), scan_(context),
       survey_(context, capacity, transfer) {}
 
 bool ShuffleCopyRun::CollectionHasKey(const KeyedList& list, const std::string& key) {
@@ -95,6 +96,8 @@ RunOutcome ShuffleCopyRun::CopyAll() {
             outcome_.failure = std::string(kNotWritten) + "\r\n" + error.what();
         }
     }
+    group_.Discard();
+    capacity_.TrackWrites(false);
     hold_.reset();
     found_ = PathStore();
     return std::move(outcome_);
@@ -132,6 +135,7 @@ RunOutcome::End ShuffleCopyRun::Run() {
 
     Pools pools = FillPools(found_, destinationNames);
     destinationFolder_ = WithTrailingBackslash(view.DestinationFolderText());
+    capacity_.TrackWrites(true);
     std::int64_t count = pools.newNames.Count();
     capacity_.ShowFreeSpace();
     exclusions_ = PrepareExclusions(view.ExclusionText(), view.SourceFolderText());
@@ -214,11 +218,13 @@ void ShuffleCopyRun::CopyDrawn(const std::string& path, const char* statusText) 
     view.Yield();
     const std::string destination = destinationFolder_ + GetFileName(path);
     try {
-        if (transfer_.CopyOneFile(path, destination)) {
+        const auto copied = transfer_.CopyOneFile(path, destination);
+        if (copied != FileTransfer::Copied::No) sourceReadErrorsInARow_ = 0;
+        if (copied == FileTransfer::Copied::InPlace) {
             ++outcome_.copied;
             lastCopy_ = destination;
-            sourceReadErrorsInARow_ = 0;
         }
+        if (group_.Full()) CommitWaiting();
     } catch (const FileError& error) {
         if (error.onSource) {
             SourceFailed(path, error.errorNumber, error.what());
@@ -232,6 +238,7 @@ void ShuffleCopyRun::CopyDrawn(const std::string& path, const char* statusText) 
         // The file-system object's route refused this one file.
         outcome_.failedCopies.push_back({path, error.what()});
     }
+    capacity_.Invalidate();
     capacity_.ShowFreeSpace();
 }
 
@@ -263,7 +270,15 @@ bool ShuffleCopyRun::IsExcluded(const std::string& path) const {
     return false;
 }
 
+void ShuffleCopyRun::CommitWaiting() {
+    auto result = group_.Commit();
+    outcome_.copied += result.committed;
+    for (auto& failure : result.failures) outcome_.failedCopies.push_back({failure.source, failure.reason});
+    if (!result.lastCommitted.empty()) lastCopy_ = result.lastCommitted;
+}
+
 void ShuffleCopyRun::FlushCopies() {
+    CommitWaiting();
     if (hold_) hold_->FlushToDisk(lastCopy_);
 }
 

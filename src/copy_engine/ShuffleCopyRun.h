@@ -24,7 +24,8 @@ namespace velbrook {
 // when the outcome says the run completed.
 class ShuffleCopyRun {
 public:
-    ShuffleCopyRun(EngineContext& context, Capacity& capacity, FileTransfer& transfer, RandomDraw& random);
+    ShuffleCopyRun(EngineContext& context, Capacity& capacity, FileTransfer& transfer, CommitGroup& group,
+                   RandomDraw& random);
 
     RunOutcome CopyAll();
 
@@ -54,12 +55,15 @@ private:
     void SourceFailed(const std::string& path, int error, const std::string& reason);
     bool SourceStillThere();
     bool IsExcluded(const std::string& path) const;
+    // Puts the waiting copies in place and counts them.
+    void CommitWaiting();
     // Every finished copy onto the card before the run reports its end.
     void FlushCopies();
 
     EngineContext& context_;
     Capacity& capacity_;
     FileTransfer& transfer_;
+    CommitGroup& group_;
     RandomDraw& random_;
     SourceScan scan_;
     DestinationSurvey survey_;

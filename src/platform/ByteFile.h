@@ -27,8 +27,16 @@ public:
     virtual std::int64_t Length() = 0;
     virtual void ReadAt(std::int64_t offset, std::span<std::byte> buffer) = 0;
     virtual void WriteAt(std::int64_t offset, std::span<const std::byte> buffer) = 0;
+    // Copies `size` bytes of `source` at `offset` to this file at the same
+    // offset, inside the system where it can (the bytes need not pass through
+    // the program); `buffer` is room for one such piece where it cannot. A
+    // failure names the file it concerns, as ReadAt and WriteAt do.
+    virtual void CopyFrom(ByteFile& source, std::int64_t offset, std::span<std::byte> buffer) = 0;
     // Flushes the file's data to its disk.
     virtual void Flush() = 0;
+    // Flushes every cached byte of the disk this file lies on, this file's
+    // among them: one flush for many files written one after another.
+    virtual void FlushDisk() = 0;
     // Who may read, write and run the file, as permission bits (0644 ...).
     virtual std::uint32_t Permissions() = 0;
     // Gives a new copy the permissions its source has, less the user's

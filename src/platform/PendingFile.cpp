@@ -17,6 +17,10 @@ PendingFile::~PendingFile() {
 
 void PendingFile::Commit() {
     file_->Flush();
+    CommitFlushed();
+}
+
+void PendingFile::CommitFlushed() {
     file_->Close();
     api_.ReplaceFile(temporaryPath_, destination_);
     done_ = true;

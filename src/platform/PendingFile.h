@@ -20,8 +20,11 @@ public:
 
     ByteFile& File() { return *file_; }
     const std::string& TemporaryPath() const { return temporaryPath_; }
+    const std::string& Destination() const { return destination_; }
     // Flushes, closes and renames the file to its destination.
     void Commit();
+    // Closes and renames the file, once a flush of its whole disk has put its data there.
+    void CommitFlushed();
     // Closes and removes the temporary file now.
     void Discard();
 

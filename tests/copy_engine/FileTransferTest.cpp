@@ -25,7 +25,11 @@ public:
         inner_->ReadAt(offset, buffer);
     }
     void WriteAt(std::int64_t offset, std::span<const std::byte> buffer) override { inner_->WriteAt(offset, buffer); }
+    void CopyFrom(ByteFile& source, std::int64_t offset, std::span<std::byte> buffer) override {
+        inner_->CopyFrom(source, offset, buffer);
+    }
     void Flush() override { inner_->Flush(); }
+    void FlushDisk() override { inner_->FlushDisk(); }
     std::uint32_t Permissions() override { return inner_->Permissions(); }
     void GrantPermissions(std::uint32_t permissions) override { inner_->GrantPermissions(permissions); }
     void Close() override { inner_->Close(); }
@@ -66,7 +70,19 @@ class FileTransferTest : public EngineFixture {
 protected:
     RecordingDisk recording{*host.api};
     EngineContext recordingContext{view, common, recording, oFso};
-    FileTransfer chunked{recordingContext};
+    CommitGroup chunkedGroup;
+    FileTransfer chunked{recordingContext, chunkedGroup};
+
+    // Copies by the chunked route and puts the copy in place.
+    void CopyInChunks(const std::string& source, const std::string& destination) {
+        ASSERT_EQ(chunked.CopyFileInChunks(source, destination), FileTransfer::Copied::Waiting);
+        chunkedGroup.Commit();
+    }
+    // Copies by whichever route the paths choose, and puts the copy in place.
+    void CopyOne(const std::string& source, const std::string& destination) {
+        transfer.CopyOneFile(source, destination);
+        group.Commit();
+    }
 
     std::string CardText(const std::string& name) { return "E:\\" + name; }
     std::vector<std::string> CardEntries() {
@@ -78,7 +94,7 @@ protected:
 
 TEST_F(FileTransferTest, ChunksLandAtTheirOffsetsWithSevenYieldsEach) {
     WriteFile(Music() / "a.mp3", 600000);
-    chunked.CopyFileInChunks(MusicText("a.mp3"), CardText("a.mp3"));
+    CopyInChunks(MusicText("a.mp3"), CardText("a.mp3"));
     using Read = std::pair<std::int64_t, std::size_t>;
     EXPECT_EQ(recording.reads, (std::vector<Read>{{0, 262144}, {262144, 262144}, {524288, 75712}}));
     EXPECT_EQ(view.yields, 22);
@@ -91,7 +107,7 @@ TEST_F(FileTransferTest, ChunkBoundaries) {
     for (const auto& [size, yields] : cases) {
         WriteFile(Music() / "s.mp3", size, static_cast<unsigned>(size));
         view.yields = 0;
-        chunked.CopyFileInChunks(MusicText("s.mp3"), CardText("s.mp3"));
+        CopyInChunks(MusicText("s.mp3"), CardText("s.mp3"));
         EXPECT_EQ(view.yields, yields) << size;
         EXPECT_EQ(fs::file_size(Card() / "s.mp3"), size);
         EXPECT_EQ(ReadText(Card() / "s.mp3"), ReadText(Music() / "s.mp3"));
@@ -105,7 +121,8 @@ TEST_F(FileTransferTest, StopDuringTheSecondChunkLeavesNothingOnTheCard) {
     view.onYield = [this](int number) {
         if (number == 10) common.bStop = true;
     };
-    chunked.CopyFileInChunks(MusicText("a.mp3"), CardText("a.mp3"));
+    EXPECT_EQ(chunked.CopyFileInChunks(MusicText("a.mp3"), CardText("a.mp3")), FileTransfer::Copied::No);
+    chunkedGroup.Commit();
     EXPECT_EQ(recording.reads.size(), 2u) << "the third chunk is not read";
     EXPECT_TRUE(CardEntries().empty());
     EXPECT_EQ(fs::file_size(Music() / "a.mp3"), 600000u);
@@ -115,11 +132,11 @@ TEST_F(FileTransferTest, StopAtTheFirstYields) {
     WriteFile(Music() / "a.mp3", 1000);
     WriteFile(Card() / "a.mp3", 50);
     view.onYield = [this](int) { common.bStop = true; };
-    transfer.CopyOneFile(MusicText("a.mp3"), CardText("a.mp3"));
+    CopyOne(MusicText("a.mp3"), CardText("a.mp3"));
     EXPECT_TRUE(CardEntries().empty()) << "the destination is deleted, the chunked copy opens nothing";
     // On the file-system object's route (a hidden source) the copy is made all the same.
     WriteFile(Music() / ".hidden.mp3", 1000);
-    transfer.CopyOneFile(MusicText(".hidden.mp3"), CardText("h.mp3"));
+    EXPECT_EQ(transfer.CopyOneFile(MusicText(".hidden.mp3"), CardText("h.mp3")), FileTransfer::Copied::InPlace);
     EXPECT_EQ(CardEntries(), std::vector<std::string>{"h.mp3"});
 }
 
@@ -128,10 +145,10 @@ TEST_F(FileTransferTest, RouteDependsOnPathLengthAndLookup) {
     const std::string prefix = "E:\\";
     const auto nameOf = [&](std::size_t total) { return std::string(total - prefix.size() - 4, 'n') + ".mp3"; };
     view.yields = 0;
-    transfer.CopyOneFile(MusicText("a.mp3"), prefix + nameOf(255));
+    CopyOne(MusicText("a.mp3"), prefix + nameOf(255));
     EXPECT_EQ(view.yields, 1 + 8) << "255 bytes is short: chunked";
     view.yields = 0;
-    transfer.CopyOneFile(MusicText("a.mp3"), prefix + nameOf(256));
+    CopyOne(MusicText("a.mp3"), prefix + nameOf(256));
     EXPECT_EQ(view.yields, 1) << "256 bytes: the file-system object";
     EXPECT_EQ(ReadText(Card() / nameOf(256)), ReadText(Music() / "a.mp3"));
     EXPECT_TRUE(transfer.IsPathShort(std::string(255, 'x')));
@@ -142,7 +159,7 @@ TEST_F(FileTransferTest, RouteDependsOnPathLengthAndLookup) {
 TEST_F(FileTransferTest, ExistingDestinationIsReplacedWhole) {
     WriteFile(Card() / "a.mp3", 900000, 7);
     WriteFile(Music() / "a.mp3", 1000, 8);
-    transfer.CopyOneFile(MusicText("a.mp3"), CardText("a.mp3"));
+    CopyOne(MusicText("a.mp3"), CardText("a.mp3"));
     EXPECT_EQ(ReadText(Card() / "a.mp3"), ReadText(Music() / "a.mp3"));
 }
 
@@ -162,7 +179,8 @@ TEST_F(FileTransferTest, DeleteWithRetryGivesUpAfterOneThousandAndOneAttempts) {
     StubbornFso& held = *stubborn;
     std::unique_ptr<FileSystemObject> wrapped = std::move(stubborn);
     EngineContext stubbornContext{view, common, disk, wrapped};
-    FileTransfer(stubbornContext).DeleteFileWithRetry(CardText("held.mp3"));
+    CommitGroup unused;
+    FileTransfer(stubbornContext, unused).DeleteFileWithRetry(CardText("held.mp3"));
     EXPECT_EQ(held.attempts, 1001);
     EXPECT_EQ(view.yields, 1001);
     EXPECT_TRUE(fs::exists(Card() / "held.mp3"));
@@ -186,29 +204,40 @@ TEST_F(FileTransferTest, NoRoomOnARealCardRemovesThePartialCopy) {
     EXPECT_TRUE(CardEntries().empty());
 }
 
-// A copy is readable as cp would leave it: the source's permissions less the umask.
-TEST_F(FileTransferTest, CopiesTakeTheSourcesPermissionsLessTheUmask) {
-    const struct {
-        fs::perms source;
-        mode_t umask;
-        fs::perms copy;
-    } cases[] = {
-        {fs::perms(0644), 022, fs::perms(0644)},
-        {fs::perms(0600), 022, fs::perms(0600)},
-        {fs::perms(0777), 027, fs::perms(0750)},
-    };
-    const mode_t saved = ::umask(022);
-    for (const auto& [source, mask, copy] : cases) {
-        ::umask(mask);
+// A copy is readable as cp would leave it: the source's permissions less the
+// umask (022 here; other masks are tested on the host layer).
+TEST_F(FileTransferTest, CopiesTakeTheSourcesPermissions) {
+    for (const fs::perms source : {fs::perms(0644), fs::perms(0600)}) {
         WriteFile(Music() / "a.mp3", 300000, 1);
         fs::permissions(Music() / "a.mp3", source);
-        ASSERT_TRUE(transfer.CopyOneFile(MusicText("a.mp3"), "E:\\a.mp3"));
-        EXPECT_EQ(fs::status(Card() / "a.mp3").permissions(), copy) << std::oct << static_cast<int>(source);
+        CopyOne(MusicText("a.mp3"), "E:\\a.mp3");
+        EXPECT_EQ(fs::status(Card() / "a.mp3").permissions(), source);
         // The file-system object's route, for paths too long for the chunked one, does the same.
         oFso->CopyFile(MusicText("a.mp3"), "E:\\b.mp3", true);
-        EXPECT_EQ(fs::status(Card() / "b.mp3").permissions(), copy) << std::oct << static_cast<int>(source);
+        EXPECT_EQ(fs::status(Card() / "b.mp3").permissions(), source);
     }
-    ::umask(saved);
+}
+
+// Copies wait in their group under temporary names, count as on the card, and
+// take their names together.
+TEST_F(FileTransferTest, GroupedCopiesTakeTheirNamesTogether) {
+    WriteFile(Music() / "a.mp3", 1000, 1);
+    WriteFile(Music() / "b.mp3", 1000, 2);
+    ASSERT_EQ(transfer.CopyOneFile(MusicText("a.mp3"), "E:\\a.mp3"), FileTransfer::Copied::Waiting);
+    ASSERT_EQ(transfer.CopyOneFile(MusicText("b.mp3"), "E:\\b.mp3"), FileTransfer::Copied::Waiting);
+    EXPECT_EQ(CardNames().size(), 2u);
+    for (const auto& name : CardNames()) EXPECT_TRUE(name.ends_with(".tmp")) << name;
+    EXPECT_TRUE(group.Holds("A.MP3"));
+    EXPECT_EQ(capacity.CheckCopy(MusicText("a.mp3")).verdict, CopyCheck::Verdict::Namesake);
+    const auto result = group.Commit();
+    EXPECT_EQ(result.committed, 2);
+    EXPECT_EQ(result.lastCommitted, "E:\\b.mp3");
+    EXPECT_EQ(CardNames(), (std::vector<std::string>{"a.mp3", "b.mp3"}));
+    EXPECT_FALSE(group.Holds("a.mp3"));
+    // Copies dropped with the group leave nothing behind.
+    ASSERT_EQ(transfer.CopyOneFile(MusicText("a.mp3"), "E:\\c.mp3"), FileTransfer::Copied::Waiting);
+    group.Discard();
+    EXPECT_EQ(CardNames(), (std::vector<std::string>{"a.mp3", "b.mp3"}));
 }
 
 }  // namespace

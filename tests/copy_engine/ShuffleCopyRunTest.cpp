@@ -343,8 +343,9 @@ TEST_F(CardSafetyTest, FinishedCopiesAreFlushedBeforeTheRunReportsItsEnd) {
     // A stopped run puts what it finished on the card too.
     fs::remove(Card() / "a.mp3");
     fs::remove(Card() / "b.mp3");
+    // Stop once the first draw is over: its copy waits to be put in place.
     view.onYield = [this](int) {
-        if (fs::exists(Card() / "a.mp3") || fs::exists(Card() / "b.mp3")) common.bStop = true;
+        if (view.Status() == "Processing... Wait for a while.") common.bStop = true;
     };
     FlushRecordingDisk stopped(*host.api);
     EXPECT_EQ(RunOver(stopped).end, RunOutcome::End::Stopped);

@@ -185,6 +185,27 @@ TEST(HostWindowsApiTest, SameOrInsideFollowsLinks) {
     }
 }
 
+// A copy gets the permissions cp would give it: the source's, less the umask
+// the program found when it started.
+TEST(HostWindowsApiTest, CopiesAreGivenTheSourcesPermissionsLessTheUmask) {
+    const struct {
+        std::uint32_t source;
+        mode_t umask;
+        fs::perms copy;
+    } cases[] = {{0644, 022, fs::perms(0644)}, {0600, 022, fs::perms(0600)}, {0777, 027, fs::perms(0750)}};
+    const mode_t saved = ::umask(022);
+    for (const auto& [source, mask, copy] : cases) {
+        ::umask(mask);
+        TempDir dir;
+        TestHost host;
+        PendingFile pending(*host.api, TextOf(dir / "song.mp3"));
+        pending.File().GrantPermissions(source);
+        pending.Commit();
+        EXPECT_EQ(fs::status(dir.Path() / "song.mp3").permissions(), copy) << std::oct << source << " " << mask;
+    }
+    ::umask(saved);
+}
+
 TEST(HostWindowsApiTest, LocaleNumbers) {
     EXPECT_EQ(LocaleIdFromName("ja_JP.UTF-8"), 1041u);
     EXPECT_EQ(LocaleIdFromName("de_DE@euro"), 1031u);

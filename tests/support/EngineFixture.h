@@ -39,6 +39,7 @@ protected:
     RandomDraw random{[] { return std::int64_t{43200}; }, 12345};
     EngineParts engine{view, common, disk, oFso, random};
     EngineContext& context = engine.context;
+    CommitGroup& group = engine.group;
     Capacity& capacity = engine.capacity;
     FileTransfer& transfer = engine.transfer;
     ShuffleCopyRun& run = engine.run;

@@ -1,12 +1,11 @@
 #include "platform/linux/HostByteFile.h"
 
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <string>
 
 namespace velbrook {
 
@@ -15,8 +14,8 @@ bool IsPerFileDestinationError(int error) {
            error == EILSEQ || error == EEXIST;
 }
 
-HostByteFile::HostByteFile(UniqueFd fd, std::string path, bool destination)
-    : fd_(std::move(fd)), path_(std::move(path)), destination_(destination) {}
+HostByteFile::HostByteFile(UniqueFd fd, std::string path, bool destination, mode_t umask)
+    : fd_(std::move(fd)), path_(std::move(path)), destination_(destination), umask_(umask) {}
 
 void HostByteFile::Fail(const char* what, int error) const {
     const bool perFile = destination_ ? IsPerFileDestinationError(error) : true;
@@ -26,6 +25,7 @@ void HostByteFile::Fail(const char* what, int error) const {
 std::int64_t HostByteFile::Length() {
     struct stat info {};
     if (::fstat(fd_.Get(), &info) != 0) Fail("Cannot measure", errno);
+    mode_ = info.st_mode;
     return info.st_size;
 }
 
@@ -50,33 +50,60 @@ void HostByteFile::WriteAt(std::int64_t offset, std::span<const std::byte> buffe
     }
 }
 
-namespace {
-
-// The process's umask, read without changing it (umask() would, for every thread).
-mode_t CurrentUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("Umask:")) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-    }
-    return 022;
-}
-
-}  // namespace
-
 std::uint32_t HostByteFile::Permissions() {
-    struct stat info {};
-    if (::fstat(fd_.Get(), &info) != 0) Fail("Cannot measure", errno);
-    return info.st_mode & 0777;
+    if (mode_ == 0) Length();
+    return mode_ & 0777;
 }
 
 void HostByteFile::GrantPermissions(std::uint32_t permissions) {
     // FAT and exFAT keep no permission bits; their drivers may refuse the change.
-    (void)::fchmod(fd_.Get(), static_cast<mode_t>(permissions & 0777) & ~CurrentUmask());
+    (void)::fchmod(fd_.Get(), static_cast<mode_t>(permissions & 0777) & ~umask_);
+}
+
+void HostByteFile::CopyFrom(ByteFile& source, std::int64_t offset, std::span<std::byte> buffer) {
+    auto* host = dynamic_cast<HostByteFile*>(&source);
+    if (host && KernelCopy(host->fd_.Get(), offset, buffer.size())) return;
+    // Read and write apart, so that a failure tells which of the two files it concerns.
+    source.ReadAt(offset, buffer);
+    WriteAt(offset, buffer);
+}
+
+bool HostByteFile::KernelCopy(int from, std::int64_t offset, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        auto in = static_cast<off_t>(offset + static_cast<std::int64_t>(done));
+        ssize_t moved = 0;
+        if (!useSendfile_) {
+            auto out = in;
+            moved = ::copy_file_range(from, &in, fd_.Get(), &out, size - done, 0);
+            // copy_file_range stays within one kind of file system; sendfile crosses.
+            if (moved < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                useSendfile_ = true;
+                continue;
+            }
+        } else {
+            // sendfile writes at the file's own position, which only this loop moves.
+            if (position_ != in && ::lseek(fd_.Get(), in, SEEK_SET) != in) return false;
+            moved = ::sendfile(fd_.Get(), from, &in, size - done);
+            position_ = moved > 0 ? in : -1;
+        }
+        if (moved < 0 && errno == EINTR) continue;
+        // A failure, or a source cut short, is taken again by reads and writes of
+        // their own, which tell which file failed.
+        if (moved <= 0) return false;
+        done += static_cast<std::size_t>(moved);
+    }
+    return true;
 }
 
 void HostByteFile::Flush() {
     if (::fdatasync(fd_.Get()) != 0) Fail("Cannot flush", errno);
+}
+
+void HostByteFile::FlushDisk() {
+    // syncfs writes back the whole file system; a driver in user space (FUSE)
+    // hears only of the fsync, and flushes all it holds when it does.
+    if (::syncfs(fd_.Get()) != 0 || ::fdatasync(fd_.Get()) != 0) Fail("Cannot flush", errno);
 }
 
 void HostByteFile::Close() {

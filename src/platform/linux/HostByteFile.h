@@ -9,13 +9,16 @@ namespace velbrook {
 // which errors concern only this file and which the disk it lies on.
 class HostByteFile : public ByteFile {
 public:
-    HostByteFile(UniqueFd fd, std::string path, bool destination);
+    // `umask` is the process's, applied to the permissions a copy is given.
+    HostByteFile(UniqueFd fd, std::string path, bool destination, mode_t umask = 022);
 
     std::string Path() const override { return path_; }
     std::int64_t Length() override;
     void ReadAt(std::int64_t offset, std::span<std::byte> buffer) override;
     void WriteAt(std::int64_t offset, std::span<const std::byte> buffer) override;
+    void CopyFrom(ByteFile& source, std::int64_t offset, std::span<std::byte> buffer) override;
     void Flush() override;
+    void FlushDisk() override;
     std::uint32_t Permissions() override;
     void GrantPermissions(std::uint32_t permissions) override;
     void Close() override;
@@ -23,9 +26,17 @@ public:
 private:
     [[noreturn]] void Fail(const char* what, int error) const;
 
+    // Copies inside the kernel; false when it cannot for these two files.
+    bool KernelCopy(int from, std::int64_t offset, std::size_t size);
+
     UniqueFd fd_;
     std::string path_;
     bool destination_;
+    mode_t umask_;
+    // The mode from the last fstat, so that asking for the permissions costs no second call.
+    mode_t mode_ = 0;
+    bool useSendfile_ = false;
+    off_t position_ = 0;
 };
 
 // Errors of a destination file that concern only that file: the disk refused

@@ -25,8 +25,9 @@ constexpr const char* kBusy = "Another Velbrook is already copying into the dest
 }  // namespace
 
 HostDestinationHold::HostDestinationHold(LiveDriveTable& drives, const std::string& folder) : drives_(drives) {
-    const auto host = drives.ToHost(folder);
-    const Drive* drive = folder.empty() ? nullptr : drives.Current().Find(folder[0]);
+    const DriveTable& table = drives.Refresh();
+    const auto host = table.ToHost(folder);
+    const Drive* drive = folder.empty() ? nullptr : table.Find(folder[0]);
     if (!host || !drive) throw DestinationRefused(kMissing);
     drive_ = *drive;
     struct stat root {};
@@ -44,17 +45,18 @@ HostDestinationHold::HostDestinationHold(LiveDriveTable& drives, const std::stri
     }
     device_ = root.st_dev;
     drives_.Hold(drive_);
+    checkedGeneration_ = drives_.Generation();
 }
 
 HostDestinationHold::~HostDestinationHold() { drives_.Release(drive_.letter); }
 
 void HostDestinationHold::Verify() {
-    const Drive* now = drives_.Current().Find(drive_.letter);
+    const Drive* now = drives_.Refresh().Find(drive_.letter);
+    if (!now || now->hostRoot != drive_.hostRoot) Gone(drive_);
+    if (drives_.Generation() == checkedGeneration_) return;
     struct stat root {};
-    if (!now || now->hostRoot != drive_.hostRoot || ::stat(drive_.hostRoot.c_str(), &root) != 0 ||
-        root.st_dev != device_) {
-        Gone(drive_);
-    }
+    if (::stat(drive_.hostRoot.c_str(), &root) != 0 || root.st_dev != device_) Gone(drive_);
+    checkedGeneration_ = drives_.Generation();
 }
 
 void HostDestinationHold::FlushToDisk(const std::string& lastCopy) {

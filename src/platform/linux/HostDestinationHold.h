@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include "platform/WindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
 #include "platform/linux/UniqueFd.h"
@@ -26,6 +28,8 @@ private:
     LiveDriveTable& drives_;
     Drive drive_;
     dev_t device_ = 0;
+    // The drive table as last checked; while it is unchanged no mount came or went.
+    std::uint64_t checkedGeneration_ = 0;
     UniqueFd folder_;
 };
 

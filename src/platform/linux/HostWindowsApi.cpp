@@ -44,7 +44,21 @@ std::optional<std::string> RealPath(const std::optional<std::string>& host) {
 
 }  // namespace
 
-HostWindowsApi::HostWindowsApi(LiveDriveTable& drives) : drives_(drives) {}
+namespace {
+
+// The process's umask, read without changing it (umask() would, for every thread).
+mode_t CurrentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("Umask:")) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    }
+    return 022;
+}
+
+}  // namespace
+
+HostWindowsApi::HostWindowsApi(LiveDriveTable& drives) : drives_(drives), umask_(CurrentUmask()) {}
 
 const Drive* HostWindowsApi::RootDrive(const std::string& root) const {
     const bool isRoot = (root.size() == 2 || (root.size() == 3 && root[2] == '\\')) && root[1] == ':';
@@ -197,7 +211,7 @@ std::unique_ptr<ByteFile> HostWindowsApi::CreateTemporaryBeside(const std::strin
         ::unlink(pattern.c_str());
         ThrowErrno("Cannot name a file beside", beside, ENOENT, false);
     }
-    return std::make_unique<HostByteFile>(std::move(fd), *text, true);
+    return std::make_unique<HostByteFile>(std::move(fd), *text, true, umask_);
 }
 
 bool HostWindowsApi::DeleteFileA(const std::string& path) {

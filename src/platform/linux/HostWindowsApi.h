@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include "platform/WindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
 
@@ -34,6 +36,8 @@ private:
     std::string HostPathOrThrow(const std::string& text, bool perFile) const;
 
     LiveDriveTable& drives_;
+    // Read once: every copy is given its source's permissions less this.
+    mode_t umask_;
 };
 
 }  // namespace velbrook

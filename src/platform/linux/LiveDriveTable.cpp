@@ -15,7 +15,9 @@ LiveDriveTable::LiveDriveTable(DriveSources sources)
     Rebuild();
 }
 
-const DriveTable& LiveDriveTable::Current() const {
+const DriveTable& LiveDriveTable::Current() const { return held_.empty() ? Refresh() : table_; }
+
+const DriveTable& LiveDriveTable::Refresh() const {
     if (mountInfoWatch_) {
         // The kernel flags the mount table with POLLPRI when a mount comes or goes.
         pollfd watch{mountInfoWatch_.Get(), POLLPRI, 0};
@@ -46,6 +48,7 @@ void LiveDriveTable::Rebuild() const {
     std::ostringstream warnings;
     const DriveTable previous = table_;
     table_ = DriveTable::Build(sources_, warnings, &previous, held_);
+    ++generation_;
     std::istringstream lines(warnings.str());
     std::string line;
     while (std::getline(lines, line)) {

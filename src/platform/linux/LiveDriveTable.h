@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,7 +19,14 @@ class LiveDriveTable : public PathMap {
 public:
     explicit LiveDriveTable(DriveSources sources);
 
+    // The table, looked at again when the system's mount table has changed.
+    // While a run holds a drive, path conversions (many for every song) take
+    // the table as it is, and the run looks again through Refresh() before
+    // every song: its letters cannot move meanwhile.
     const DriveTable& Current() const;
+    const DriveTable& Refresh() const;
+    // Counts the times the table was built; it changes only when mounts did.
+    std::uint64_t Generation() const { return generation_; }
     const DriveSources& Sources() const { return sources_; }
 
     // While held, the letter names this very disk or nothing: when the disk
@@ -35,6 +43,7 @@ private:
     DriveSources sources_;
     UniqueFd mountInfoWatch_;
     mutable DriveTable table_;
+    mutable std::uint64_t generation_ = 0;
     std::vector<Drive> held_;
     // Each warning about the drive file is shown once, not at every mount change.
     mutable std::set<std::string> warned_;

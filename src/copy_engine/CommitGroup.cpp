@@ -1,0 +1,58 @@
+#include "copy_engine/CommitGroup.h"
+
+#include <utility>
+
+#include "common/PathText.h"
+
+namespace velbrook {
+
+namespace {
+
+// Enough to make the flush rare, small enough that Stop and a pulled card lose little.
+constexpr std::int64_t kGroupBytes = 64 << 20;
+constexpr std::size_t kGroupFiles = 128;
+
+}  // namespace
+
+bool CommitGroup::FoldedEqual::operator()(const std::string& a, const std::string& b) const {
+    return EqualsIgnoringCase(a, b);
+}
+
+void CommitGroup::Add(std::unique_ptr<PendingFile> copy, std::string source, std::int64_t bytes) {
+    names_.insert(GetFileName(copy->Destination()));
+    waiting_.push_back({std::move(copy), std::move(source)});
+    bytes_ += bytes;
+}
+
+bool CommitGroup::Holds(const std::string& fileName) const { return names_.contains(fileName); }
+
+bool CommitGroup::Full() const { return bytes_ >= kGroupBytes || waiting_.size() >= kGroupFiles; }
+
+CommitGroup::Result CommitGroup::Commit() {
+    Result result;
+    if (waiting_.empty()) return result;
+    std::vector<Waiting> group = std::exchange(waiting_, {});
+    names_.clear();
+    bytes_ = 0;
+    // One flush of the disk puts every copy's bytes there; the last written stands for all.
+    group.back().copy->File().FlushDisk();
+    for (auto& waiting : group) {
+        try {
+            waiting.copy->CommitFlushed();
+            ++result.committed;
+            result.lastCommitted = waiting.copy->Destination();
+        } catch (const FileError& error) {
+            if (!error.perFile) throw;
+            result.failures.push_back({waiting.source, error.what()});
+        }
+    }
+    return result;
+}
+
+void CommitGroup::Discard() {
+    waiting_.clear();
+    names_.clear();
+    bytes_ = 0;
+}
+
+}  // namespace velbrook

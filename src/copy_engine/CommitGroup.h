@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "common/LetterCase.h"
+#include "platform/PendingFile.h"
+
+namespace velbrook {
+
+// Finished copies that wait, under their temporary names, to be put in place
+// together: one flush of the card for the whole group, then each is renamed.
+// A copy carries its song's name only once its bytes are on the card, and a
+// card that needs a round trip per flush (a FUSE driver) is flushed once per
+// group instead of once per song. Names in the group count as on the card.
+class CommitGroup {
+public:
+    struct Failure {
+        std::string source;
+        std::string reason;
+    };
+    struct Result {
+        std::int64_t committed = 0;
+        std::vector<Failure> failures;  // copies whose names the card refused
+        std::string lastCommitted;      // destination of the last copy put in place
+    };
+
+    void Add(std::unique_ptr<PendingFile> copy, std::string source, std::int64_t bytes);
+    // True when a copy of this name (letter case ignored) is waiting.
+    bool Holds(const std::string& fileName) const;
+    // True when the group is big enough to be put in place.
+    bool Full() const;
+    // Flushes and renames every waiting copy. Throws FileError when the card
+    // itself fails; the copies still waiting are then removed.
+    Result Commit();
+    // Removes every waiting copy.
+    void Discard();
+
+private:
+    struct Waiting {
+        std::unique_ptr<PendingFile> copy;
+        std::string source;
+    };
+    struct FoldedHash {
+        std::size_t operator()(const std::string& name) const { return HashIgnoringCase(name); }
+    };
+    struct FoldedEqual {
+        bool operator()(const std::string& a, const std::string& b) const;
+    };
+
+    std::vector<Waiting> waiting_;
+    std::unordered_set<std::string, FoldedHash, FoldedEqual> names_;
+    std::int64_t bytes_ = 0;
+};
+
+}  // namespace velbrook
