@@ -46,6 +46,17 @@ std::uintmax_t MakeLibrary(const fs::path& root, int files, int folders, std::si
     return bytes;
 }
 
+std::uintmax_t MakeUniformLibrary(const fs::path& root, int files, int folders, std::size_t bytes) {
+    const std::vector<char> data(bytes, 'u');
+    for (int i = 0; i < files; ++i) {
+        const fs::path path = root / ("Artist " + std::to_string(i % folders)) / ("Album " + std::to_string(i % folders));
+        fs::create_directories(path);
+        std::ofstream(path / ("Song " + std::to_string(i) + ".mp3"), std::ios::binary)
+            .write(data.data(), static_cast<std::streamsize>(bytes));
+    }
+    return static_cast<std::uintmax_t>(files) * bytes;
+}
+
 BenchHost::BenchHost(const fs::path& work, const fs::path& card) {
     std::ofstream(work / "drives") << "E: " << card.string() << " removable-folder\n";
     drives = std::make_unique<LiveDriveTable>(DriveSources{.driveFile = (work / "drives").string()});

@@ -25,6 +25,8 @@ int Shell(const std::string& command);
 
 // Writes `files` music files spread over `folders` folders; returns their total bytes.
 std::uintmax_t MakeLibrary(const std::filesystem::path& root, int files, int folders, std::size_t maxBytes);
+// The same with every file exactly `bytes` long.
+std::uintmax_t MakeUniformLibrary(const std::filesystem::path& root, int files, int folders, std::size_t bytes);
 
 // The real host layer with the card folder pinned as the removable drive E:.
 struct BenchHost {

@@ -10,9 +10,11 @@ void FileTransfer::YieldTimes(int count) {
     for (int i = 0; i < count; ++i) context_.view.Yield();
 }
 
-FileTransfer::Copied FileTransfer::CopyOneFile(const std::string& source, const std::string& destination) {
+FileTransfer::Copied FileTransfer::CopyOneFile(const std::string& source, const std::string& destination,
+                                               Target target) {
     context_.view.Yield();
-    DeleteFileWithRetry(destination);
+    // A destination found absent a moment ago needs no second look before the copy.
+    if (target == Target::MayExist) DeleteFileWithRetry(destination);
     const bool sourceFound = IsFileFound(source);
     const bool destinationShort = IsPathShort(destination);
     if (sourceFound && destinationShort) return CopyFileInChunks(source, destination);

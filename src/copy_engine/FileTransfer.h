@@ -23,11 +23,13 @@ constexpr int kDeleteAttemptLimit = 1000;
 class FileTransfer {
 public:
     enum class Copied { No, Waiting, InPlace };
+    // Whether the caller has just found that no file of the destination's name is there.
+    enum class Target { MayExist, FoundAbsent };
 
     FileTransfer(EngineContext& context, CommitGroup& group) : context_(context), group_(group) {}
 
     // No when a stop cut the copy short; Waiting when it waits in the group.
-    Copied CopyOneFile(const std::string& source, const std::string& destination);
+    Copied CopyOneFile(const std::string& source, const std::string& destination, Target target = Target::MayExist);
     Copied CopyFileInChunks(const std::string& source, const std::string& destination);
     bool IsFileFound(const std::string& path);
     bool IsPathShort(const std::string& path);

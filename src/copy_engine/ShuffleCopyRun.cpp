@@ -218,7 +218,8 @@ void ShuffleCopyRun::CopyDrawn(const std::string& path, const char* statusText) 
     view.Yield();
     const std::string destination = destinationFolder_ + GetFileName(path);
     try {
-        const auto copied = transfer_.CopyOneFile(path, destination);
+        // CheckCopy has just found no file of this name on the card.
+        const auto copied = transfer_.CopyOneFile(path, destination, FileTransfer::Target::FoundAbsent);
         if (copied != FileTransfer::Copied::No) sourceReadErrorsInARow_ = 0;
         if (copied == FileTransfer::Copied::InPlace) {
             ++outcome_.copied;

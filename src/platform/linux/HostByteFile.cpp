@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -68,17 +69,26 @@ void HostByteFile::CopyFrom(ByteFile& source, std::int64_t offset, std::span<std
     WriteAt(offset, buffer);
 }
 
+namespace {
+
+// Once the kernel has refused copy_file_range (between two kinds of file
+// system, as a library disk and a card are), sendfile is used from then on
+// instead of asking again for every song.
+std::atomic<bool> copyRangeRefused{false};
+
+}  // namespace
+
 bool HostByteFile::KernelCopy(int from, std::int64_t offset, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
         auto in = static_cast<off_t>(offset + static_cast<std::int64_t>(done));
         ssize_t moved = 0;
-        if (!useSendfile_) {
+        if (!copyRangeRefused) {
             auto out = in;
             moved = ::copy_file_range(from, &in, fd_.Get(), &out, size - done, 0);
             // copy_file_range stays within one kind of file system; sendfile crosses.
             if (moved < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-                useSendfile_ = true;
+                copyRangeRefused = true;
                 continue;
             }
         } else {

@@ -35,7 +35,6 @@ private:
     mode_t umask_;
     // The mode from the last fstat, so that asking for the permissions costs no second call.
     mode_t mode_ = 0;
-    bool useSendfile_ = false;
     off_t position_ = 0;
 };
 
