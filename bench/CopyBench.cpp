@@ -1,6 +1,6 @@
 // A whole headless run onto a real card against the standard tools, side by side:
 //   scan of the library                          vs  find LIB -type f
-//   run copying every file to the card (synced)  vs  cp of the same files + sync
+//   run copying every file to the card (flushed) vs  cp of the same files + a flush that reaches the card
 // Usage: bench_copy [--card tmpfs|exfat] [--files N]     (needs root to mount the card)
 #include <cstdio>
 #include <cstring>
@@ -52,9 +52,10 @@ int main(int argc, char** argv) {
         Shell("rm -f '" + card.string() + "'/*");
         copies.push_back(Seconds([&] { RequireCompleted(engine.run.CopyAll()); }));
         Shell("rm -f '" + card.string() + "'/*");
+        // sync of a file on the card is an fsync, the flush a FUSE driver hears of (sync -f is not).
         cp.push_back(Seconds([&] {
-            Shell("find '" + library.string() + "' -type f -exec cp -t '" + card.string() + "' {} + && sync -f '" +
-                  card.string() + "'");
+            Shell("find '" + library.string() + "' -type f -exec cp -t '" + card.string() + "' {} + && sync \"$(find '" +
+                  card.string() + "' -type f | head -1)\"");
         }));
     }
     Shell("rm -f '" + card.string() + "'/*");
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
     std::printf("%-34s %12s %12s %8s\n", "", "velbrook", "reference", "ratio");
     std::printf("%-34s %10.3f s %10.3f s %8.2f\n", "scan (engine alone) vs find", Median(scan), Median(find),
                 Median(scan) / Median(find));
-    std::printf("%-34s %7.0f MB/s %7.0f MB/s %8.2f\n", "copy throughput vs cp + sync", megabytes / Median(copies),
+    std::printf("%-34s %7.0f MB/s %7.0f MB/s %8.2f\n", "copy throughput vs cp + flush", megabytes / Median(copies),
                 megabytes / Median(cp), Median(cp) / Median(copies));
     fs::remove_all(library);
     fs::remove(work / "card.img");

@@ -81,6 +81,7 @@ ProgramRun RunProgram(const Options& options, const fs::path& work) {
         ::setenv("XDG_CONFIG_HOME", (work / "config").c_str(), 1);
         ::setenv("XDG_STATE_HOME", (work / "state").c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", (work / "runtime").c_str(), 1);
+        ::unsetenv("QT_QPA_PLATFORM");  // a real window on the display, for the click
         ::execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
         std::_Exit(127);
     }

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 apt_missing=()
-for tool in exfatprogs exfat-fuse; do
+for tool in exfatprogs exfat-fuse strace xdotool; do
   dpkg-query -W -f='${Status}' "$tool" 2>/dev/null | grep -q "install ok installed" || apt_missing+=("$tool")
 done
 [ ${#apt_missing[@]} -eq 0 ] || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${apt_missing[@]}"
@@ -19,8 +19,24 @@ end() { printf '```\n'; }
 
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'),"
 echo "$(free -g | awk '/Mem:/ {print $2}') GiB, Linux $(uname -r); library on $(df -T /tmp | awk 'NR==2 {print $2}')."
-section "Keyed list: take and remove per draw";   build-bench/bench/bench_keyed_list; end
-section "Whole run onto a tmpfs card";            build-bench/bench/bench_copy --card tmpfs --files 20000; end
-section "Whole run onto an exFAT card (FUSE)";    build-bench/bench/bench_copy --card exfat --files 2000; end
+# The real program runs in a window: on the display given, else on an Xvfb of our own.
+if [ -z "${DISPLAY:-}" ]; then
+  Xvfb :93 -screen 0 1024x768x24 > /dev/null 2>&1 &
+  xvfb=$!
+  trap 'kill $xvfb' EXIT
+  export DISPLAY=:93
+  sleep 1
+fi
+program=(build-bench/bench/bench_program --program build-bench/src/main_window/velbrook)
+
+section "The real program's whole run, tmpfs card, 4 MiB songs"; "${program[@]}" --card tmpfs --shape big 2>/dev/null; end
+section "The real program's whole run, tmpfs card, songs of about 136 KB"; "${program[@]}" --card tmpfs --shape songs 2>/dev/null; end
+section "The real program's whole run, exFAT card (FUSE), 4 MiB songs"; "${program[@]}" --card exfat --shape big 2>/dev/null; end
+section "The real program's whole run, exFAT card (FUSE), songs of about 136 KB"; "${program[@]}" --card exfat --shape songs 2>/dev/null; end
+section "The real program's peak memory"; "${program[@]}" --memory 2>/dev/null; end
+section "Engine alone, whole run onto a tmpfs card"; build-bench/bench/bench_copy --card tmpfs --files 2000; end
+section "Engine alone, whole run onto an exFAT card (FUSE)"; build-bench/bench/bench_copy --card exfat --files 2000; end
 section "Scan of 100,000 files in 10,000 folders"; build-bench/bench/bench_scan --files 100000 --folders 10000 2>/dev/null; end
-section "Drawing and memory";                     build-bench/bench/bench_draw; end
+section "System calls per copied song, engine alone"; build-bench/bench/bench_syscalls --files 2000; end
+section "Keyed list: take and remove per draw";   build-bench/bench/bench_keyed_list; end
+section "Drawing and memory, engine alone";       build-bench/bench/bench_draw; end
