@@ -65,8 +65,7 @@ BenchHost::BenchHost(const fs::path& work, const fs::path& card) {
 }
 
 BenchEngine::BenchEngine(BenchHost& host, RunView& view)
-    : oFso(host.factory->CreateFileSystemObject(kFileSystemProgId)),
-      parts(view, common, *host.api, oFso, random) {}
+    : engine(Engine::Create(view, stop, *host.api, *host.factory, random)) {}
 
 double PeakMegabytes() {
     rusage usage{};

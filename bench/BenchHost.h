@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "common/CommonVariables.h"
-#include "copy_engine/EngineParts.h"
+#include "common/StopFlag.h"
+#include "copy_engine/Engine.h"
 #include "copy_engine/RunOutcome.h"
 #include "copy_engine/RandomDraw.h"
 #include "platform/linux/HostWindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
-#include "platform/linux/LogindPowerApi.h"
+#include "platform/linux/LogindPowerActions.h"
 #include "scripting/host/HostObjectFactory.h"
 
 namespace velbrook::bench {
@@ -33,17 +33,16 @@ struct BenchHost {
     explicit BenchHost(const std::filesystem::path& work, const std::filesystem::path& card);
     std::unique_ptr<LiveDriveTable> drives;
     std::unique_ptr<HostWindowsApi> api;
-    LogindPowerApi power;
+    LogindPowerActions power;
     std::unique_ptr<HostObjectFactory> factory;
 };
 
 // The engine wired to a bench host and a view, as the window wires it.
 struct BenchEngine {
     BenchEngine(BenchHost& host, RunView& view);
-    CommonVariables common;
-    std::unique_ptr<FileSystemObject> oFso;
+    StopFlag stop;
     RandomDraw random = RandomDraw::FromSystem();
-    EngineParts parts;
+    std::unique_ptr<Engine> engine;
 };
 
 // Peak resident memory of this process so far, in megabytes.

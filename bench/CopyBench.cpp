@@ -11,7 +11,7 @@
 #include "BenchHost.h"
 #include "BenchView.h"
 #include "cards/Cards.h"
-#include "copy_engine/EngineParts.h"
+#include "copy_engine/Engine.h"
 #include "copy_engine/RandomDraw.h"
 #include "copy_engine/SourceScan.h"
 
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     view.source = Text(library);
     view.destination = "E:\\";
     BenchEngine bench(host, view);
-    EngineParts& engine = bench.parts;
+    Engine& engine = *bench.engine;
 
     std::vector<double> scan, find, copies, cp;
     for (int round = 0; round < 5; ++round) {

@@ -10,7 +10,7 @@
 #include "BenchHost.h"
 #include "BenchView.h"
 #include "cards/TmpfsMount.h"
-#include "copy_engine/EngineParts.h"
+#include "copy_engine/Engine.h"
 #include "copy_engine/RandomDraw.h"
 
 namespace fs = std::filesystem;
@@ -43,7 +43,7 @@ DrawResult Measure(const fs::path& work, int files) {
     view.source = Text(library);
     view.destination = "E:\\";
     BenchEngine bench(host, view);
-    EngineParts& engine = bench.parts;
+    Engine& engine = *bench.engine;
     RequireCompleted(engine.run.CopyAll());
     const auto end = std::chrono::steady_clock::now();
     const double drawing = std::chrono::duration<double, std::nano>(end - view.firstDrawEnd).count();

@@ -11,7 +11,7 @@
 #include "copy_engine/RandomDraw.h"
 #include "copy_engine/SourceScan.h"
 #include "main_window/QtDesktopServices.h"
-#include "main_window/frmMain.h"
+#include "main_window/MainWindow.h"
 
 namespace fs = std::filesystem;
 using namespace velbrook;
@@ -34,15 +34,15 @@ int main(int argc, char** argv) {
     BenchHost host(work, work / "card");
 
     BenchView view;
-    CommonVariables common;
-    auto oFso = host.factory->CreateFileSystemObject(kFileSystemProgId);
-    EngineContext alone{view, common, *host.api, oFso};
+    StopFlag stop;
+    auto fileSystem = host.factory->CreateFileSystemObject(kFileSystemProgId);
+    EngineContext alone{view, stop, *host.api, *fileSystem};
 
     QtDesktopServices desktop(*host.drives, (work / "last-run.txt").string(), "");
     RandomDraw random = RandomDraw::FromSystem();
-    frmMain window(FrmMainServices{*host.api, host.power, *host.factory, desktop, random});
+    MainWindow window(MainWindowServices{*host.api, host.power, *host.factory, desktop, random});
     window.show();
-    EngineContext withWindow{window, common, *host.api, oFso};
+    EngineContext withWindow{window, stop, *host.api, *fileSystem};
 
     std::vector<double> find, engine, windowed;
     std::size_t found = 0;

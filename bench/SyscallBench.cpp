@@ -56,7 +56,7 @@ int Traced(int files) {
     view.source = Text(library);
     view.destination = "E:\\";
     BenchEngine bench(host, view);
-    RequireCompleted(bench.parts.run.CopyAll());
+    RequireCompleted(bench.engine->run.CopyAll());
     (void)::access(kEnd, F_OK);
     return 0;
 }

@@ -71,7 +71,7 @@ CopyCheck Capacity::CheckCopy(const std::string& sourcePath) {
         const double fileMegabytes = static_cast<double>(context_.api.FileLength(sourcePath)) / kMegabyte;
         if (!(freeMegabytes > fileMegabytes)) return CopyCheck::Is(Verdict::NoRoom);
         // A copy waiting to be put in place under this name counts as on the card.
-        if (group_.Holds(GetFileName(target)) || context_.Fso().FileExists(target)) {
+        if (group_.Holds(GetFileName(target)) || context_.fso.FileExists(target)) {
             return CopyCheck::Is(Verdict::Namesake);
         }
         return CopyCheck::Is(Verdict::Fits);

@@ -16,7 +16,7 @@ constexpr const char* kDeletingFile = "転送先ファイルのmp3,wmaファイ�
 
 std::vector<FsItem> DestinationSurvey::ListDestination(const std::string& folder) {
     try {
-        return context_.Fso().GetFolder(folder)->Files();
+        return context_.fso.GetFolder(folder)->Files();
     } catch (const ScriptingError& error) {
         throw RunFailure("The destination folder cannot be read.\r\n" + std::string(error.what()));
     }

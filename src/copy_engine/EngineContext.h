@@ -1,8 +1,6 @@
 #pragma once
 
-#include <memory>
-
-#include "common/CommonVariables.h"
+#include "common/StopFlag.h"
 #include "copy_engine/RunView.h"
 #include "platform/WindowsApi.h"
 #include "scripting/FileSystemObject.h"
@@ -12,15 +10,9 @@ namespace velbrook {
 // The window's services that the engine's procedures work through.
 struct EngineContext {
     RunView& view;
-    CommonVariables& common;
+    StopFlag& stop;
     WindowsApi& api;
-    // The window's file-system object; empty once it has been released.
-    std::unique_ptr<FileSystemObject>& oFso;
-
-    FileSystemObject& Fso() const {
-        if (!oFso) throw ScriptingError("The file-system object has been released");
-        return *oFso;
-    }
+    FileSystemObject& fso;
 };
 
 }  // namespace velbrook

@@ -18,20 +18,20 @@ FileTransfer::Copied FileTransfer::CopyOneFile(const std::string& source, const 
     const bool sourceFound = IsFileFound(source);
     const bool destinationShort = IsPathShort(destination);
     if (sourceFound && destinationShort) return CopyFileInChunks(source, destination);
-    context_.Fso().CopyFile(source, destination, true);
+    context_.fso.CopyFile(source, destination, true);
     return Copied::InPlace;
 }
 
 FileTransfer::Copied FileTransfer::CopyFileInChunks(const std::string& source, const std::string& destination) {
     context_.view.Yield();
-    if (context_.common.bStop) return Copied::No;
+    if (context_.stop.raised) return Copied::No;
     auto input = context_.api.OpenForReading(source);
     auto output = std::make_unique<PendingFile>(context_.api, destination);
     const std::int64_t length = input->Length();
     if (buffer_.size() < static_cast<std::size_t>(kChunkBytes)) buffer_.resize(static_cast<std::size_t>(kChunkBytes));
     std::int64_t copied = 0;
     while (copied < length) {
-        if (context_.common.bStop) {
+        if (context_.stop.raised) {
             input.reset();
             output->Discard();
             return Copied::No;
@@ -62,7 +62,7 @@ bool FileTransfer::IsFileFound(const std::string& path) {
 
 void FileTransfer::DeleteFileWithRetry(const std::string& path) {
     int attempts = 0;
-    while (context_.Fso().FileExists(path)) {
+    while (context_.fso.FileExists(path)) {
         context_.view.Yield();
         ++attempts;
         DeleteFileQuiet(path);
@@ -72,7 +72,7 @@ void FileTransfer::DeleteFileWithRetry(const std::string& path) {
 
 void FileTransfer::DeleteFileQuiet(const std::string& path) {
     try {
-        context_.Fso().DeleteFile(path);
+        context_.fso.DeleteFile(path);
     } catch (const std::exception&) {
         // One attempt; the caller looks again whether the file is gone.
     }

@@ -119,19 +119,19 @@ void ShuffleCopyRun::CheckDestination() {
 RunOutcome::End ShuffleCopyRun::Run() {
     using End = RunOutcome::End;
     auto& view = context_.view;
-    auto& common = context_.common;
+    auto& stop = context_.stop;
     CheckDestination();
 
     // The source is scanned first: nothing on the card is deleted for a source
     // that cannot be read or holds no music.
     found_ = PathStore();
     scan_.GetFiles(view.SourceFolderText(), found_);
-    if (common.bStop) return End::Stopped;
+    if (stop.raised) return End::Stopped;
     if (found_.Count() == 0) throw RunFailure(kNoMusic);
 
     KeyedList destinationNames;
     survey_.DeleteAll(destinationNames);
-    if (common.bStop) return End::Stopped;
+    if (stop.raised) return End::Stopped;
 
     Pools pools = FillPools(found_, destinationNames);
     destinationFolder_ = WithTrailingBackslash(view.DestinationFolderText());
@@ -164,12 +164,12 @@ RunOutcome::End ShuffleCopyRun::Run() {
         view.Yield();
     }
     view.SetStatus("");
-    return common.bStop ? End::Stopped : End::Completed;
+    return stop.raised ? End::Stopped : End::Completed;
 }
 
 ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Draw(const DrawPool& pool, const char* statusText, std::uint32_t& drawn) {
     auto& view = context_.view;
-    if (context_.common.bStop) return DrawOutcome::Stopped;
+    if (context_.stop.raised) return DrawOutcome::Stopped;
     VerifyDestination();
     random_.Randomize();
     drawn = pool.IndexAt(RandomDraw::Position(pool.Count(), random_.Rnd()));
@@ -186,7 +186,7 @@ ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Draw(const DrawPool& pool, const cha
     if (capacity_.GetFreeSpaceMB() == 0) {
         // A card that is gone has no free space either; that is no full card.
         VerifyDestination();
-        return context_.common.bStop ? DrawOutcome::Stopped : DrawOutcome::Full;
+        return context_.stop.raised ? DrawOutcome::Stopped : DrawOutcome::Full;
     }
     view.SetStatus(kProcessing);
     return DrawOutcome::Continue;
@@ -257,7 +257,7 @@ void ShuffleCopyRun::SourceFailed(const std::string& path, int error, const std:
 
 bool ShuffleCopyRun::SourceStillThere() {
     try {
-        const auto folder = context_.Fso().GetFolder(WithTrailingBackslash(context_.view.SourceFolderText()));
+        const auto folder = context_.fso.GetFolder(WithTrailingBackslash(context_.view.SourceFolderText()));
         return folder->Identity().device == scan_.TopFolder().device;
     } catch (const std::exception&) {
         return false;

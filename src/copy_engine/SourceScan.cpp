@@ -17,10 +17,10 @@ void SourceScan::GetFiles(const std::string& sFolder, PathStore& found) {
     entered_.clear();
     auto& view = context_.view;
     view.Yield();
-    if (context_.common.bStop) return;
+    if (context_.stop.raised) return;
     std::unique_ptr<Folder> top;
     try {
-        top = context_.Fso().GetFolder(WithTrailingBackslash(sFolder));
+        top = context_.fso.GetFolder(WithTrailingBackslash(sFolder));
     } catch (const ScriptingError& error) {
         throw RunFailure(std::string(kUnreadable) + "\r\n" + error.what());
     }
@@ -33,7 +33,7 @@ void SourceScan::ScanFolder(const Folder& folder, const std::string& text, PathS
     const bool isTop = entered_.empty();
     if (!isTop) {
         view.Yield();
-        if (context_.common.bStop) return;
+        if (context_.stop.raised) return;
     }
     view.SetStatus(std::string(kSearching) + "\r\n" + text);
     if (!entered_.insert(folder.Identity()).second) return;
@@ -48,7 +48,7 @@ void SourceScan::ScanFolder(const Folder& folder, const std::string& text, PathS
     const std::string prefix = WithTrailingBackslash(text);
     for (const auto& name : listing.folders) {
         view.Yield();
-        if (context_.common.bStop) return;
+        if (context_.stop.raised) return;
         std::unique_ptr<Folder> sub;
         try {
             sub = folder.SubFolder(name);
@@ -58,7 +58,7 @@ void SourceScan::ScanFolder(const Folder& folder, const std::string& text, PathS
         ScanFolder(*sub, prefix + name, found);
     }
     for (const auto& name : listing.files) {
-        if (context_.common.bStop) return;
+        if (context_.stop.raised) return;
         if (IsMusicPath(name)) {
             found.Add(prefix, name);
             view.RepaintStatus();

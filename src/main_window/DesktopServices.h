@@ -13,7 +13,7 @@ class DesktopServices {
 public:
     virtual ~DesktopServices() = default;
     // A box with the caption "Velbrook" and one OK button.
-    virtual void MsgBox(QWidget* owner, const QString& text, bool critical) = 0;
+    virtual void ShowMessage(QWidget* owner, const QString& text, bool critical) = 0;
     // Opens a folder, given as a path text, with the desktop's file manager.
     virtual void OpenFolder(const QString& folder) = 0;
     virtual void OpenWebPage(const QString& address) = 0;

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "windows_services/LosslessText.h"
+#include "main_window/LosslessText.h"
 
 namespace velbrook {
 
-void QtDesktopServices::MsgBox(QWidget* owner, const QString& text, bool critical) {
+void QtDesktopServices::ShowMessage(QWidget* owner, const QString& text, bool critical) {
     QMessageBox box(critical ? QMessageBox::Critical : QMessageBox::NoIcon, QStringLiteral("Velbrook"), text,
                     QMessageBox::Ok, owner);
     box.exec();

@@ -18,7 +18,7 @@ public:
     // ../share/velbrook/guide, or in the build folder for a build run in place.
     static std::string FindGuideFolder(const std::string& programFolder);
 
-    void MsgBox(QWidget* owner, const QString& text, bool critical) override;
+    void ShowMessage(QWidget* owner, const QString& text, bool critical) override;
     void OpenFolder(const QString& folder) override;
     void OpenWebPage(const QString& address) override;
     QString SiteBaseAddress() override;

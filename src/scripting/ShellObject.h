@@ -8,6 +8,9 @@
 
 namespace velbrook {
 
+// The media player's folder for recorded CDs: the default source folder.
+constexpr const char* kRecordedCdValue = "HKCU\\Software\\Microsoft\\MediaPlayer\\Preferences\\CDRecordPath";
+
 // A shortcut being made; nothing is written until save().
 class Shortcut {
 public:

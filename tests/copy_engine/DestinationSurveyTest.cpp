@@ -55,7 +55,7 @@ TEST_F(SurveyTest, DetectOnlyRecordsWithoutDeleting) {
 }
 
 TEST_F(SurveyTest, StopDoesNotInterruptTheDeletions) {
-    view.onYield = [this](int) { common.bStop = true; };
+    view.onYield = [this](int) { stop.raised = true; };
     EXPECT_EQ(Survey().Count(), 2);
     EXPECT_EQ(CardNames(), (std::vector<std::string>{"list.m3u", "pic.jpg"}));
 }

@@ -69,9 +69,9 @@ private:
 class FileTransferTest : public EngineFixture {
 protected:
     RecordingDisk recording{*host.api};
-    EngineContext recordingContext{view, common, recording, oFso};
-    CommitGroup chunkedGroup;
-    FileTransfer chunked{recordingContext, chunkedGroup};
+    std::unique_ptr<Engine> recordingEngine = Engine::Create(view, stop, recording, *host.factory, random);
+    CommitGroup& chunkedGroup = recordingEngine->group;
+    FileTransfer& chunked = recordingEngine->transfer;
 
     // Copies by the chunked route and puts the copy in place.
     void CopyInChunks(const std::string& source, const std::string& destination) {
@@ -119,7 +119,7 @@ TEST_F(FileTransferTest, StopDuringTheSecondChunkLeavesNothingOnTheCard) {
     WriteFile(Music() / "a.mp3", 600000);
     // Yield 1 on entry, 2..8 for the first chunk, 9 and 10 before the second read.
     view.onYield = [this](int number) {
-        if (number == 10) common.bStop = true;
+        if (number == 10) stop.raised = true;
     };
     EXPECT_EQ(chunked.CopyFileInChunks(MusicText("a.mp3"), CardText("a.mp3")), FileTransfer::Copied::No);
     chunkedGroup.Commit();
@@ -131,7 +131,7 @@ TEST_F(FileTransferTest, StopDuringTheSecondChunkLeavesNothingOnTheCard) {
 TEST_F(FileTransferTest, StopAtTheFirstYields) {
     WriteFile(Music() / "a.mp3", 1000);
     WriteFile(Card() / "a.mp3", 50);
-    view.onYield = [this](int) { common.bStop = true; };
+    view.onYield = [this](int) { stop.raised = true; };
     CopyOne(MusicText("a.mp3"), CardText("a.mp3"));
     EXPECT_TRUE(CardEntries().empty()) << "the destination is deleted, the chunked copy opens nothing";
     // On the file-system object's route (a hidden source) the copy is made all the same.
@@ -175,12 +175,11 @@ TEST_F(FileTransferTest, VanishedSourceFailsForThatFileOnly) {
 
 TEST_F(FileTransferTest, DeleteWithRetryGivesUpAfterOneThousandAndOneAttempts) {
     WriteFile(Card() / "held.mp3", 10);
-    auto stubborn = std::make_unique<StubbornFso>(*oFso);
+    auto stubborn = std::make_unique<StubbornFso>(fileSystem);
     StubbornFso& held = *stubborn;
     std::unique_ptr<FileSystemObject> wrapped = std::move(stubborn);
-    EngineContext stubbornContext{view, common, disk, wrapped};
-    CommitGroup unused;
-    FileTransfer(stubbornContext, unused).DeleteFileWithRetry(CardText("held.mp3"));
+    Engine stubbornEngine(view, stop, disk, std::move(wrapped), random);
+    stubbornEngine.transfer.DeleteFileWithRetry(CardText("held.mp3"));
     EXPECT_EQ(held.attempts, 1001);
     EXPECT_EQ(view.yields, 1001);
     EXPECT_TRUE(fs::exists(Card() / "held.mp3"));
@@ -213,7 +212,7 @@ TEST_F(FileTransferTest, CopiesTakeTheSourcesPermissions) {
         CopyOne(MusicText("a.mp3"), "E:\\a.mp3");
         EXPECT_EQ(fs::status(Card() / "a.mp3").permissions(), source);
         // The file-system object's route, for paths too long for the chunked one, does the same.
-        oFso->CopyFile(MusicText("a.mp3"), "E:\\b.mp3", true);
+        fileSystem.CopyFile(MusicText("a.mp3"), "E:\\b.mp3", true);
         EXPECT_EQ(fs::status(Card() / "b.mp3").permissions(), source);
     }
 }

@@ -198,7 +198,7 @@ TEST_F(ShuffleCopyRunTest, StopDuringACopyAbandonsTheRunWithoutAFinishingAction)
     WriteFile(Music() / "other.mp3", 2000000, 2);
     int copyYields = 0;
     view.onYield = [&](int) {
-        if (view.Status().starts_with(kNew) && ++copyYields == 6) common.bStop = true;
+        if (view.Status().starts_with(kNew) && ++copyYields == 6) stop.raised = true;
     };
     const RunOutcome outcome = run.CopyAll();
     EXPECT_TRUE(CardNames().empty()) << "the stopped copy leaves nothing";
@@ -212,7 +212,7 @@ TEST_F(ShuffleCopyRunTest, StopDuringTheSurveyAbandonsTheRunAfterIt) {
     WriteFile(Card() / "older.mp3", 10);
     WriteFile(Music() / "a.mp3", 10);
     view.onYield = [this](int) {
-        if (view.Status().starts_with("転送先")) common.bStop = true;
+        if (view.Status().starts_with("転送先")) stop.raised = true;
     };
     const RunOutcome outcome = run.CopyAll();
     EXPECT_EQ(outcome.end, End::Stopped);
@@ -327,8 +327,7 @@ private:
 class CardSafetyTest : public test::EngineFixture {
 protected:
     RunOutcome RunOver(WindowsApi& api) {
-        EngineParts parts(view, common, api, oFso, random);
-        return parts.run.CopyAll();
+        return Engine::Create(view, stop, api, *host.factory, random)->run.CopyAll();
     }
 };
 
@@ -345,7 +344,7 @@ TEST_F(CardSafetyTest, FinishedCopiesAreFlushedBeforeTheRunReportsItsEnd) {
     fs::remove(Card() / "b.mp3");
     // Stop once the first draw is over: its copy waits to be put in place.
     view.onYield = [this](int) {
-        if (view.Status() == "Processing... Wait for a while.") common.bStop = true;
+        if (view.Status() == "Processing... Wait for a while.") stop.raised = true;
     };
     FlushRecordingDisk stopped(*host.api);
     EXPECT_EQ(RunOver(stopped).end, RunOutcome::End::Stopped);

@@ -62,7 +62,7 @@ TEST_F(SourceScanTest, StopEndsTheWalkAtItsNextTest) {
     WriteFile(Music() / "C/c1.mp3", 1);
     // Yields: 1 entering the source, 2 before A, 3 entering A, 4 before B: stop there.
     view.onYield = [this](int number) {
-        if (number == 4) common.bStop = true;
+        if (number == 4) stop.raised = true;
     };
     EXPECT_EQ(Scan(), std::vector<std::string>{MusicText("A\\a1.mp3")});
     EXPECT_EQ(view.Status(), kSearching + MusicText("A"));

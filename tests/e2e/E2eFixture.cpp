@@ -66,8 +66,8 @@ void E2eFixture::LoadWindow(const Settings& settings) {
     Store(2, "0" + std::to_string(settings.finishing));
     Store(3, settings.exclusions);
     Store(4, "0" + std::to_string(settings.processOnMemory));
-    window = std::make_unique<ObservedWindow>(FrmMainServices{*api, power, *factory, desktop, random});
-    ASSERT_TRUE(window->Form_Load());
+    window = std::make_unique<ObservedWindow>(MainWindowServices{*api, power, *factory, desktop, random});
+    ASSERT_TRUE(window->Load());
     window->onYield = [this] {
         int started = 0;
         for (const auto& status : window->statuses) started += status.starts_with("Copying") ? 1 : 0;

@@ -11,7 +11,7 @@
 #include "cards/Cards.h"
 #include "e2e/Library.h"
 #include "gui/RecordingDesktop.h"
-#include "main_window/frmMain.h"
+#include "main_window/MainWindow.h"
 #include "platform/linux/HostWindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
 #include "scripting/host/HostObjectFactory.h"
@@ -21,18 +21,18 @@
 namespace velbrook::test {
 
 // The real window, which also lets the test watch its status texts and act at its yields.
-class ObservedWindow : public frmMain {
+class ObservedWindow : public MainWindow {
 public:
-    using frmMain::frmMain;
+    using MainWindow::MainWindow;
     std::vector<std::string> statuses;
     std::function<void()> onYield;
     void SetStatus(const std::string& text) override {
         statuses.push_back(text);
-        frmMain::SetStatus(text);
+        MainWindow::SetStatus(text);
     }
     void Yield() override {
         if (onYield) onYield();
-        frmMain::Yield();
+        MainWindow::Yield();
     }
 };
 

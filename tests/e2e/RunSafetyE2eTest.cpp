@@ -11,7 +11,7 @@
 #include "cards/TmpfsMount.h"
 #include "e2e/E2eFixture.h"
 #include "support/TestHost.h"
-#include "windows_services/FolderBrowserDialog.h"
+#include "main_window/FolderBrowserDialog.h"
 
 namespace velbrook::test {
 namespace {

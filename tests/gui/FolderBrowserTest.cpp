@@ -8,7 +8,7 @@
 #include "scripting/host/HostObjectFactory.h"
 #include "support/TempDir.h"
 #include "support/TestHost.h"
-#include "windows_services/FolderBrowserDialog.h"
+#include "main_window/FolderBrowserDialog.h"
 
 namespace velbrook {
 namespace {

@@ -1,4 +1,4 @@
-#include "windows_services/LosslessText.h"
+#include "main_window/LosslessText.h"
 
 #include <gtest/gtest.h>
 

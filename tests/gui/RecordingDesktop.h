@@ -21,7 +21,7 @@ public:
     int reportOpened = 0;
     bool ended = false;
 
-    void MsgBox(QWidget*, const QString& text, bool critical) override {
+    void ShowMessage(QWidget*, const QString& text, bool critical) override {
         messages.push_back({text.toStdString(), critical});
     }
     void OpenFolder(const QString& folder) override { openedFolders.push_back(folder.toStdString()); }

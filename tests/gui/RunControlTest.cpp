@@ -99,7 +99,7 @@ TEST_F(RunControlTest, FailedRunIsReportedAndNeverPowersOff) {
 TEST_F(RunControlTest, PowerOffAfterACompleteRun) {
     Control<QComboBox>("cmbActionWhenFinished").setCurrentIndex(3);
     Control<QPushButton>("cmdStart").click();
-    EXPECT_EQ(power.calls.back(), "ExitWindowsEx 8 0");
+    EXPECT_EQ(power.calls, std::vector<std::string>{"PowerOff"});
     EXPECT_TRUE(desktop.ended);
     EXPECT_TRUE(window->isHidden());
     EXPECT_EQ(test::ReadText(ValueFile(2)), "3");
@@ -117,7 +117,7 @@ TEST_F(RunControlTest, FinishingActionIsReadWhenTheRunEnds) {
     QTimer::singleShot(0, [this] { Control<QComboBox>("cmbActionWhenFinished").setCurrentIndex(2); });
     Control<QPushButton>("cmdStart").click();
     ASSERT_FALSE(power.calls.empty());
-    EXPECT_EQ(power.calls.back(), "SetSystemPowerState 1 0");
+    EXPECT_EQ(power.calls, std::vector<std::string>{"Suspend"});
     EXPECT_TRUE(desktop.ended);
 }
 

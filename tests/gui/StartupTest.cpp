@@ -79,8 +79,8 @@ TEST_F(StartupTest, StoredValuesAreRestoredAndWrittenBackInOrder) {
     EXPECT_EQ(test::ReadText(ValueFile(3)), "a.mp3 / Live\\*\nsecond line");
     EXPECT_EQ(factory.writes, (std::vector<std::string>{"HKCU\\Software\\Velbrook\\2", "HKCU\\Software\\Velbrook\\4",
                                                         "HKCU\\Software\\Velbrook\\3"}));
-    EXPECT_TRUE(window->Common().bStop);
-    EXPECT_EQ(window->Settings().oShell, nullptr);
+    EXPECT_TRUE(window->StopRequest().raised);
+    EXPECT_EQ(window->Store().Shell(), nullptr);
 }
 
 TEST_F(StartupTest, BadListPositionsFallBackAndMissingFoldersAreReplacedNotRewritten) {

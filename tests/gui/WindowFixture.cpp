@@ -43,8 +43,8 @@ WindowFixture::WindowFixture(std::set<std::string> refused, bool withCard)
     : host(Folders(dir, withCard), std::move(refused)) {}
 
 bool WindowFixture::Load() {
-    window = std::make_unique<frmMain>(FrmMainServices{*host.api, power, factory, desktop, random});
-    return window->Form_Load();
+    window = std::make_unique<MainWindow>(MainWindowServices{*host.api, power, factory, desktop, random});
+    return window->Load();
 }
 
 fs::path WindowFixture::ValueFile(int number) const {

@@ -14,10 +14,10 @@
 
 #include "copy_engine/RandomDraw.h"
 #include "gui/RecordingDesktop.h"
-#include "main_window/frmMain.h"
+#include "main_window/MainWindow.h"
 #include "support/RecordingPower.h"
 #include "support/TestHost.h"
-#include "windows_services/FolderBrowserDialog.h"
+#include "main_window/FolderBrowserDialog.h"
 
 namespace velbrook::test {
 
@@ -68,7 +68,7 @@ protected:
     RecordingDesktop desktop;
     RecordingPower power;
     RandomDraw random{[] { return std::int64_t{0}; }, 7};
-    std::unique_ptr<frmMain> window;
+    std::unique_ptr<MainWindow> window;
     std::vector<std::string> browserTitles;
     std::vector<std::string> browserStarts;
 };

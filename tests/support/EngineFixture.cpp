@@ -17,7 +17,6 @@ std::string MakeFolders(const TempDir& dir) {
 }  // namespace
 
 EngineFixture::EngineFixture() : host(MakeFolders(dir)) {
-    oFso = host.factory->CreateFileSystemObject("Scripting.FileSystemObject");
     view.source = MusicText();
     view.destination = "E:\\";
 }

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "common/CommonVariables.h"
-#include "copy_engine/EngineParts.h"
+#include "common/StopFlag.h"
+#include "copy_engine/Engine.h"
 #include "copy_engine/RandomDraw.h"
 #include "support/FakeDisk.h"
 #include "support/ScriptedView.h"
@@ -34,15 +34,15 @@ protected:
     TestHost host;
     FakeDisk disk{*host.api};
     ScriptedView view;
-    CommonVariables common;
-    std::unique_ptr<FileSystemObject> oFso;
+    StopFlag stop;
     RandomDraw random{[] { return std::int64_t{43200}; }, 12345};
-    EngineParts engine{view, common, disk, oFso, random};
-    EngineContext& context = engine.context;
-    CommitGroup& group = engine.group;
-    Capacity& capacity = engine.capacity;
-    FileTransfer& transfer = engine.transfer;
-    ShuffleCopyRun& run = engine.run;
+    std::unique_ptr<Engine> engine = Engine::Create(view, stop, disk, *host.factory, random);
+    FileSystemObject& fileSystem = *engine->fileSystem;
+    EngineContext& context = engine->context;
+    CommitGroup& group = engine->group;
+    Capacity& capacity = engine->capacity;
+    FileTransfer& transfer = engine->transfer;
+    ShuffleCopyRun& run = engine->run;
     std::unique_ptr<TmpfsMount> mount;
 };
 

@@ -10,7 +10,6 @@ namespace velbrook {
 namespace {
 
 // The media player's recorded-CD folder has no store on Linux.
-constexpr const char* kRecordedCdValue = "hkcu\\software\\microsoft\\mediaplayer\\preferences\\cdrecordpath";
 
 }  // namespace
 

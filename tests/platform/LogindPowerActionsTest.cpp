@@ -1,4 +1,4 @@
-#include "platform/linux/LogindPowerApi.h"
+#include "platform/linux/LogindPowerActions.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,8 +16,6 @@
 #include <sstream>
 
 #include "support/TempDir.h"
-#include "windows_services/modShutDown.h"
-#include "windows_services/modSuspend.h"
 
 namespace velbrook {
 namespace {
@@ -103,29 +101,19 @@ PrivateLogind& Logind() {
     return logind;
 }
 
-TEST(LogindPowerApiTest, StandByAsksLogindToSuspendWithoutInteraction) {
+TEST(LogindPowerActionsTest, StandByAsksLogindToSuspendWithoutInteraction) {
     if (!Logind().Ready()) GTEST_SKIP() << Logind().Reason();
-    LogindPowerApi power;
-    SuspendSystem(power);
+    LogindPowerActions power;
+    power.Suspend();
     EXPECT_NE(Logind().Calls().find("Suspend False"), std::string::npos) << Logind().Calls();
     EXPECT_EQ(Logind().Calls().find("PowerOff"), std::string::npos);
 }
 
-TEST(LogindPowerApiTest, PowerOffAsksLogindToPowerOffWithoutInteraction) {
+TEST(LogindPowerActionsTest, PowerOffAsksLogindToPowerOffWithoutInteraction) {
     if (!Logind().Ready()) GTEST_SKIP() << Logind().Reason();
-    LogindPowerApi power;
-    ShutDownSystem(power);
+    LogindPowerActions power;
+    power.PowerOff();
     EXPECT_NE(Logind().Calls().find("PowerOff False"), std::string::npos) << Logind().Calls();
-}
-
-TEST(LogindPowerApiTest, TokenAndVersionFunctionsSucceedWithoutEffect) {
-    LogindPowerApi power;
-    OsVersionInfo version;
-    EXPECT_TRUE(power.GetVersionExA(&version));
-    EXPECT_EQ(version.dwPlatformId, VER_PLATFORM_WIN32_NT);
-    Handle token = 0;
-    EXPECT_TRUE(power.OpenProcessToken(power.GetCurrentProcess(), 0x28, &token));
-    EXPECT_FALSE(power.ExitWindowsEx(0, 0)) << "only power-off is asked for";
 }
 
 }  // namespace

@@ -1,27 +1,27 @@
-#include "windows_services/modShowFolder.h"
+#include "main_window/FolderPicker.h"
 
-#include "windows_services/FolderBrowserDialog.h"
-#include "windows_services/LosslessText.h"
+#include "main_window/FolderBrowserDialog.h"
+#include "main_window/LosslessText.h"
 
 namespace velbrook {
 
-std::string modShowFolder::BrowseForFolder(QWidget* owner, const std::string& title, const std::string& initialPath,
+std::string FolderPicker::BrowseForFolder(QWidget* owner, const std::string& title, const std::string& initialPath,
                                            std::uint32_t flags) {
     return Browse(owner, title, initialPath, flags);
 }
 
-std::string modShowFolder::BrowseForFolderOrFile(QWidget* owner, const std::string& title,
+std::string FolderPicker::BrowseForFolderOrFile(QWidget* owner, const std::string& title,
                                                  const std::string& initialPath, std::uint32_t flags) {
     return Browse(owner, title, initialPath, flags | BIF_BROWSEINCLUDEFILES);
 }
 
-std::string modShowFolder::Browse(QWidget* owner, const std::string& title, const std::string& initialPath,
+std::string FolderPicker::Browse(QWidget* owner, const std::string& title, const std::string& initialPath,
                                   std::uint32_t flags) {
-    sBrowseInitialPath = initialPath;
+    initialPath_ = initialPath;
     const auto fso = factory_.CreateFileSystemObject(kFileSystemProgId);
     if (!fso) return {};
     FolderBrowserDialog dialog(owner, ToQString(title), api_, *fso, (flags & BIF_BROWSEINCLUDEFILES) != 0);
-    dialog.Select(sBrowseInitialPath);
+    dialog.Select(initialPath_);
     if (dialog.exec() != QDialog::Accepted) return {};
     return api_.NormalizePathText(dialog.ChosenPath());
 }

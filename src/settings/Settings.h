@@ -9,13 +9,14 @@
 namespace velbrook {
 
 // The five numbered settings under HKCU\Software\Velbrook\, read and written
-// through the shell object, which this module owns for the whole program.
-class modSettings {
+// through the shell object, which this module owns for the whole program
+// (modSettings and its oShell in the original design).
+class Settings {
 public:
-    explicit modSettings(ObjectFactory& factory);
+    explicit Settings(ObjectFactory& factory);
 
     // Empty before CreateShellObject succeeds and after ReleaseShellObject.
-    std::unique_ptr<ShellObject> oShell;
+    ShellObject* Shell() const { return shell_.get(); }
 
     bool CreateShellObject();
     void ReleaseShellObject();
@@ -28,6 +29,7 @@ private:
     static std::string ValueName(std::int32_t number);
 
     ObjectFactory& factory_;
+    std::unique_ptr<ShellObject> shell_;
 };
 
 }  // namespace velbrook

@@ -3,12 +3,9 @@
 
 #include "common/PathText.h"
 #include "common/Wildcard.h"
-#include "copy_engine/EngineParts.h"
 #include "copy_engine/RunReport.h"
-#include "main_window/frmMain.h"
-#include "windows_services/LosslessText.h"
-#include "windows_services/modShutDown.h"
-#include "windows_services/modSuspend.h"
+#include "main_window/MainWindow.h"
+#include "main_window/LosslessText.h"
 
 namespace velbrook {
 
@@ -27,42 +24,42 @@ QString Text(const std::string& text) { return ToQString(text); }
 
 }  // namespace
 
-void frmMain::cmdStart_Click() {
+void MainWindow::CopyFilesClicked() {
     const std::string destination = DestinationFolderText();
     bool valid = false;
-    TryStep([&] { valid = IsValidFolder(destination, *oFso); });
-    if (!valid) return MsgBox(QStringLiteral("The destination folder does not exist."));
+    TryStep([&] { valid = IsValidFolder(destination, FileSystem()); });
+    if (!valid) return ShowMessage(QStringLiteral("The destination folder does not exist."));
     unsigned type = DRIVE_UNKNOWN;
     TryStep([&] { type = services_.api.GetDriveTypeA(destination.substr(0, 2)); });
     if (type != DRIVE_REMOVABLE) {
-        return MsgBox(QStringLiteral("Only a removal disk can be specified as the destination folder."));
+        return ShowMessage(QStringLiteral("Only a removal disk can be specified as the destination folder."));
     }
     StartRun();
 }
 
-void frmMain::cmdStart_Activated() {
+void MainWindow::CopyFilesActivated() {
     constexpr qint64 kLateStopMs = 500;
     if (runEnded_.isValid() && runEnded_.elapsed() < kLateStopMs) return;
-    cmdStart_Click();
+    CopyFilesClicked();
 }
 
-void frmMain::StartRun() {
-    common_.bStop = false;
+void MainWindow::StartRun() {
+    stop_.raised = false;
     EnableControls(false);
     const RunOutcome outcome = RunCopyAll();
     SaveRunReport(outcome);
     // Only a run that completed goes on to its finishing action.
     if (outcome.end == RunOutcome::End::Completed) PerformFinishingAction();
     EnableControls(true);
-    if (outcome.end != RunOutcome::End::Completed) lblStatus.clear();
-    cmdStop.setText(QStringLiteral("&Stop"));
+    if (outcome.end != RunOutcome::End::Completed) status_.clear();
+    stopButton_.setText(QStringLiteral("&Stop"));
     runEnded_.start();
-    if (outcome.end == RunOutcome::End::Failed) MsgBox(Text(outcome.failure));
+    if (outcome.end == RunOutcome::End::Failed) ShowMessage(Text(outcome.failure));
 }
 
-RunOutcome frmMain::RunCopyAll() {
+RunOutcome MainWindow::RunCopyAll() {
     try {
-        return engine_->run.CopyAll();
+        return CopyEngine().run.CopyAll();
     } catch (const std::exception& error) {
         RunOutcome failed;
         failed.end = RunOutcome::End::Failed;
@@ -71,15 +68,15 @@ RunOutcome frmMain::RunCopyAll() {
     }
 }
 
-void frmMain::SaveRunReport(const RunOutcome& outcome) {
+void MainWindow::SaveRunReport(const RunOutcome& outcome) {
     const std::string when = QDateTime::currentDateTime().toString(Qt::ISODate).toStdString();
     TryStep([&] {
         services_.desktop.SaveRunReport(FormatRunReport(outcome, SourceFolderText(), DestinationFolderText(), when));
     });
 }
 
-void frmMain::PerformFinishingAction() {
-    switch (cmbActionWhenFinished.currentIndex()) {
+void MainWindow::PerformFinishingAction() {
+    switch (whenFinished_.currentIndex()) {
         case kDoNothing:
             SetStatus(kOver);
             return;
@@ -88,12 +85,12 @@ void frmMain::PerformFinishingAction() {
             return EndProgram();
         case kStandBy:
             hide();
-            SuspendSystem(services_.power);
+            services_.power.Suspend();
             SaveSettingsAndRelease();
             return EndProgram();
         case kPowerOff:
             hide();
-            ShutDownSystem(services_.power);
+            services_.power.PowerOff();
             SaveSettingsAndRelease();
             return EndProgram();
         default:
@@ -101,101 +98,102 @@ void frmMain::PerformFinishingAction() {
     }
 }
 
-void frmMain::cmdStop_Click() {
-    common_.bStop = true;
-    cmdStop.setText(QStringLiteral("Stopping..."));
+void MainWindow::StopClicked() {
+    stop_.raised = true;
+    stopButton_.setText(QStringLiteral("Stopping..."));
 }
 
-void frmMain::mnuExit_Click() {
+void MainWindow::ExitChosen() {
     SaveSettingsAndRelease();
     EndProgram();
 }
 
-std::string frmMain::StartPathFor(const std::string& folder) {
-    return IsValidFolder(folder, *oFso) ? folder : ProgramFolder();
+std::string MainWindow::StartPathFor(const std::string& folder) {
+    return IsValidFolder(folder, FileSystem()) ? folder : ProgramFolder();
 }
 
-void frmMain::btnRef_Click() {
+void MainWindow::PickSource() {
     const std::string oldSource = SourceFolderText();
     std::string result;
     TryStep([&] {
-        result = showFolder_.BrowseForFolder(this, "Specify the source folder.", StartPathFor(oldSource),
+        result = picker_.BrowseForFolder(this, "Specify the source folder.", StartPathFor(oldSource),
                                              BIF_DONTGOBELOWDOMAIN);
     });
     if (result.empty()) return;
-    lblFolder.setText(Text(result));
+    sourceFolder_.setText(Text(result));
     TryStep([&] { settings_.WriteSetting(0, result); });
-    if (!EqualsIgnoringCase(oldSource, result)) txtException.clear();
+    if (!EqualsIgnoringCase(oldSource, result)) exclusions_.clear();
 }
 
-void frmMain::btnRef2_Click() {
+void MainWindow::PickDestination() {
     std::string result;
     TryStep([&] {
-        result = showFolder_.BrowseForFolder(this, "Specify the destination folder.",
+        result = picker_.BrowseForFolder(this, "Specify the destination folder.",
                                              StartPathFor(DestinationFolderText()), BIF_DONTGOBELOWDOMAIN);
     });
     if (!result.empty()) {
-        lblFolder2.setText(Text(result));
+        destinationFolder_.setText(Text(result));
         TryStep([&] { settings_.WriteSetting(1, result); });
     }
-    TryStep([&] { engine_->capacity.ShowFreeSpace(); });
+    TryStep([&] { CopyEngine().capacity.ShowFreeSpace(); });
 }
 
-void frmMain::btnRef1_Click() {
+void MainWindow::PickExclusion() {
     const std::string source = SourceFolderText();
     const std::string prefix = WithTrailingBackslash(source);
     std::string result;
     TryStep([&] {
-        result = showFolder_.BrowseForFolderOrFile(this, "Specify the path not to be copied.", StartPathFor(source),
+        result = picker_.BrowseForFolderOrFile(this, "Specify the path not to be copied.", StartPathFor(source),
                                                    BIF_DONTGOBELOWDOMAIN);
     });
     if (result.empty()) return;
-    if (!StartsWithIgnoringCase(result, prefix)) return MsgBox(QStringLiteral("Specifty path in the source folder."));
+    if (!StartsWithIgnoringCase(result, prefix)) return ShowMessage(QStringLiteral("Specifty path in the source folder."));
     bool folder = false;
-    TryStep([&] { folder = oFso->FolderExists(result); });
+    TryStep([&] { folder = FileSystem().FolderExists(result); });
     // The picked names stand for themselves, even when they hold "#", "?", "*" or "[".
     std::string entry = EscapeWildcards(result.substr(prefix.size()));
     if (folder) entry += "\\*";
     const std::string current = TrimSpaces(ExclusionText());
-    txtException.setPlainText(Text(current.empty() ? entry : current + " / " + entry));
+    exclusions_.setPlainText(Text(current.empty() ? entry : current + " / " + entry));
 }
 
-void frmMain::cmdOpenFolder_Click() {
+void MainWindow::OpenDestination() {
     const std::string destination = DestinationFolderText();
     bool valid = false;
-    TryStep([&] { valid = IsValidFolder(destination, *oFso); });
-    if (!valid) return MsgBox(QStringLiteral("The destination folder does not exist."));
+    TryStep([&] { valid = IsValidFolder(destination, FileSystem()); });
+    if (!valid) return ShowMessage(QStringLiteral("The destination folder does not exist."));
     TryStep([&] { services_.desktop.OpenFolder(Text(destination)); });
 }
 
-std::string frmMain::ShortcutPath(std::int16_t specialFolder) {
-    const std::string folder = settings_.oShell->specialfolders(specialFolder);
+std::string MainWindow::ShortcutPath(std::int16_t specialFolder) {
+    if (!settings_.Shell()) throw ScriptingError("The shell object has been released");
+    const std::string folder = settings_.Shell()->specialfolders(specialFolder);
     return WithTrailingBackslash(folder) + kProductName + kShortcutSuffix;
 }
 
-void frmMain::MakeShortcut(std::int16_t specialFolder) {
+void MainWindow::MakeShortcut(std::int16_t specialFolder) {
     try {
-        auto shortcut = settings_.oShell->CreateShortcut(ShortcutPath(specialFolder));
+        auto shortcut = settings_.Shell()->CreateShortcut(ShortcutPath(specialFolder));
         const std::string executable = WithTrailingBackslash(ProgramFolder()) + services_.api.ProgramBaseName();
         shortcut->targetpath(executable);
         shortcut->iconlocation(executable);
         shortcut->save();
     } catch (const std::exception& error) {
-        MsgBox(QStringLiteral("The shortcut could not be made.\r\n") + Text(error.what()));
+        ShowMessage(QStringLiteral("The shortcut could not be made.\r\n") + Text(error.what()));
     }
 }
 
-void frmMain::mnuMakeShortCutOnDesktop_Click() { MakeShortcut(kDesktopFolder); }
+void MainWindow::MakeDesktopShortcut() { MakeShortcut(kDesktopFolder); }
 
-void frmMain::mnuMakeShortcutInStartProgram_Click() { MakeShortcut(kProgramsFolder); }
+void MainWindow::MakeMenuShortcut() { MakeShortcut(kProgramsFolder); }
 
-void frmMain::mnuDeleteShortcutInStartProgram_Click() {
-    TryStep([this] { engine_->transfer.DeleteFileWithRetry(ShortcutPath(kProgramsFolder)); });
+void MainWindow::DeleteMenuShortcut() {
+    TryStep([this] { CopyEngine().transfer.DeleteFileWithRetry(ShortcutPath(kProgramsFolder)); });
 }
 
-void frmMain::mnuLastRunReport_Click() { services_.desktop.OpenRunReport(); }
+void MainWindow::OpenLastRunReport() { services_.desktop.OpenRunReport(); }
 
-void frmMain::mnuWebSite_Click() {
+void MainWindow::OpenWebSite() {
     const QString base = services_.desktop.SiteBaseAddress();
     if (!base.isEmpty()) services_.desktop.OpenWebPage(base + QStringLiteral("index.html"));
 }

@@ -1,10 +1,10 @@
-#include "windows_services/FolderBrowserDialog.h"
+#include "main_window/FolderBrowserDialog.h"
 
 #include <QStyle>
 #include <memory>
 
 #include "common/PathText.h"
-#include "windows_services/LosslessText.h"
+#include "main_window/LosslessText.h"
 
 namespace velbrook {
 

@@ -1,4 +1,4 @@
-#include "settings/modSettings.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ using test::TestHost;
 
 TEST(modSettingsTest, ReadsDefaultsUntilSomethingIsStored) {
     TestHost host;
-    modSettings settings(*host.factory);
+    Settings settings(*host.factory);
     EXPECT_EQ(settings.ReadSetting(2, "0"), "0") << "no shell object yet";
     ASSERT_TRUE(settings.CreateShellObject());
     EXPECT_EQ(settings.ReadSetting(2, "0"), "0");
@@ -31,13 +31,13 @@ TEST(modSettingsTest, ReadsDefaultsUntilSomethingIsStored) {
 
 TEST(modSettingsTest, ReleaseAndRefusal) {
     TestHost host;
-    modSettings settings(*host.factory);
+    Settings settings(*host.factory);
     ASSERT_TRUE(settings.CreateShellObject());
     settings.ReleaseShellObject();
-    EXPECT_EQ(settings.oShell, nullptr);
+    EXPECT_EQ(settings.Shell(), nullptr);
     EXPECT_THROW(settings.WriteSetting(2, "1"), ScriptingError);
     TestHost refusing("", {"WSCRIPT.SHELL"});
-    modSettings refused(*refusing.factory);
+    Settings refused(*refusing.factory);
     EXPECT_FALSE(refused.CreateShellObject());
 }
 

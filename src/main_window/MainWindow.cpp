@@ -1,0 +1,339 @@
+#include "main_window/MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+
+#include "copy_engine/Capacity.h"
+#include "copy_engine/FileTransfer.h"
+#include "copy_engine/ShuffleCopyRun.h"
+#include "main_window/AppIcon.h"
+#include "main_window/LosslessText.h"
+
+namespace velbrook {
+
+namespace {
+
+// Places are given in twips; 15 twips are one pixel at 96 dots per inch.
+QRect Twips(int left, int top, int width, int height) { return {left / 15, top / 15, width / 15, height / 15}; }
+
+QString Text(const std::string& text) { return ToQString(text); }
+
+
+}  // namespace
+
+MainWindow::MainWindow(MainWindowServices services)
+    : services_(services), settings_(services.factory), picker_(services.api, services.factory) {
+    clock_.start();
+    CreateControls();
+    PlaceControls();
+    CreateMenus();
+    ConnectHandlers();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::CreateControls() {
+    setWindowTitle(QStringLiteral("Velbrook 1.0"));
+    setWindowIcon(AppIcon());
+    QFont font(QStringLiteral("DejaVu Sans Condensed"));
+    font.setPixelSize(11);
+    setFont(font);
+    setCentralWidget(&central_);
+    central_.setFixedSize(8325 / 15, 6585 / 15);
+
+    const auto name = [](QObject& control, const char* objectName) { control.setObjectName(QLatin1String(objectName)); };
+    name(sourceHeading_, "lblSource");
+    name(sourceFolder_, "lblFolder");
+    name(pickSource_, "btnRef");
+    name(exclusionHeading_, "lblException");
+    name(exclusionHelp_, "lblException2");
+    name(exclusions_, "txtException");
+    name(pickExclusion_, "btnRef1");
+    name(destinationHeading_, "lblDestination");
+    name(destinationFolder_, "lblFolder2");
+    name(pickDestination_, "btnRef2");
+    name(openDestination_, "cmdOpenFolder");
+    name(freeSpaceHeading_, "lblFreeSpaceLabel");
+    name(freeSpace_, "lblFreeSpace");
+    name(beforeCopyingHeading_, "lblProcessOnMermory");
+    name(beforeCopying_, "cmbProcessOnMemory");
+    name(whenFinishedHeading_, "lblActionWhenFinished");
+    name(whenFinished_, "cmbActionWhenFinished");
+    name(statusHeading_, "lblStatusLabel");
+    name(status_, "lblStatus");
+    name(copyFilesButton_, "cmdStart");
+    name(stopButton_, "cmdStop");
+
+    sourceHeading_.setText(QStringLiteral(
+        "Source Folder:Mp3 and Wma files in the following folder are copied into the destination folder."));
+    sourceFolder_.setText(QStringLiteral("sFolder"));
+    pickSource_.setText(QStringLiteral("..."));
+    exclusionHeading_.setText(QStringLiteral(
+        "Do not copy the files whose path matches the following path.(use wild card *?# )"));
+    exclusionHelp_.setText(QStringLiteral(
+        "(Use '/' as a delimiter to specifty multiple path. e.g. *abc*.wma/*def*.mp3/*Voicerec\\*.* )"));
+    pickExclusion_.setText(QStringLiteral("..."));
+    destinationHeading_.setText(QStringLiteral("Destination Folder:Specify a folder on a removal disk drive."));
+    destinationFolder_.setText(QStringLiteral("sFolder"));
+    pickDestination_.setText(QStringLiteral("..."));
+    openDestination_.setText(QStringLiteral("&Open the destination Folder"));
+    freeSpaceHeading_.setText(QStringLiteral("Disk free space"));
+    beforeCopyingHeading_.setText(QStringLiteral("Action before copying files."));
+    whenFinishedHeading_.setText(QStringLiteral("Action when files are completely copied."));
+    statusHeading_.setText(QStringLiteral("Description"));
+    copyFilesButton_.setText(QStringLiteral("&Copy files"));
+    stopButton_.setText(QStringLiteral("&Stop"));
+    stopButton_.hide();
+
+    for (QLabel* bordered : {&sourceFolder_, &destinationFolder_, &freeSpace_, &status_}) {
+        bordered->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        bordered->setTextFormat(Qt::PlainText);
+        bordered->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    status_.setWordWrap(true);
+    exclusions_.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    exclusions_.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    exclusions_.setTabChangesFocus(true);
+}
+
+void MainWindow::PlaceControls() {
+    // Wider than its classic 6660 twips so that no font on Linux clips the heading.
+    sourceHeading_.setGeometry(Twips(90, 165, 8085, 255));
+    sourceFolder_.setGeometry(Twips(90, 465, 7700, 315));
+    pickSource_.setGeometry(Twips(7875, 465, 315, 315));
+    exclusionHeading_.setGeometry(Twips(90, 855, 8085, 240));
+    exclusionHelp_.setGeometry(Twips(90, 1080, 8085, 240));
+    exclusions_.setGeometry(Twips(90, 1350, 7700, 990));
+    pickExclusion_.setGeometry(Twips(7875, 1365, 315, 315));
+    destinationHeading_.setGeometry(Twips(75, 2415, 6195, 240));
+    destinationFolder_.setGeometry(Twips(105, 2670, 7695, 315));
+    pickDestination_.setGeometry(Twips(7875, 2655, 315, 315));
+    openDestination_.setGeometry(Twips(1710, 3075, 2910, 315));
+    freeSpaceHeading_.setGeometry(Twips(4770, 3150, 1470, 240));
+    freeSpace_.setGeometry(Twips(6330, 3090, 1515, 300));
+    beforeCopyingHeading_.setGeometry(Twips(75, 3555, 6780, 240));
+    beforeCopying_.setGeometry(Twips(105, 3795, 7700, 315));
+    whenFinishedHeading_.setGeometry(Twips(90, 4140, 6780, 240));
+    whenFinished_.setGeometry(Twips(105, 4440, 7700, 315));
+    statusHeading_.setGeometry(Twips(90, 4875, 6195, 240));
+    status_.setGeometry(Twips(105, 5175, 7695, 780));
+    copyFilesButton_.setGeometry(Twips(90, 6135, 7700, 300));
+    stopButton_.setGeometry(Twips(90, 6135, 7700, 300));
+}
+
+void MainWindow::CreateMenus() {
+    fileMenu_.setObjectName(QStringLiteral("mnuFile"));
+    fileMenu_.setTitle(QStringLiteral("&File"));
+    toolMenu_.setObjectName(QStringLiteral("mnuTool"));
+    toolMenu_.setTitle(QStringLiteral("&Tool"));
+    const auto entry = [](QMenu& menu, QAction& action, const char* objectName, const char* caption) {
+        action.setObjectName(QLatin1String(objectName));
+        action.setText(QString::fromUtf8(caption));
+        menu.addAction(&action);
+    };
+    entry(fileMenu_, startAction_, "mnuStart", "&Start");
+    entry(fileMenu_, webSiteAction_, "mnuWebSite", "&Website");
+    entry(fileMenu_, exitAction_, "mnuExit", "&Exit");
+    entry(toolMenu_, desktopShortcutAction_, "mnuMakeShortCutOnDesktop", "Make a shortcut on &Desktop");
+    entry(toolMenu_, menuShortcutAction_, "mnuMakeShortcutInStartProgram",
+          "Make a shortcut in '&Start->Program' menu");
+    entry(toolMenu_, deleteMenuShortcutAction_, "mnuDeleteShortcutInStartProgram",
+          "D&elete the shortcut in 'Start->Program' menu");
+    entry(toolMenu_, lastRunReportAction_, "mnuLastRunReport", "Last run report…");
+    menuBar()->addMenu(&fileMenu_);
+    menuBar()->addMenu(&toolMenu_);
+}
+
+void MainWindow::ConnectHandlers() {
+    connect(&copyFilesButton_, &QPushButton::clicked, this, [this] { CopyFilesActivated(); });
+    stopButton_.installEventFilter(this);
+    connect(&startAction_, &QAction::triggered, this, [this] { CopyFilesClicked(); });
+    connect(&stopButton_, &QPushButton::clicked, this, [this] { StopClicked(); });
+    connect(&exitAction_, &QAction::triggered, this, [this] { ExitChosen(); });
+    connect(&pickSource_, &QPushButton::clicked, this, [this] { PickSource(); });
+    connect(&pickExclusion_, &QPushButton::clicked, this, [this] { PickExclusion(); });
+    connect(&pickDestination_, &QPushButton::clicked, this, [this] { PickDestination(); });
+    connect(&openDestination_, &QPushButton::clicked, this, [this] { OpenDestination(); });
+    connect(&webSiteAction_, &QAction::triggered, this, [this] { OpenWebSite(); });
+    connect(&desktopShortcutAction_, &QAction::triggered, this, [this] { MakeDesktopShortcut(); });
+    connect(&menuShortcutAction_, &QAction::triggered, this,
+            [this] { MakeMenuShortcut(); });
+    connect(&deleteMenuShortcutAction_, &QAction::triggered, this,
+            [this] { DeleteMenuShortcut(); });
+    connect(&lastRunReportAction_, &QAction::triggered, this, [this] { OpenLastRunReport(); });
+}
+
+bool MainWindow::Load() {
+    if (services_.api.GetUserDefaultLCID() == kLocaleJapanese) {
+        ShowMessage(QStringLiteral("This program does not run on a Japanese computer."));
+        EndProgram();
+        return false;
+    }
+    if (!CreateFileSystemObject()) {
+        ShowMessage(QStringLiteral("Sorry, but this program can not run on this computer.\r\n"
+                              "(Failed to create an instance of 'Scripting.FileSystemObject')"),
+               true);
+        EndProgram();
+        return false;
+    }
+    if (!settings_.CreateShellObject()) {
+        ShowMessage(QStringLiteral("Sorry, but this program can not run on this computer.\r\n"
+                              "(Failed to create an instance of 'WScript.Shell')"),
+               true);
+        EndProgram();
+        return false;
+    }
+    InitControls();
+    TryStep([this] {
+        const std::string destination = DestinationFolderText();
+        if (!IsValidFolder(destination, FileSystem())) return;
+        if (services_.api.GetDriveTypeA(destination) != DRIVE_REMOVABLE) return;
+        CopyEngine().capacity.ShowFreeSpace();
+        EnableControls(true);
+    });
+    return true;
+}
+
+bool MainWindow::CreateFileSystemObject() {
+    engine_ = Engine::Create(*this, stop_, services_.api, services_.factory, services_.random);
+    return engine_ != nullptr;
+}
+
+void MainWindow::ReleaseFileSystemObject() { engine_.reset(); }
+
+Engine& MainWindow::CopyEngine() {
+    if (!engine_) throw ScriptingError("The file-system object has been released");
+    return *engine_;
+}
+
+FileSystemObject& MainWindow::FileSystem() { return *CopyEngine().fileSystem; }
+
+int MainWindow::ReadListPosition(std::int32_t number, int entries) {
+    // A stored text that is no list position (edited by hand) falls back to the first entry.
+    const QString text = Text(settings_.ReadSetting(number, "0"));
+    bool ok = false;
+    const int position = text.toInt(&ok);
+    return ok && position >= -1 && position < entries ? position : 0;
+}
+
+void MainWindow::InitControls() {
+    whenFinished_.addItems({QStringLiteral("Do Nothing."), QStringLiteral("Terminate the program."),
+                                    QStringLiteral("Terminate the program and make Windows stand-by if possible."),
+                                    QStringLiteral("Terminate the program and turn off PC if possible.")});
+    whenFinished_.setCurrentIndex(ReadListPosition(2, whenFinished_.count()));
+    // A stored folder under a card's mount folder shows, and works, as the card's letter.
+    sourceFolder_.setText(Text(services_.api.NormalizePathText(settings_.ReadSetting(0, ""))));
+    if (!IsValidFolder(SourceFolderText(), FileSystem())) sourceFolder_.setText(Text(GetDefaultSourceFolder()));
+    storedExclusions_ = settings_.ReadSetting(3, "");
+    exclusions_.setPlainText(Text(storedExclusions_));
+    storedExclusionsShown_ = exclusions_.toPlainText();
+    destinationFolder_.setText(Text(services_.api.NormalizePathText(settings_.ReadSetting(1, ""))));
+    if (!IsValidFolder(DestinationFolderText(), FileSystem())) destinationFolder_.setText(Text(GetDefaultDestinationFolder()));
+    beforeCopying_.addItems({QStringLiteral("Detect music files in the destination folder and delete them."),
+                                 QStringLiteral("Detect music files in the destination folder.")});
+    beforeCopying_.setCurrentIndex(ReadListPosition(4, beforeCopying_.count()));
+}
+
+std::string MainWindow::ProgramFolder() { return services_.api.ProgramFolder(); }
+
+std::string MainWindow::GetDefaultSourceFolder() {
+    try {
+        if (settings_.Shell()) return settings_.Shell()->regread(kRecordedCdValue);
+    } catch (const std::exception&) {
+        // No recorded-CD folder: the program's folder stands in.
+    }
+    return ProgramFolder();
+}
+
+std::string MainWindow::GetDefaultDestinationFolder() {
+    for (char letter = 'D'; letter <= 'Z'; ++letter) {
+        const std::string root = std::string(1, letter) + ":\\";
+        if (services_.api.GetDriveTypeA(root) == DRIVE_REMOVABLE && IsValidFolder(root, FileSystem())) return root;
+    }
+    return ProgramFolder();
+}
+
+void MainWindow::EnableControls(bool flag) {
+    copyFilesButton_.setVisible(flag);
+    stopButton_.setVisible(!flag);
+    openDestination_.setEnabled(flag);
+    fileMenu_.menuAction()->setEnabled(flag);
+    toolMenu_.menuAction()->setEnabled(flag);
+    pickSource_.setEnabled(flag);
+    pickExclusion_.setEnabled(flag);
+    pickDestination_.setEnabled(flag);
+    exclusions_.setEnabled(flag);
+    beforeCopying_.setEnabled(flag);
+    status_.repaint();
+}
+
+void MainWindow::TryStep(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+        // The window's handlers carry on past a failed step.
+    }
+}
+
+void MainWindow::SaveSettingsAndRelease() {
+    TryStep([this] { settings_.WriteSetting(2, std::to_string(whenFinished_.currentIndex())); });
+    TryStep([this] { settings_.WriteSetting(4, std::to_string(beforeCopying_.currentIndex())); });
+    TryStep([this] { settings_.WriteSetting(3, ExclusionText()); });
+    stop_.raised = true;
+    ReleaseFileSystemObject();
+    settings_.ReleaseShellObject();
+}
+
+std::string MainWindow::SourceFolderText() { return FromQString(sourceFolder_.text()); }
+std::string MainWindow::DestinationFolderText() { return FromQString(destinationFolder_.text()); }
+std::string MainWindow::ExclusionText() {
+    const QString shown = exclusions_.toPlainText();
+    return shown == storedExclusionsShown_ ? storedExclusions_ : FromQString(shown);
+}
+int MainWindow::ProcessOnMemoryIndex() { return beforeCopying_.currentIndex(); }
+void MainWindow::SetStatus(const std::string& text) { status_.setText(Text(text)); }
+void MainWindow::SetFreeSpace(const std::string& text) { freeSpace_.setText(Text(text)); }
+void MainWindow::Yield() {
+    // The engine yields thousands of times a second; a turn of the message
+    // loop every few milliseconds keeps Stop and the window just as live.
+    const qint64 now = clock_.elapsed();
+    if (now - lastYield_ < 5) return;
+    lastYield_ = now;
+    QApplication::processEvents();
+}
+void MainWindow::EndProgram() { services_.desktop.EndProgram(); }
+
+void MainWindow::RepaintStatus() {
+    // The text has not changed since the last paint; once a frame is enough to show it.
+    const qint64 now = clock_.elapsed();
+    if (now - lastRepaint_ < 16) return;
+    lastRepaint_ = now;
+    status_.repaint();
+}
+
+void MainWindow::ShowMessage(const QString& text, bool critical) { services_.desktop.ShowMessage(this, text, critical); }
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (!pickSource_.isEnabled()) return;
+    SaveSettingsAndRelease();
+    EndProgram();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The access key animates a click that lands 100 ms later, long enough for
+    // a whole song to be copied; Stop is raised at once instead.
+    if (watched == &stopButton_ && event->type() == QEvent::Shortcut) StopClicked();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && !focusGiven_) {
+        focusGiven_ = true;
+        copyFilesButton_.setFocus();
+    }
+    return QMainWindow::event(event);
+}
+
+}  // namespace velbrook

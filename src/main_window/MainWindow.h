@@ -1,0 +1,163 @@
+#pragma once
+
+#include <QAction>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <functional>
+#include <memory>
+
+#include "common/StopFlag.h"
+#include "copy_engine/Engine.h"
+#include "copy_engine/RunOutcome.h"
+#include "copy_engine/RunView.h"
+#include "main_window/DesktopServices.h"
+#include "platform/PowerActions.h"
+#include "platform/WindowsApi.h"
+#include "scripting/ObjectFactory.h"
+#include "main_window/FolderPicker.h"
+#include "settings/Settings.h"
+
+namespace velbrook {
+
+// What the window is built with: the platform, the scripting objects' factory,
+// the desktop, and the generator the draw uses.
+struct MainWindowServices {
+    WindowsApi& api;
+    PowerActions& power;
+    ObjectFactory& factory;
+    DesktopServices& desktop;
+    RandomDraw& random;
+};
+
+// The program's only window (frmMain of the original design). Its controls are
+// the program's working state: every procedure reads the control it needs at
+// the moment it needs it. Controls keep the original names as their objectName.
+class MainWindow : public QMainWindow, public RunView {
+public:
+    explicit MainWindow(MainWindowServices services);
+    ~MainWindow() override;
+
+    // The load handler: false when the program was refused and has ended.
+    bool Load();
+
+    bool CreateFileSystemObject();
+    void ReleaseFileSystemObject();
+    void InitControls();
+    std::string GetDefaultSourceFolder();
+    std::string GetDefaultDestinationFolder();
+    void EnableControls(bool flag);
+    void SaveSettingsAndRelease();
+
+    // Handlers, named by what the user did (the original names them by control
+    // and event: cmdStart_Click, btnRef_Click ...).
+    void CopyFilesClicked();
+    void StopClicked();
+    void ExitChosen();
+    void PickSource();
+    void PickExclusion();
+    void PickDestination();
+    void OpenDestination();
+    void MakeDesktopShortcut();
+    void MakeMenuShortcut();
+    void DeleteMenuShortcut();
+    void OpenWebSite();
+    void OpenLastRunReport();
+
+    // RunView.
+    std::string SourceFolderText() override;
+    std::string DestinationFolderText() override;
+    std::string ExclusionText() override;
+    int ProcessOnMemoryIndex() override;
+    void SetStatus(const std::string& text) override;
+    void RepaintStatus() override;
+    void SetFreeSpace(const std::string& text) override;
+    void Yield() override;
+
+    // Ends the process at once; no further handler of the window runs.
+    void EndProgram();
+
+    StopFlag& StopRequest() { return stop_; }
+    Settings& Store() { return settings_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void PlaceControls();
+    void CreateMenus();
+    void ConnectHandlers();
+    void StartRun();
+    void CopyFilesActivated();
+    RunOutcome RunCopyAll();
+    void SaveRunReport(const RunOutcome& outcome);
+    void PerformFinishingAction();
+    void ShowMessage(const QString& text, bool critical = false);
+    void MakeShortcut(std::int16_t specialFolder);
+    std::string ShortcutPath(std::int16_t specialFolder);
+    std::string StartPathFor(const std::string& folder);
+    void TryStep(const std::function<void()>& step);
+    std::string ProgramFolder();
+    int ReadListPosition(std::int32_t number, int entries);
+    // The engine and its file-system object; both throw ScriptingError once released.
+    Engine& CopyEngine();
+    FileSystemObject& FileSystem();
+
+    MainWindowServices services_;
+    StopFlag stop_;
+    Settings settings_;
+    FolderPicker picker_;
+    // The engine with the window's file-system object (oFso); empty once released.
+    std::unique_ptr<Engine> engine_;
+    // The exclusion text as stored, kept byte for byte until the user edits it.
+    std::string storedExclusions_;
+    QString storedExclusionsShown_;
+    bool focusGiven_ = false;
+    QElapsedTimer clock_;
+    // When the last run returned; a click that lands just after it was meant for Stop.
+    QElapsedTimer runEnded_;
+    qint64 lastRepaint_ = -1000;
+    qint64 lastYield_ = -1000;
+
+    QWidget central_;
+    QLabel sourceHeading_{&central_};
+    QLabel sourceFolder_{&central_};
+    QPushButton pickSource_{&central_};
+    QLabel exclusionHeading_{&central_};
+    QLabel exclusionHelp_{&central_};
+    QPlainTextEdit exclusions_{&central_};
+    QPushButton pickExclusion_{&central_};
+    QLabel destinationHeading_{&central_};
+    QLabel destinationFolder_{&central_};
+    QPushButton pickDestination_{&central_};
+    QPushButton openDestination_{&central_};
+    QLabel freeSpaceHeading_{&central_};
+    QLabel freeSpace_{&central_};
+    QLabel beforeCopyingHeading_{&central_};
+    QComboBox beforeCopying_{&central_};
+    QLabel whenFinishedHeading_{&central_};
+    QComboBox whenFinished_{&central_};
+    QLabel statusHeading_{&central_};
+    QLabel status_{&central_};
+    QPushButton copyFilesButton_{&central_};
+    QPushButton stopButton_{&central_};
+
+    QMenu fileMenu_{this};
+    QMenu toolMenu_{this};
+    QAction startAction_{this};
+    QAction webSiteAction_{this};
+    QAction exitAction_{this};
+    QAction desktopShortcutAction_{this};
+    QAction menuShortcutAction_{this};
+    QAction deleteMenuShortcutAction_{this};
+    QAction lastRunReportAction_{this};
+};
+
+}  // namespace velbrook
