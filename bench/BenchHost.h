@@ -14,7 +14,7 @@
 #include "platform/linux/HostWindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
 #include "platform/linux/LogindPowerActions.h"
-#include "scripting/host/HostObjectFactory.h"
+#include "platform/linux/HostObjectFactory.h"
 
 namespace velbrook::bench {
 

@@ -22,7 +22,7 @@ std::vector<FsItem> DestinationSurvey::ListDestination(const std::string& folder
     }
 }
 
-void DestinationSurvey::DeleteAll(KeyedList& oDelFiles) {
+void DestinationSurvey::DeleteAll(KeyedList& destinationNames) {
     auto& view = context_.view;
     view.SetStatus(kDeleting);
     const std::string folder = WithTrailingBackslash(view.DestinationFolderText());
@@ -51,7 +51,7 @@ void DestinationSurvey::DeleteAll(KeyedList& oDelFiles) {
     for (const auto& path : found) {
         const std::string name = GetFileName(path);
         // On a file system that tells letter case apart two names may share a key: the first is kept.
-        if (!oDelFiles.HasKey("\\" + name)) oDelFiles.Add(name, "\\" + name);
+        if (!destinationNames.HasKey(NameKey(name))) destinationNames.Add(name, NameKey(name));
     }
 }
 

@@ -15,7 +15,7 @@ public:
         : context_(context), capacity_(capacity), transfer_(transfer) {}
 
     // Throws RunFailure when the destination folder cannot be listed.
-    void DeleteAll(KeyedList& oDelFiles);
+    void DeleteAll(KeyedList& destinationNames);
 
 private:
     std::vector<FsItem> ListDestination(const std::string& folder);

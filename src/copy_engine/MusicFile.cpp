@@ -10,4 +10,6 @@ bool IsMusicPath(std::string_view path) {
     return EqualsIgnoringCase(ending, ".mp3") || EqualsIgnoringCase(ending, ".wma");
 }
 
+std::string NameKey(std::string_view name) { return "\\" + std::string(name); }
+
 }  // namespace velbrook

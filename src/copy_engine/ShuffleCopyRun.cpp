@@ -5,6 +5,7 @@
 
 #include "common/PathText.h"
 #include "common/Wildcard.h"
+#include "copy_engine/MusicFile.h"
 #include "copy_engine/RunFailure.h"
 
 namespace velbrook {
@@ -24,8 +25,6 @@ constexpr const char* kNotWritten = "The copied files could not be written to th
 // Read errors on this many source files in a row mean the source disk is failing, not the files.
 constexpr int kSourceReadErrorLimit = 3;
 
-std::string Key(const std::string& text) { return "\\" + text; }
-
 // Errors that say the source's disk itself is gone, whatever file was asked for.
 bool MeansSourceDiskGone(int error) {
     return error == ENOTCONN || error == ENODEV || error == ENXIO || error == ESTALE;
@@ -38,13 +37,7 @@ ShuffleCopyRun::ShuffleCopyRun(EngineContext& context, Capacity& capacity, FileT
     : context_(context), capacity_(capacity), transfer_(transfer), group_(group), random_(random), scan_(context),
       survey_(context, capacity, transfer) {}
 
-bool ShuffleCopyRun::CollectionHasKey(const KeyedList& list, const std::string& key) {
-    try {
-        return list.HasKey(key);
-    } catch (const std::exception&) {
-        return false;
-    }
-}
+bool ShuffleCopyRun::CollectionHasKey(const KeyedList& list, const std::string& key) { return list.HasKey(key); }
 
 std::vector<std::string> ShuffleCopyRun::PrepareExclusions(const std::string& exclusionText,
                                                            const std::string& sourceFolder) {
@@ -72,7 +65,7 @@ ShuffleCopyRun::Pools ShuffleCopyRun::FillPools(const PathStore& found, const Ke
     for (std::uint32_t index = 0; index < found.Count(); ++index) {
         if (!keys.insert(index).second) continue;
         pools.allNames.Insert(index);
-        if (!CollectionHasKey(destinationNames, Key(GetFileName(found.At(index))))) pools.newNames.Insert(index);
+        if (!CollectionHasKey(destinationNames, NameKey(GetFileName(found.At(index))))) pools.newNames.Insert(index);
     }
     return pools;
 }

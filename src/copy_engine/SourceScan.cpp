@@ -13,19 +13,19 @@ constexpr const char* kUnreadable = "The source folder cannot be read.";
 
 }  // namespace
 
-void SourceScan::GetFiles(const std::string& sFolder, PathStore& found) {
+void SourceScan::GetFiles(const std::string& folder, PathStore& found) {
     entered_.clear();
     auto& view = context_.view;
     view.Yield();
     if (context_.stop.raised) return;
     std::unique_ptr<Folder> top;
     try {
-        top = context_.fso.GetFolder(WithTrailingBackslash(sFolder));
+        top = context_.fso.GetFolder(WithTrailingBackslash(folder));
     } catch (const ScriptingError& error) {
         throw RunFailure(std::string(kUnreadable) + "\r\n" + error.what());
     }
     top_ = top->Identity();
-    ScanFolder(*top, sFolder, found);
+    ScanFolder(*top, folder, found);
 }
 
 void SourceScan::ScanFolder(const Folder& folder, const std::string& text, PathStore& found) {

@@ -19,7 +19,7 @@ public:
 
     // Throws RunFailure when the source folder itself cannot be read; a
     // sub-folder that cannot be listed is skipped.
-    void GetFiles(const std::string& sFolder, PathStore& found);
+    void GetFiles(const std::string& folder, PathStore& found);
     // The source folder as the last scan found it, to tell later whether its disk is still there.
     const FolderId& TopFolder() const { return top_; }
 

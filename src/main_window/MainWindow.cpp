@@ -17,7 +17,6 @@ namespace {
 // Places are given in twips; 15 twips are one pixel at 96 dots per inch.
 QRect Twips(int left, int top, int width, int height) { return {left / 15, top / 15, width / 15, height / 15}; }
 
-QString Text(const std::string& text) { return ToQString(text); }
 
 
 }  // namespace
@@ -211,7 +210,7 @@ FileSystemObject& MainWindow::FileSystem() { return *CopyEngine().fileSystem; }
 
 int MainWindow::ReadListPosition(std::int32_t number, int entries) {
     // A stored text that is no list position (edited by hand) falls back to the first entry.
-    const QString text = Text(settings_.ReadSetting(number, "0"));
+    const QString text = ToQString(settings_.ReadSetting(number, "0"));
     bool ok = false;
     const int position = text.toInt(&ok);
     return ok && position >= -1 && position < entries ? position : 0;
@@ -223,13 +222,13 @@ void MainWindow::InitControls() {
                                     QStringLiteral("Terminate the program and turn off PC if possible.")});
     whenFinished_.setCurrentIndex(ReadListPosition(2, whenFinished_.count()));
     // A stored folder under a card's mount folder shows, and works, as the card's letter.
-    sourceFolder_.setText(Text(services_.api.NormalizePathText(settings_.ReadSetting(0, ""))));
-    if (!IsValidFolder(SourceFolderText(), FileSystem())) sourceFolder_.setText(Text(GetDefaultSourceFolder()));
+    sourceFolder_.setText(ToQString(services_.api.NormalizePathText(settings_.ReadSetting(0, ""))));
+    if (!IsValidFolder(SourceFolderText(), FileSystem())) sourceFolder_.setText(ToQString(GetDefaultSourceFolder()));
     storedExclusions_ = settings_.ReadSetting(3, "");
-    exclusions_.setPlainText(Text(storedExclusions_));
+    exclusions_.setPlainText(ToQString(storedExclusions_));
     storedExclusionsShown_ = exclusions_.toPlainText();
-    destinationFolder_.setText(Text(services_.api.NormalizePathText(settings_.ReadSetting(1, ""))));
-    if (!IsValidFolder(DestinationFolderText(), FileSystem())) destinationFolder_.setText(Text(GetDefaultDestinationFolder()));
+    destinationFolder_.setText(ToQString(services_.api.NormalizePathText(settings_.ReadSetting(1, ""))));
+    if (!IsValidFolder(DestinationFolderText(), FileSystem())) destinationFolder_.setText(ToQString(GetDefaultDestinationFolder()));
     beforeCopying_.addItems({QStringLiteral("Detect music files in the destination folder and delete them."),
                                  QStringLiteral("Detect music files in the destination folder.")});
     beforeCopying_.setCurrentIndex(ReadListPosition(4, beforeCopying_.count()));
@@ -292,8 +291,8 @@ std::string MainWindow::ExclusionText() {
     return shown == storedExclusionsShown_ ? storedExclusions_ : FromQString(shown);
 }
 int MainWindow::ProcessOnMemoryIndex() { return beforeCopying_.currentIndex(); }
-void MainWindow::SetStatus(const std::string& text) { status_.setText(Text(text)); }
-void MainWindow::SetFreeSpace(const std::string& text) { freeSpace_.setText(Text(text)); }
+void MainWindow::SetStatus(const std::string& text) { status_.setText(ToQString(text)); }
+void MainWindow::SetFreeSpace(const std::string& text) { freeSpace_.setText(ToQString(text)); }
 void MainWindow::Yield() {
     // The engine yields thousands of times a second; a turn of the message
     // loop every few milliseconds keeps Stop and the window just as live.

@@ -20,7 +20,6 @@ constexpr const char* kOver = "The process is over.";
 
 enum FinishingAction { kDoNothing = 0, kTerminate = 1, kStandBy = 2, kPowerOff = 3 };
 
-QString Text(const std::string& text) { return ToQString(text); }
 
 }  // namespace
 
@@ -54,7 +53,7 @@ void MainWindow::StartRun() {
     if (outcome.end != RunOutcome::End::Completed) status_.clear();
     stopButton_.setText(QStringLiteral("&Stop"));
     runEnded_.start();
-    if (outcome.end == RunOutcome::End::Failed) ShowMessage(Text(outcome.failure));
+    if (outcome.end == RunOutcome::End::Failed) ShowMessage(ToQString(outcome.failure));
 }
 
 RunOutcome MainWindow::RunCopyAll() {
@@ -120,7 +119,7 @@ void MainWindow::PickSource() {
                                              BIF_DONTGOBELOWDOMAIN);
     });
     if (result.empty()) return;
-    sourceFolder_.setText(Text(result));
+    sourceFolder_.setText(ToQString(result));
     TryStep([&] { settings_.WriteSetting(0, result); });
     if (!EqualsIgnoringCase(oldSource, result)) exclusions_.clear();
 }
@@ -132,7 +131,7 @@ void MainWindow::PickDestination() {
                                              StartPathFor(DestinationFolderText()), BIF_DONTGOBELOWDOMAIN);
     });
     if (!result.empty()) {
-        destinationFolder_.setText(Text(result));
+        destinationFolder_.setText(ToQString(result));
         TryStep([&] { settings_.WriteSetting(1, result); });
     }
     TryStep([&] { CopyEngine().capacity.ShowFreeSpace(); });
@@ -154,7 +153,7 @@ void MainWindow::PickExclusion() {
     std::string entry = EscapeWildcards(result.substr(prefix.size()));
     if (folder) entry += "\\*";
     const std::string current = TrimSpaces(ExclusionText());
-    exclusions_.setPlainText(Text(current.empty() ? entry : current + " / " + entry));
+    exclusions_.setPlainText(ToQString(current.empty() ? entry : current + " / " + entry));
 }
 
 void MainWindow::OpenDestination() {
@@ -162,7 +161,7 @@ void MainWindow::OpenDestination() {
     bool valid = false;
     TryStep([&] { valid = IsValidFolder(destination, FileSystem()); });
     if (!valid) return ShowMessage(QStringLiteral("The destination folder does not exist."));
-    TryStep([&] { services_.desktop.OpenFolder(Text(destination)); });
+    TryStep([&] { services_.desktop.OpenFolder(ToQString(destination)); });
 }
 
 std::string MainWindow::ShortcutPath(std::int16_t specialFolder) {
@@ -179,7 +178,7 @@ void MainWindow::MakeShortcut(std::int16_t specialFolder) {
         shortcut->iconlocation(executable);
         shortcut->save();
     } catch (const std::exception& error) {
-        ShowMessage(QStringLiteral("The shortcut could not be made.\r\n") + Text(error.what()));
+        ShowMessage(QStringLiteral("The shortcut could not be made.\r\n") + ToQString(error.what()));
     }
 }
 

@@ -7,15 +7,15 @@
 #include "platform/linux/HostWindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
 #include "platform/linux/LogindPowerActions.h"
-#include "scripting/host/HostObjectFactory.h"
+#include "platform/linux/HostObjectFactory.h"
 
 int main(int argc, char* argv[]) {
     using namespace velbrook;
     QApplication application(argc, argv);
-    LiveDriveTable drives(DriveSources{.driveFile = DriveTable::DefaultDriveFile()});
+    const XdgDirs dirs = XdgDirs::FromEnvironment();
+    LiveDriveTable drives(DriveSources{.driveFile = dirs.configHome + "/velbrook/drives"});
     HostWindowsApi api(drives);
     LogindPowerActions power;
-    const XdgDirs dirs = XdgDirs::FromEnvironment();
     HostObjectFactory factory(drives, api, dirs);
     QtDesktopServices desktop(drives, dirs.stateHome + "/velbrook/last-run.txt",
                               QtDesktopServices::FindGuideFolder(QCoreApplication::applicationDirPath().toStdString()));

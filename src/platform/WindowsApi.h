@@ -25,7 +25,6 @@ struct DiskFreeSpace {
     std::int64_t sectorsPerCluster = 0;
     std::int64_t bytesPerSector = 0;
     std::int64_t numberOfFreeClusters = 0;
-    std::int64_t totalNumberOfClusters = 0;
 };
 
 constexpr std::uint32_t FILE_ATTRIBUTE_HIDDEN = 0x2;

@@ -15,12 +15,12 @@ using test::EngineFixture;
 class CapacityTest : public EngineFixture {
 protected:
     void FreeBytes(std::int64_t bytes, std::int64_t clusterBytes = 512) {
-        disk.space = DiskFreeSpace{clusterBytes / 512, 512, bytes / clusterBytes, 0};
+        disk.space = DiskFreeSpace{clusterBytes / 512, 512, bytes / clusterBytes};
     }
 };
 
 TEST_F(CapacityTest, FreeMegabytesFromClusterCounts) {
-    disk.space = DiskFreeSpace{64, 512, 57600, 0};
+    disk.space = DiskFreeSpace{64, 512, 57600};
     view.destination = "E:\\Music";
     EXPECT_EQ(capacity.GetFreeSpaceMB(), 1800);
     capacity.ShowFreeSpace();

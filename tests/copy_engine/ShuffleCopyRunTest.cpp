@@ -151,7 +151,7 @@ TEST_F(ShuffleCopyRunTest, OutcomeCountsTheSkippedFilesByReason) {
     WriteFile(Card() / "known.mp3", 10, 7);
     view.processOnMemory = 1;
     view.exclusions = "Live\\*";
-    disk.space = DiskFreeSpace{8, 512, 512, 0};  // 2 MB
+    disk.space = DiskFreeSpace{8, 512, 512};  // 2 MB
     const RunOutcome outcome = run.CopyAll();
     EXPECT_EQ(outcome.end, End::Completed);
     EXPECT_EQ(outcome.copied, 1);
@@ -259,7 +259,7 @@ TEST_F(ShuffleCopyRunTest, PathsEqualApartFromCaseDoNotBreakTheRun) {
 
 TEST_F(ShuffleCopyRunTest, NoFreeMegabyteBeforeTheFirstDrawMakesExactlyOneDraw) {
     for (int i = 0; i < 5; ++i) WriteFile(Music() / ("s" + std::to_string(i) + ".mp3"), 300 * 1024, i);
-    disk.space = DiskFreeSpace{1, 512, 800, 0};  // 0.39 MB: room for one 300 KiB file, rounds to 0
+    disk.space = DiskFreeSpace{1, 512, 800};  // 0.39 MB: room for one 300 KiB file, rounds to 0
     EXPECT_EQ(run.CopyAll().end, End::Completed);
     EXPECT_EQ(Copies().size(), 1u);
     EXPECT_EQ(CardNames().size(), 1u);

@@ -14,7 +14,7 @@
 #include "main_window/MainWindow.h"
 #include "platform/linux/HostWindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
-#include "scripting/host/HostObjectFactory.h"
+#include "platform/linux/HostObjectFactory.h"
 #include "support/RecordingPower.h"
 #include "support/TempDir.h"
 

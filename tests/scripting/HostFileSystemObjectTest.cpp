@@ -1,4 +1,4 @@
-#include "scripting/host/HostFileSystemObject.h"
+#include "platform/linux/HostFileSystemObject.h"
 
 #include <gtest/gtest.h>
 

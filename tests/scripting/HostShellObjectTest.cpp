@@ -1,4 +1,4 @@
-#include "scripting/host/HostShellObject.h"
+#include "platform/linux/HostShellObject.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "scripting/host/DesktopEntryShortcut.h"
-#include "scripting/host/RegistryHive.h"
+#include "platform/linux/DesktopEntryShortcut.h"
+#include "platform/linux/RegistryHive.h"
 #include "support/TestHost.h"
 
 namespace velbrook {

@@ -5,7 +5,7 @@
 
 #include "platform/linux/HostWindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
-#include "scripting/host/HostObjectFactory.h"
+#include "platform/linux/HostObjectFactory.h"
 #include "support/TempDir.h"
 
 namespace velbrook::test {

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "common/LetterCase.h"
 #include "platform/WindowsApi.h"
 
 namespace velbrook {
@@ -32,7 +33,7 @@ bool IsKernelType(const std::string& type) {
     return types.contains(type);
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) { return static_cast<char>(UpperCase(static_cast<unsigned char>(c))); }
 
 // mountinfo writes space, tab, newline and backslash as octal escapes.
 std::string Unescape(const std::string& field) {
@@ -172,13 +173,6 @@ bool IsUnder(const std::string& path, const std::string& root) {
 }
 
 }  // namespace
-
-std::string DriveTable::DefaultDriveFile() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    std::string base = config && *config ? config : std::string(home ? home : "") + "/.config";
-    return base + "/velbrook/drives";
-}
 
 namespace {
 

@@ -38,7 +38,6 @@ public:
     // same folder; otherwise the letter stays empty rather than moving on.
     static DriveTable Build(const DriveSources& sources, std::ostream& warnings, const DriveTable* previous = nullptr,
                             const std::vector<Drive>& held = {});
-    static std::string DefaultDriveFile();
 
     const std::vector<Drive>& Drives() const { return drives_; }
     const Drive* Find(char letter) const;

@@ -80,7 +80,6 @@ bool HostWindowsApi::GetDiskFreeSpaceA(const std::string& root, DiskFreeSpace& s
     space.bytesPerSector = kSectorBytes;
     space.sectorsPerCluster = sectors;
     space.numberOfFreeClusters = static_cast<std::int64_t>(info.f_bavail) * fragment / clusterBytes;
-    space.totalNumberOfClusters = static_cast<std::int64_t>(info.f_blocks) * fragment / clusterBytes;
     return true;
 }
 

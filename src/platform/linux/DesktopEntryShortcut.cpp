@@ -1,4 +1,4 @@
-#include "scripting/host/DesktopEntryShortcut.h"
+#include "platform/linux/DesktopEntryShortcut.h"
 
 #include <sys/stat.h>
 

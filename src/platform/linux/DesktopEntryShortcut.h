@@ -4,7 +4,7 @@
 
 #include "platform/PathMap.h"
 #include "scripting/ShellObject.h"
-#include "scripting/host/XdgDirs.h"
+#include "platform/linux/XdgDirs.h"
 
 namespace velbrook {
 

@@ -1,4 +1,4 @@
-#include "scripting/host/XdgDirs.h"
+#include "platform/linux/XdgDirs.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,8 +1,8 @@
-#include "scripting/host/HostObjectFactory.h"
+#include "platform/linux/HostObjectFactory.h"
 
 #include "common/PathText.h"
-#include "scripting/host/HostFileSystemObject.h"
-#include "scripting/host/HostShellObject.h"
+#include "platform/linux/HostFileSystemObject.h"
+#include "platform/linux/HostShellObject.h"
 
 namespace velbrook {
 

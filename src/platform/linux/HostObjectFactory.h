@@ -5,7 +5,7 @@
 #include "platform/PathMap.h"
 #include "platform/WindowsApi.h"
 #include "scripting/ObjectFactory.h"
-#include "scripting/host/XdgDirs.h"
+#include "platform/linux/XdgDirs.h"
 
 namespace velbrook {
 

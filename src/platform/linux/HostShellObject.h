@@ -2,8 +2,8 @@
 
 #include "platform/PathMap.h"
 #include "scripting/ShellObject.h"
-#include "scripting/host/RegistryHive.h"
-#include "scripting/host/XdgDirs.h"
+#include "platform/linux/RegistryHive.h"
+#include "platform/linux/XdgDirs.h"
 
 namespace velbrook {
 

@@ -1,4 +1,4 @@
-#include "scripting/host/RegistryHive.h"
+#include "platform/linux/RegistryHive.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,9 +1,9 @@
-#include "scripting/host/HostShellObject.h"
+#include "platform/linux/HostShellObject.h"
 
 #include <filesystem>
 
 #include "common/PathText.h"
-#include "scripting/host/DesktopEntryShortcut.h"
+#include "platform/linux/DesktopEntryShortcut.h"
 
 namespace velbrook {
 
