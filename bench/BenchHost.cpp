@@ -49,7 +49,8 @@ std::uintmax_t MakeLibrary(const fs::path& root, int files, int folders, std::si
 std::uintmax_t MakeUniformLibrary(const fs::path& root, int files, int folders, std::size_t bytes) {
     const std::vector<char> data(bytes, 'u');
     for (int i = 0; i < files; ++i) {
-        const fs::path path = root / ("Artist " + std::to_string(i % folders)) / ("Album " + std::to_string(i % folders));
+        const fs::path path =
+            root / ("Artist " + std::to_string(i % folders)) / ("Album " + std::to_string(i % folders));
         fs::create_directories(path);
         std::ofstream(path / ("Song " + std::to_string(i) + ".mp3"), std::ios::binary)
             .write(data.data(), static_cast<std::streamsize>(bytes));

@@ -9,12 +9,12 @@
 
 #include "common/StopFlag.h"
 #include "copy_engine/Engine.h"
-#include "copy_engine/RunOutcome.h"
 #include "copy_engine/RandomDraw.h"
+#include "copy_engine/RunOutcome.h"
+#include "platform/linux/HostObjectFactory.h"
 #include "platform/linux/HostWindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
 #include "platform/linux/LogindPowerActions.h"
-#include "platform/linux/HostObjectFactory.h"
 
 namespace velbrook::bench {
 

@@ -54,15 +54,15 @@ int main(int argc, char** argv) {
         Shell("rm -f '" + card.string() + "'/*");
         // sync of a file on the card is an fsync, the flush a FUSE driver hears of (sync -f is not).
         cp.push_back(Seconds([&] {
-            Shell("find '" + library.string() + "' -type f -exec cp -t '" + card.string() + "' {} + && sync \"$(find '" +
-                  card.string() + "' -type f | head -1)\"");
+            Shell("find '" + library.string() + "' -type f -exec cp -t '" + card.string() +
+                  "' {} + && sync \"$(find '" + card.string() + "' -type f | head -1)\"");
         }));
     }
     Shell("rm -f '" + card.string() + "'/*");
 
     const double megabytes = static_cast<double>(bytes) / (1 << 20);
-    std::printf("library: %d files in %d folders, %.0f MB; %s card; medians of 5 runs\n", files, files / 10,
-                megabytes, mounted->Kind().c_str());
+    std::printf("library: %d files in %d folders, %.0f MB; %s card; medians of 5 runs\n", files, files / 10, megabytes,
+                mounted->Kind().c_str());
     std::printf("%-34s %12s %12s %8s\n", "", "velbrook", "reference", "ratio");
     std::printf("%-34s %10.3f s %10.3f s %8.2f\n", "scan (engine alone) vs find", Median(scan), Median(find),
                 Median(scan) / Median(find));

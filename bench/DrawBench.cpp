@@ -65,8 +65,8 @@ int main() {
     const DrawResult small = Measure(work, 10000);
     const DrawResult large = Measure(work, 100000);
     std::printf("%-36s %12s %12s %8s\n", "whole run, every draw refused", "10,000", "100,000", "ratio");
-    std::printf("%-36s %9.0f ns %9.0f ns %8.2f\n", "time per draw", small.nanosecondsPerDraw,
-                large.nanosecondsPerDraw, large.nanosecondsPerDraw / small.nanosecondsPerDraw);
+    std::printf("%-36s %9.0f ns %9.0f ns %8.2f\n", "time per draw", small.nanosecondsPerDraw, large.nanosecondsPerDraw,
+                large.nanosecondsPerDraw / small.nanosecondsPerDraw);
     std::printf("%-36s %9.1f MB %9.1f MB\n", "peak memory of the process", small.peakMegabytes, large.peakMegabytes);
     std::printf("log n growth from 10,000 to 100,000 gives a ratio of 1.25; a walk of the pools gives 10\n");
     return 0;

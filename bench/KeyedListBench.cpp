@@ -14,7 +14,8 @@ double NanosecondsPerDraw(int count) {
     velbrook::KeyedList first;
     velbrook::KeyedList second;
     for (int i = 0; i < count; ++i) {
-        const std::string path = "D:\\Music\\Artist " + std::to_string(i % 997) + "\\Track " + std::to_string(i) + ".mp3";
+        const std::string path =
+            "D:\\Music\\Artist " + std::to_string(i % 997) + "\\Track " + std::to_string(i) + ".mp3";
         first.Add(path, "\\" + path);
         second.Add(path, "\\" + path);
     }

@@ -85,12 +85,12 @@ ProgramRun RunProgram(const Options& options, const fs::path& work) {
         ::execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
         std::_Exit(127);
     }
-    const std::string window =
-        Output("xdotool search --sync --onlyvisible --pid " + std::to_string(child) + " --name '^Velbrook 1.0$' | head -1");
+    const std::string window = Output("xdotool search --sync --onlyvisible --pid " + std::to_string(child) +
+                                      " --name '^Velbrook 1.0$' | head -1");
     const std::string height = Output("xdotool getwindowgeometry " + window + " | sed -n 's/.*x\\([0-9]*\\)$/\\1/p'");
     // "Copy files" spans the window's width just above its bottom edge.
-    const std::string click = "xdotool mousemove --window " + window + " 262 " + std::to_string(std::stoi(height) - 18) +
-                              " click 1";
+    const std::string click =
+        "xdotool mousemove --window " + window + " 262 " + std::to_string(std::stoi(height) - 18) + " click 1";
     const auto start = std::chrono::steady_clock::now();
     Shell(click);
     int status = 0;
@@ -117,11 +117,11 @@ int Throughput(const Options& options) {
     const fs::path library = work / "library";
     const bool big = options.shape == "big";
     const int files = big ? 256 : 2000;
-    const std::uintmax_t bytes = big ? MakeUniformLibrary(library, files, 26, 4 << 20)
-                                     : MakeLibrary(library, files, files / 10, 256 * 1024);
+    const std::uintmax_t bytes =
+        big ? MakeUniformLibrary(library, files, 26, 4 << 20) : MakeLibrary(library, files, files / 10, 256 * 1024);
     const fs::path card = work / "card";
-    const auto mounted = velbrook::test::MakeCard(options.card, card.string(), (work / "card.img").string(),
-                                                  bytes * 5 / 4 + (64 << 20));
+    const auto mounted =
+        velbrook::test::MakeCard(options.card, card.string(), (work / "card.img").string(), bytes * 5 / 4 + (64 << 20));
     if (!mounted->Ready()) {
         std::printf("skipped: %s card not available: %s\n", options.card.c_str(), mounted->Reason().c_str());
         return 0;
@@ -130,7 +130,8 @@ int Throughput(const Options& options) {
     const double megabytes = static_cast<double>(bytes) / (1 << 20);
     const std::string flush = options.card == "exfat" ? "sync \"$(find '" + card.string() + "' -type f | head -1)\""
                                                       : "sync -f '" + card.string() + "'";
-    const std::string command = "find '" + library.string() + "' -type f -exec cp -t '" + card.string() + "' {} + && " + flush;
+    const std::string command =
+        "find '" + library.string() + "' -type f -exec cp -t '" + card.string() + "' {} + && " + flush;
     const auto timeProgram = [&] {
         Shell("rm -f '" + card.string() + "'/*");
         const double seconds = RunProgram(options, work).seconds;
@@ -209,14 +210,21 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const std::string next = i + 1 < argc ? argv[i + 1] : "";
-        if (arg == "--program") options.program = next, ++i;
-        else if (arg == "--card") options.card = next, ++i;
-        else if (arg == "--shape") options.shape = next, ++i;
-        else if (arg == "--pairs") options.pairs = std::stoi(next), ++i;
-        else if (arg == "--memory") options.memory = true;
+        if (arg == "--program")
+            options.program = next, ++i;
+        else if (arg == "--card")
+            options.card = next, ++i;
+        else if (arg == "--shape")
+            options.shape = next, ++i;
+        else if (arg == "--pairs")
+            options.pairs = std::stoi(next), ++i;
+        else if (arg == "--memory")
+            options.memory = true;
     }
     if (options.program.empty() || !std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "usage: bench_program --program PATH [--card tmpfs|exfat] [--shape big|songs] [--memory]; needs DISPLAY\n");
+        std::fprintf(
+            stderr,
+            "usage: bench_program --program PATH [--card tmpfs|exfat] [--shape big|songs] [--memory]; needs DISPLAY\n");
         return 2;
     }
     return options.memory ? Memory(options) : Throughput(options);

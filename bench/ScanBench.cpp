@@ -10,8 +10,8 @@
 #include "BenchView.h"
 #include "copy_engine/RandomDraw.h"
 #include "copy_engine/SourceScan.h"
-#include "main_window/QtDesktopServices.h"
 #include "main_window/MainWindow.h"
+#include "main_window/QtDesktopServices.h"
 
 namespace fs = std::filesystem;
 using namespace velbrook;

@@ -63,10 +63,9 @@ int Traced(int files) {
 
 // Opening, moving, flushing and renaming a song's data, and closing its files.
 bool MovesData(const std::string& call) {
-    static const std::set<std::string> data = {"openat",   "open",      "close",   "read",      "write",
-                                               "pread64",  "pwrite64",  "sendfile", "copy_file_range",
-                                               "fdatasync", "fsync",    "syncfs",  "rename",    "renameat",
-                                               "renameat2", "lseek"};
+    static const std::set<std::string> data = {
+        "openat",          "open",      "close", "read",   "write",  "pread64",  "pwrite64",  "sendfile",
+        "copy_file_range", "fdatasync", "fsync", "syncfs", "rename", "renameat", "renameat2", "lseek"};
     return data.contains(call);
 }
 

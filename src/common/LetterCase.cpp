@@ -47,8 +47,10 @@ char32_t NextChar(std::string_view text, std::size_t& i) {
         ++i;
         return lead;
     }
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
     bool valid = length > 0 && i + length <= text.size();
     char32_t c = lead & (0x7F >> length);
     for (std::size_t k = 1; valid && k < length; ++k) {

@@ -24,7 +24,8 @@ std::string TrimSpaces(std::string_view text) {
 
 std::string WithoutWindowsExtension(std::string_view fileName) {
     constexpr std::string_view kExe = ".exe";
-    const bool exe = fileName.size() > kExe.size() && EqualsIgnoringCase(fileName.substr(fileName.size() - kExe.size()), kExe);
+    const bool exe =
+        fileName.size() > kExe.size() && EqualsIgnoringCase(fileName.substr(fileName.size() - kExe.size()), kExe);
     return std::string(exe ? fileName.substr(0, fileName.size() - kExe.size()) : fileName);
 }
 

@@ -11,7 +11,10 @@ std::unique_ptr<Engine> Engine::Create(RunView& view, StopFlag& stop, WindowsApi
 
 Engine::Engine(RunView& view, StopFlag& stop, WindowsApi& api, std::unique_ptr<FileSystemObject> ownFileSystem,
                RandomDraw& random)
-    : fileSystem(std::move(ownFileSystem)), context{view, stop, api, *fileSystem}, capacity(context, group),
-      transfer(context, group), run(context, capacity, transfer, group, random) {}
+    : fileSystem(std::move(ownFileSystem)),
+      context{view, stop, api, *fileSystem},
+      capacity(context, group),
+      transfer(context, group),
+      run(context, capacity, transfer, group, random) {}
 
 }  // namespace velbrook

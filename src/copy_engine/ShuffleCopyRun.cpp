@@ -34,7 +34,12 @@ bool MeansSourceDiskGone(int error) {
 
 ShuffleCopyRun::ShuffleCopyRun(EngineContext& context, Capacity& capacity, FileTransfer& transfer, CommitGroup& group,
                                RandomDraw& random)
-    : context_(context), capacity_(capacity), transfer_(transfer), group_(group), random_(random), scan_(context),
+    : context_(context),
+      capacity_(capacity),
+      transfer_(transfer),
+      group_(group),
+      random_(random),
+      scan_(context),
       survey_(context, capacity, transfer) {}
 
 bool ShuffleCopyRun::CollectionHasKey(const KeyedList& list, const std::string& key) { return list.HasKey(key); }

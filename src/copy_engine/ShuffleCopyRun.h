@@ -32,7 +32,8 @@ public:
     static bool CollectionHasKey(const KeyedList& list, const std::string& key);
     // The prepared exclusion patterns for an exclusion text and source folder;
     // the source folder's own wildcard characters stand for themselves.
-    static std::vector<std::string> PrepareExclusions(const std::string& exclusionText, const std::string& sourceFolder);
+    static std::vector<std::string> PrepareExclusions(const std::string& exclusionText,
+                                                      const std::string& sourceFolder);
 
 private:
     enum class DrawOutcome { Continue, Full, Stopped };

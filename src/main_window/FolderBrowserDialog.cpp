@@ -62,8 +62,8 @@ void FolderBrowserDialog::AddDrives() {
         QTreeWidgetItem* drive = AddItem(nullptr, root, true);
         drive->setText(0, DriveCaption(root, type));
         const auto icon = type == DRIVE_REMOVABLE ? QStyle::SP_DriveFDIcon
-                        : type == DRIVE_REMOTE    ? QStyle::SP_DriveNetIcon
-                        : type == DRIVE_CDROM     ? QStyle::SP_DriveCDIcon
+                          : type == DRIVE_REMOTE  ? QStyle::SP_DriveNetIcon
+                          : type == DRIVE_CDROM   ? QStyle::SP_DriveCDIcon
                                                   : QStyle::SP_DriveHDIcon;
         drive->setIcon(0, style()->standardIcon(icon));
     }
@@ -113,7 +113,8 @@ bool FolderBrowserDialog::Select(const std::string& path) {
     if (path.size() < 2 || path[1] != ':') return false;
     QTreeWidgetItem* current = nullptr;
     for (int i = 0; i < tree_.topLevelItemCount(); ++i) {
-        if (EqualsIgnoringCase(PathOf(tree_.topLevelItem(i)).substr(0, 2), path.substr(0, 2))) current = tree_.topLevelItem(i);
+        if (EqualsIgnoringCase(PathOf(tree_.topLevelItem(i)).substr(0, 2), path.substr(0, 2)))
+            current = tree_.topLevelItem(i);
     }
     if (!current) return false;
     std::size_t start = 3;

@@ -6,17 +6,17 @@
 namespace velbrook {
 
 std::string FolderPicker::BrowseForFolder(QWidget* owner, const std::string& title, const std::string& initialPath,
-                                           std::uint32_t flags) {
+                                          std::uint32_t flags) {
     return Browse(owner, title, initialPath, flags);
 }
 
 std::string FolderPicker::BrowseForFolderOrFile(QWidget* owner, const std::string& title,
-                                                 const std::string& initialPath, std::uint32_t flags) {
+                                                const std::string& initialPath, std::uint32_t flags) {
     return Browse(owner, title, initialPath, flags | BIF_BROWSEINCLUDEFILES);
 }
 
 std::string FolderPicker::Browse(QWidget* owner, const std::string& title, const std::string& initialPath,
-                                  std::uint32_t flags) {
+                                 std::uint32_t flags) {
     initialPath_ = initialPath;
     const auto fso = factory_.CreateFileSystemObject(kFileSystemProgId);
     if (!fso) return {};

@@ -15,8 +15,10 @@ std::size_t SequenceAt(std::string_view bytes, std::size_t i, char32_t& codePoin
         codePoint = lead;
         return 1;
     }
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
     if (length == 0 || i + length > bytes.size()) return 0;
     char32_t value = lead & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k) {

@@ -17,8 +17,6 @@ namespace {
 // Places are given in twips; 15 twips are one pixel at 96 dots per inch.
 QRect Twips(int left, int top, int width, int height) { return {left / 15, top / 15, width / 15, height / 15}; }
 
-
-
 }  // namespace
 
 MainWindow::MainWindow(MainWindowServices services)
@@ -41,7 +39,9 @@ void MainWindow::CreateControls() {
     setCentralWidget(&central_);
     central_.setFixedSize(8325 / 15, 6585 / 15);
 
-    const auto name = [](QObject& control, const char* objectName) { control.setObjectName(QLatin1String(objectName)); };
+    const auto name = [](QObject& control, const char* objectName) {
+        control.setObjectName(QLatin1String(objectName));
+    };
     name(sourceHeading_, "lblSource");
     name(sourceFolder_, "lblFolder");
     name(pickSource_, "btnRef");
@@ -68,10 +68,10 @@ void MainWindow::CreateControls() {
         "Source Folder:Mp3 and Wma files in the following folder are copied into the destination folder."));
     sourceFolder_.setText(QStringLiteral("sFolder"));
     pickSource_.setText(QStringLiteral("..."));
-    exclusionHeading_.setText(QStringLiteral(
-        "Do not copy the files whose path matches the following path.(use wild card *?# )"));
-    exclusionHelp_.setText(QStringLiteral(
-        "(Use '/' as a delimiter to specifty multiple path. e.g. *abc*.wma/*def*.mp3/*Voicerec\\*.* )"));
+    exclusionHeading_.setText(
+        QStringLiteral("Do not copy the files whose path matches the following path.(use wild card *?# )"));
+    exclusionHelp_.setText(
+        QStringLiteral("(Use '/' as a delimiter to specifty multiple path. e.g. *abc*.wma/*def*.mp3/*Voicerec\\*.* )"));
     pickExclusion_.setText(QStringLiteral("..."));
     destinationHeading_.setText(QStringLiteral("Destination Folder:Specify a folder on a removal disk drive."));
     destinationFolder_.setText(QStringLiteral("sFolder"));
@@ -135,8 +135,7 @@ void MainWindow::CreateMenus() {
     entry(fileMenu_, webSiteAction_, "mnuWebSite", "&Website");
     entry(fileMenu_, exitAction_, "mnuExit", "&Exit");
     entry(toolMenu_, desktopShortcutAction_, "mnuMakeShortCutOnDesktop", "Make a shortcut on &Desktop");
-    entry(toolMenu_, menuShortcutAction_, "mnuMakeShortcutInStartProgram",
-          "Make a shortcut in '&Start->Program' menu");
+    entry(toolMenu_, menuShortcutAction_, "mnuMakeShortcutInStartProgram", "Make a shortcut in '&Start->Program' menu");
     entry(toolMenu_, deleteMenuShortcutAction_, "mnuDeleteShortcutInStartProgram",
           "D&elete the shortcut in 'Start->Program' menu");
     entry(toolMenu_, lastRunReportAction_, "mnuLastRunReport", "Last run report…");
@@ -156,10 +155,8 @@ void MainWindow::ConnectHandlers() {
     connect(&openDestination_, &QPushButton::clicked, this, [this] { OpenDestination(); });
     connect(&webSiteAction_, &QAction::triggered, this, [this] { OpenWebSite(); });
     connect(&desktopShortcutAction_, &QAction::triggered, this, [this] { MakeDesktopShortcut(); });
-    connect(&menuShortcutAction_, &QAction::triggered, this,
-            [this] { MakeMenuShortcut(); });
-    connect(&deleteMenuShortcutAction_, &QAction::triggered, this,
-            [this] { DeleteMenuShortcut(); });
+    connect(&menuShortcutAction_, &QAction::triggered, this, [this] { MakeMenuShortcut(); });
+    connect(&deleteMenuShortcutAction_, &QAction::triggered, this, [this] { DeleteMenuShortcut(); });
     connect(&lastRunReportAction_, &QAction::triggered, this, [this] { OpenLastRunReport(); });
 }
 
@@ -171,15 +168,15 @@ bool MainWindow::Load() {
     }
     if (!CreateFileSystemObject()) {
         ShowMessage(QStringLiteral("Sorry, but this program can not run on this computer.\r\n"
-                              "(Failed to create an instance of 'Scripting.FileSystemObject')"),
-               true);
+                                   "(Failed to create an instance of 'Scripting.FileSystemObject')"),
+                    true);
         EndProgram();
         return false;
     }
     if (!settings_.CreateShellObject()) {
         ShowMessage(QStringLiteral("Sorry, but this program can not run on this computer.\r\n"
-                              "(Failed to create an instance of 'WScript.Shell')"),
-               true);
+                                   "(Failed to create an instance of 'WScript.Shell')"),
+                    true);
         EndProgram();
         return false;
     }
@@ -218,8 +215,8 @@ int MainWindow::ReadListPosition(std::int32_t number, int entries) {
 
 void MainWindow::InitControls() {
     whenFinished_.addItems({QStringLiteral("Do Nothing."), QStringLiteral("Terminate the program."),
-                                    QStringLiteral("Terminate the program and make Windows stand-by if possible."),
-                                    QStringLiteral("Terminate the program and turn off PC if possible.")});
+                            QStringLiteral("Terminate the program and make Windows stand-by if possible."),
+                            QStringLiteral("Terminate the program and turn off PC if possible.")});
     whenFinished_.setCurrentIndex(ReadListPosition(2, whenFinished_.count()));
     // A stored folder under a card's mount folder shows, and works, as the card's letter.
     sourceFolder_.setText(ToQString(services_.api.NormalizePathText(settings_.ReadSetting(0, ""))));
@@ -228,9 +225,10 @@ void MainWindow::InitControls() {
     exclusions_.setPlainText(ToQString(storedExclusions_));
     storedExclusionsShown_ = exclusions_.toPlainText();
     destinationFolder_.setText(ToQString(services_.api.NormalizePathText(settings_.ReadSetting(1, ""))));
-    if (!IsValidFolder(DestinationFolderText(), FileSystem())) destinationFolder_.setText(ToQString(GetDefaultDestinationFolder()));
+    if (!IsValidFolder(DestinationFolderText(), FileSystem()))
+        destinationFolder_.setText(ToQString(GetDefaultDestinationFolder()));
     beforeCopying_.addItems({QStringLiteral("Detect music files in the destination folder and delete them."),
-                                 QStringLiteral("Detect music files in the destination folder.")});
+                             QStringLiteral("Detect music files in the destination folder.")});
     beforeCopying_.setCurrentIndex(ReadListPosition(4, beforeCopying_.count()));
 }
 
@@ -311,7 +309,9 @@ void MainWindow::RepaintStatus() {
     status_.repaint();
 }
 
-void MainWindow::ShowMessage(const QString& text, bool critical) { services_.desktop.ShowMessage(this, text, critical); }
+void MainWindow::ShowMessage(const QString& text, bool critical) {
+    services_.desktop.ShowMessage(this, text, critical);
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();

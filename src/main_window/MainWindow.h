@@ -16,10 +16,10 @@
 #include "copy_engine/RunOutcome.h"
 #include "copy_engine/RunView.h"
 #include "main_window/DesktopServices.h"
+#include "main_window/FolderPicker.h"
 #include "platform/PowerActions.h"
 #include "platform/WindowsApi.h"
 #include "scripting/ObjectFactory.h"
-#include "main_window/FolderPicker.h"
 #include "settings/Settings.h"
 
 namespace velbrook {

@@ -4,8 +4,8 @@
 #include "common/PathText.h"
 #include "common/Wildcard.h"
 #include "copy_engine/RunReport.h"
-#include "main_window/MainWindow.h"
 #include "main_window/LosslessText.h"
+#include "main_window/MainWindow.h"
 
 namespace velbrook {
 
@@ -19,7 +19,6 @@ constexpr std::int16_t kProgramsFolder = 2;
 constexpr const char* kOver = "The process is over.";
 
 enum FinishingAction { kDoNothing = 0, kTerminate = 1, kStandBy = 2, kPowerOff = 3 };
-
 
 }  // namespace
 
@@ -76,12 +75,8 @@ void MainWindow::SaveRunReport(const RunOutcome& outcome) {
 
 void MainWindow::PerformFinishingAction() {
     switch (whenFinished_.currentIndex()) {
-        case kDoNothing:
-            SetStatus(kOver);
-            return;
-        case kTerminate:
-            SaveSettingsAndRelease();
-            return EndProgram();
+        case kDoNothing: SetStatus(kOver); return;
+        case kTerminate: SaveSettingsAndRelease(); return EndProgram();
         case kStandBy:
             hide();
             services_.power.Suspend();
@@ -92,8 +87,7 @@ void MainWindow::PerformFinishingAction() {
             services_.power.PowerOff();
             SaveSettingsAndRelease();
             return EndProgram();
-        default:
-            return;
+        default: return;
     }
 }
 
@@ -115,8 +109,8 @@ void MainWindow::PickSource() {
     const std::string oldSource = SourceFolderText();
     std::string result;
     TryStep([&] {
-        result = picker_.BrowseForFolder(this, "Specify the source folder.", StartPathFor(oldSource),
-                                             BIF_DONTGOBELOWDOMAIN);
+        result =
+            picker_.BrowseForFolder(this, "Specify the source folder.", StartPathFor(oldSource), BIF_DONTGOBELOWDOMAIN);
     });
     if (result.empty()) return;
     sourceFolder_.setText(ToQString(result));
@@ -127,8 +121,8 @@ void MainWindow::PickSource() {
 void MainWindow::PickDestination() {
     std::string result;
     TryStep([&] {
-        result = picker_.BrowseForFolder(this, "Specify the destination folder.",
-                                             StartPathFor(DestinationFolderText()), BIF_DONTGOBELOWDOMAIN);
+        result = picker_.BrowseForFolder(this, "Specify the destination folder.", StartPathFor(DestinationFolderText()),
+                                         BIF_DONTGOBELOWDOMAIN);
     });
     if (!result.empty()) {
         destinationFolder_.setText(ToQString(result));
@@ -143,10 +137,11 @@ void MainWindow::PickExclusion() {
     std::string result;
     TryStep([&] {
         result = picker_.BrowseForFolderOrFile(this, "Specify the path not to be copied.", StartPathFor(source),
-                                                   BIF_DONTGOBELOWDOMAIN);
+                                               BIF_DONTGOBELOWDOMAIN);
     });
     if (result.empty()) return;
-    if (!StartsWithIgnoringCase(result, prefix)) return ShowMessage(QStringLiteral("Specifty path in the source folder."));
+    if (!StartsWithIgnoringCase(result, prefix))
+        return ShowMessage(QStringLiteral("Specifty path in the source folder."));
     bool folder = false;
     TryStep([&] { folder = FileSystem().FolderExists(result); });
     // The picked names stand for themselves, even when they hold "#", "?", "*" or "[".

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "main_window/DesktopServices.h"
 #include <string>
+#include "main_window/DesktopServices.h"
 
 #include "platform/PathMap.h"
 

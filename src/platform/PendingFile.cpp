@@ -3,7 +3,9 @@
 namespace velbrook {
 
 PendingFile::PendingFile(WindowsApi& api, const std::string& destination)
-    : api_(api), destination_(destination), file_(api.CreateTemporaryBeside(destination)),
+    : api_(api),
+      destination_(destination),
+      file_(api.CreateTemporaryBeside(destination)),
       temporaryPath_(file_->Path()) {}
 
 PendingFile::~PendingFile() {

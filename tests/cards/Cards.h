@@ -41,7 +41,8 @@ private:
 // An exFAT image on a loop device, mounted through exfat-fuse as a player's card would be.
 class ExfatCard : public Card {
 public:
-    ExfatCard(const std::string& folder, const std::string& image, std::uint64_t bytes, const std::string& cluster = "");
+    ExfatCard(const std::string& folder, const std::string& image, std::uint64_t bytes,
+              const std::string& cluster = "");
     ~ExfatCard() override;
     bool Ready() const override { return mounted_; }
     std::string Reason() const override { return reason_; }

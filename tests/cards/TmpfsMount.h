@@ -26,7 +26,7 @@ private:
 }  // namespace velbrook::test
 
 // Skips the running test, with the reason, when the card could not be mounted.
-#define VELBROOK_REQUIRE_MOUNT(mount)                                                        \
-    do {                                                                                     \
+#define VELBROOK_REQUIRE_MOUNT(mount)                                                              \
+    do {                                                                                           \
         if (!(mount).Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << (mount).Reason(); \
     } while (false)

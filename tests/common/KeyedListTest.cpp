@@ -30,9 +30,19 @@ TEST(KeyedListTest, KeysIgnoreLetterCase) {
     EXPECT_EQ(list.Item("\\b.Wma"), "B.WMA");
     EXPECT_THROW(list.Add("b.wma", "\\b.wma"), KeyedListError);
     EXPECT_EQ(list.Count(), 1);
-    list.Add("\xC3\x9C" "ber.mp3", "\\\xC3\x9C" "ber.mp3");
-    EXPECT_TRUE(list.HasKey("\\\xC3\xBC" "ber.MP3")) << "letters beyond A to Z fold too";
-    EXPECT_THROW(list.Add("x", "\\\xC3\xBC" "BER.mp3"), KeyedListError);
+    list.Add(
+        "\xC3\x9C"
+        "ber.mp3",
+        "\\\xC3\x9C"
+        "ber.mp3");
+    EXPECT_TRUE(
+        list.HasKey("\\\xC3\xBC"
+                    "ber.MP3"))
+        << "letters beyond A to Z fold too";
+    EXPECT_THROW(list.Add("x",
+                          "\\\xC3\xBC"
+                          "BER.mp3"),
+                 KeyedListError);
 }
 
 TEST(KeyedListTest, EntriesWithoutKeyAndBadPositions) {

@@ -32,8 +32,8 @@ TEST_F(CapacityTest, FreeMegabytesFromClusterCounts) {
 }
 
 TEST_F(CapacityTest, HalvesRoundToEven) {
-    const std::pair<std::int64_t, std::int32_t> cases[] = {
-        {524288, 0}, {1572864, 2}, {2621440, 2}, {3670016, 4}, {1048576 + 1024, 1}, {0, 0}};
+    const std::pair<std::int64_t, std::int32_t> cases[] = {{524288, 0},  {1572864, 2},        {2621440, 2},
+                                                           {3670016, 4}, {1048576 + 1024, 1}, {0, 0}};
     for (const auto& [bytes, megabytes] : cases) {
         FreeBytes(bytes);
         EXPECT_EQ(capacity.GetFreeSpaceMB(), megabytes) << bytes << " bytes";

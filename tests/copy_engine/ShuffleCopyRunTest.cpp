@@ -12,8 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::EngineFixture;
-using test::TextOf;
 using test::ReadText;
+using test::TextOf;
 using test::WriteFile;
 
 constexpr const char* kNew = "Copying non-duplicable file...\r\n";
@@ -64,9 +64,15 @@ TEST_F(ShuffleCopyRunTest, NewNamesAreDrawnBeforeKnownOnes) {
 
 // Names on the card are known whatever the letter case, for letters of every script.
 TEST_F(ShuffleCopyRunTest, AccentedNamesDifferingInCaseAreKnown) {
-    WriteFile(Music() / "\xC3\xBC" "ber.mp3", 100, 1);
+    WriteFile(Music() /
+                  "\xC3\xBC"
+                  "ber.mp3",
+              100, 1);
     WriteFile(Music() / "new.mp3", 100, 2);
-    WriteFile(Card() / "\xC3\x9C" "BER.MP3", 10, 3);
+    WriteFile(Card() /
+                  "\xC3\x9C"
+                  "BER.MP3",
+              10, 3);
     view.processOnMemory = 1;
     run.CopyAll();
     const auto copies = Copies();
@@ -173,8 +179,8 @@ TEST_F(ShuffleCopyRunTest, ExclusionsAreNeverCopied) {
 
 TEST_F(ShuffleCopyRunTest, ExclusionPatternsArePreparedPerElement) {
     const auto patterns = ShuffleCopyRun::PrepareExclusions(" *live* /E:\\Old\\*//\\Live\\*", "D:\\Music");
-    EXPECT_EQ(patterns, (std::vector<std::string>{"D:\\Music\\*live*", "E:\\Old\\*", "D:\\Music\\",
-                                                  "D:\\Music\\\\Live\\*"}));
+    EXPECT_EQ(patterns,
+              (std::vector<std::string>{"D:\\Music\\*live*", "E:\\Old\\*", "D:\\Music\\", "D:\\Music\\\\Live\\*"}));
     EXPECT_TRUE(ShuffleCopyRun::PrepareExclusions("", "D:\\Music").empty());
     EXPECT_EQ(ShuffleCopyRun::PrepareExclusions("*", "E:\\"), std::vector<std::string>{"E:\\*"});
 }
@@ -359,10 +365,8 @@ TEST_F(CardSafetyTest, SourceReadErrorsEndTheRunOnlyWhenTheDiskIsFailing) {
         int badFiles;
         RunOutcome::End end;
     } cases[] = {
-        {EIO, 2, RunOutcome::End::Completed},
-        {EIO, 3, RunOutcome::End::Failed},
-        {EACCES, 4, RunOutcome::End::Completed},
-        {ENOTCONN, 1, RunOutcome::End::Failed},
+        {EIO, 2, RunOutcome::End::Completed},    {EIO, 3, RunOutcome::End::Failed},
+        {EACCES, 4, RunOutcome::End::Completed}, {ENOTCONN, 1, RunOutcome::End::Failed},
         {ESTALE, 1, RunOutcome::End::Failed},
     };
     for (const auto& [error, badFiles, end] : cases) {

@@ -91,7 +91,9 @@ void E2eFixture::ExpectFailedRun(const std::string& message) {
     EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("cmdStop"))->text(), QStringLiteral("&Stop"));
 }
 
-std::string E2eFixture::Status() const { return window->findChild<QLabel*>(QStringLiteral("lblStatus"))->text().toStdString(); }
+std::string E2eFixture::Status() const {
+    return window->findChild<QLabel*>(QStringLiteral("lblStatus"))->text().toStdString();
+}
 
 std::vector<std::string> E2eFixture::DestinationNames() const {
     std::vector<std::string> names;
@@ -127,7 +129,8 @@ void E2eFixture::ExpectCardFull(const std::vector<std::string>& excludedWords) c
     for (const auto& path : library.music) {
         if (!fs::exists(path)) continue;
         const std::string name = path.filename().string();
-        const bool onCard = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return EqualsIgnoringCase(n, name); });
+        const bool onCard =
+            std::any_of(names.begin(), names.end(), [&](const std::string& n) { return EqualsIgnoringCase(n, name); });
         const bool excluded = std::any_of(excludedWords.begin(), excludedWords.end(), [&](const std::string& word) {
             return FoldCase(path.string()).find(FoldCase(word)) != std::string::npos;
         });

@@ -7,14 +7,14 @@
 #include <memory>
 #include <set>
 
-#include "copy_engine/RandomDraw.h"
 #include "cards/Cards.h"
+#include "copy_engine/RandomDraw.h"
 #include "e2e/Library.h"
 #include "gui/RecordingDesktop.h"
 #include "main_window/MainWindow.h"
+#include "platform/linux/HostObjectFactory.h"
 #include "platform/linux/HostWindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
-#include "platform/linux/HostObjectFactory.h"
 #include "support/RecordingPower.h"
 #include "support/TempDir.h"
 

@@ -9,8 +9,8 @@ Library Library::Build(const std::filesystem::path& root, int songs, unsigned se
     const char* endings[] = {".mp3", ".MP3", ".wma", ".Wma", ".mp3"};
     for (int i = 0; i < songs; ++i) {
         const unsigned mix = seed * 7919u + static_cast<unsigned>(i) * 104729u;
-        const std::string folder = "Artist " + std::to_string(i % 7) + "/Album " + std::to_string(i % 3) +
-                                   (i % 11 == 0 ? "/Live" : "");
+        const std::string folder =
+            "Artist " + std::to_string(i % 7) + "/Album " + std::to_string(i % 3) + (i % 11 == 0 ? "/Live" : "");
         const std::size_t size = 8 * 1024 + mix % (260 * 1024);
         library.Add(folder + "/Song " + std::to_string(i) + endings[i % 5], size, mix);
     }

@@ -10,8 +10,8 @@
 
 #include "cards/TmpfsMount.h"
 #include "e2e/E2eFixture.h"
-#include "support/TestHost.h"
 #include "main_window/FolderBrowserDialog.h"
+#include "support/TestHost.h"
 
 namespace velbrook::test {
 namespace {
@@ -103,7 +103,8 @@ TEST_P(RunSafetyTest, DiskMountedMidRunNeverTakesTheCardsLetter) {
     };
     markRemovable(CardRoot());
     WriteText(dir.Path() / "config/velbrook/drives", "");
-    drives = std::make_unique<LiveDriveTable>(DriveSources{.sysRoot = sys.string(), .driveFile = dir / "config/velbrook/drives"});
+    drives = std::make_unique<LiveDriveTable>(
+        DriveSources{.sysRoot = sys.string(), .driveFile = dir / "config/velbrook/drives"});
     api = std::make_unique<HostWindowsApi>(*drives);
     factory = std::make_unique<HostObjectFactory>(*drives, *api, Dirs());
     const char letter = drives->ToText(CardRoot().string()).value_or("?").front();

@@ -19,9 +19,9 @@ using test::TextOf;
 class StubOpener {
 public:
     StubOpener() {
-        test::WriteText(dir.Path() / "bin/xdg-open",
-                        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + (dir / "args.tmp") +
-                            "\"\nmv \"" + (dir / "args.tmp") + "\" \"" + (dir / "args") + "\"\n");
+        test::WriteText(dir.Path() / "bin/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                                         (dir / "args.tmp") + "\"\nmv \"" + (dir / "args.tmp") +
+                                                         "\" \"" + (dir / "args") + "\"\n");
         fs::permissions(dir.Path() / "bin/xdg-open", fs::perms::owner_all);
         path_ = qgetenv("PATH");
         qputenv("PATH", QByteArray::fromStdString(dir / "bin") + ":" + path_);
@@ -66,7 +66,8 @@ TEST(QtDesktopServicesTest, TheGuideIsFoundAndOpened) {
     EXPECT_TRUE(fs::exists(fs::path(guide) / "docs/screenshot.png"));
     QtDesktopServices desktop(*host.drives, opener.dir / "last-run.txt", guide);
     const QString base = desktop.SiteBaseAddress();
-    EXPECT_TRUE(base.startsWith(QStringLiteral("file:///")) && base.endsWith(QStringLiteral("/"))) << base.toStdString();
+    EXPECT_TRUE(base.startsWith(QStringLiteral("file:///")) && base.endsWith(QStringLiteral("/")))
+        << base.toStdString();
     desktop.OpenWebPage(base + QStringLiteral("index.html"));
     EXPECT_EQ(opener.Arguments(), "file://" + guide + "/index.html\n");
     desktop.OpenWebPage(base + QStringLiteral("missing.html"));

@@ -3,12 +3,12 @@
 #include <QTreeWidget>
 #include <filesystem>
 
+#include "main_window/FolderBrowserDialog.h"
+#include "platform/linux/HostObjectFactory.h"
 #include "platform/linux/HostWindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
-#include "platform/linux/HostObjectFactory.h"
 #include "support/TempDir.h"
 #include "support/TestHost.h"
-#include "main_window/FolderBrowserDialog.h"
 
 namespace velbrook {
 namespace {
@@ -42,10 +42,11 @@ protected:
                   "24 22 0:22 / /sys rw - sysfs sysfs rw\n"
                   "25 22 0:5 / /dev rw - devtmpfs udev rw\n"
                   "26 22 0:25 / /run rw - tmpfs tmpfs rw\n"
-                  "40 22 8:17 / " + Card().string() + " rw - vfat /dev/sdb1 rw\n");
+                  "40 22 8:17 / " +
+                      Card().string() + " rw - vfat /dev/sdb1 rw\n");
         WriteText(dir.Path() / "drives", "");
-        drives = std::make_unique<LiveDriveTable>(DriveSources{dir / "mountinfo", sys.string(), dir / "drives",
-                                                               dir / "by-label"});
+        drives = std::make_unique<LiveDriveTable>(
+            DriveSources{dir / "mountinfo", sys.string(), dir / "drives", dir / "by-label"});
         api = std::make_unique<HostWindowsApi>(*drives);
         factory = std::make_unique<HostObjectFactory>(*drives, *api, XdgDirs{});
         fso = factory->CreateFileSystemObject(kFileSystemProgId);

@@ -10,12 +10,12 @@ namespace {
 TEST(LosslessTextTest, EveryByteSurvivesTheRoundTrip) {
     const std::string cases[] = {
         "C:\\Music\\Über Café",
-        "C:\\Music\\caf\xE9",              // Latin-1
-        "C:\\\xFF\xFE\x80",               // bytes that never start UTF-8
-        "C:\\\xED\xB2\x80",               // an encoded surrogate is not UTF-8 either
-        "C:\\\xC0\xAF",                   // an overlong slash
-        "C:\\\xF0\x9F\x8E\xB5 notes",     // outside the basic plane
-        "C:\\\xE2\x82",                   // cut short
+        "C:\\Music\\caf\xE9",          // Latin-1
+        "C:\\\xFF\xFE\x80",            // bytes that never start UTF-8
+        "C:\\\xED\xB2\x80",            // an encoded surrogate is not UTF-8 either
+        "C:\\\xC0\xAF",                // an overlong slash
+        "C:\\\xF0\x9F\x8E\xB5 notes",  // outside the basic plane
+        "C:\\\xE2\x82",                // cut short
         std::string("nul\0inside", 10),
     };
     for (const auto& bytes : cases) EXPECT_EQ(FromQString(ToQString(bytes)), bytes) << bytes;

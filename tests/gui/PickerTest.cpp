@@ -18,7 +18,9 @@ protected:
         ASSERT_TRUE(Load());
     }
     QString Exclusions() { return Control<QPlainTextEdit>("txtException").toPlainText(); }
-    void SetExclusions(const char* text) { Control<QPlainTextEdit>("txtException").setPlainText(QString::fromUtf8(text)); }
+    void SetExclusions(const char* text) {
+        Control<QPlainTextEdit>("txtException").setPlainText(QString::fromUtf8(text));
+    }
     std::string MusicText(const std::string& name) { return TextOf((Music() / name).string()); }
 };
 

@@ -22,7 +22,8 @@ TEST_F(StartupTest, FirstStartShowsTheDefaults) {
     EXPECT_EQ(Control<QComboBox>("cmbProcessOnMemory").currentText(),
               QStringLiteral("Detect music files in the destination folder and delete them."));
     EXPECT_TRUE(Control<QPlainTextEdit>("txtException").toPlainText().isEmpty());
-    EXPECT_TRUE(Text("lblFreeSpace").startsWith(QLatin1Char(' ')) && Text("lblFreeSpace").endsWith(QStringLiteral(" MB")));
+    EXPECT_TRUE(Text("lblFreeSpace").startsWith(QLatin1Char(' ')) &&
+                Text("lblFreeSpace").endsWith(QStringLiteral(" MB")));
     EXPECT_TRUE(desktop.messages.empty());
     EXPECT_FALSE(fs::exists(ValueFile(0).parent_path())) << "start-up writes nothing";
     EXPECT_TRUE(factory.writes.empty());

@@ -14,10 +14,10 @@
 
 #include "copy_engine/RandomDraw.h"
 #include "gui/RecordingDesktop.h"
+#include "main_window/FolderBrowserDialog.h"
 #include "main_window/MainWindow.h"
 #include "support/RecordingPower.h"
 #include "support/TestHost.h"
-#include "main_window/FolderBrowserDialog.h"
 
 namespace velbrook::test {
 

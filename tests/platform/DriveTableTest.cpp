@@ -20,11 +20,11 @@ class DriveFixture : public testing::Test {
 protected:
     void SetUp() override {
         Disk("pci/nvme0n1", "nvme0n1p2", "259:2", "0", "");
-        Disk("usb1/sdb", "sdb1", "8:17", "1", "");        // USB stick
-        Disk("usb2/sdc", "sdc1", "8:33", "0", "");        // USB hard disk
+        Disk("usb1/sdb", "sdb1", "8:17", "1", "");               // USB stick
+        Disk("usb2/sdc", "sdc1", "8:33", "0", "");               // USB hard disk
         Disk("mmc0/mmcblk0", "mmcblk0p1", "179:1", "0", "SD");   // SD card in a built-in slot
         Disk("mmc1/mmcblk1", "mmcblk1p1", "179:9", "0", "MMC");  // eMMC
-        Disk("usb3/sdd", "sdd1", "8:49", "1", "");        // SD card in a USB reader
+        Disk("usb3/sdd", "sdd1", "8:49", "1", "");               // SD card in a USB reader
         WriteText(dir.Path() / "mountinfo",
                   "22 1 259:2 / / rw,relatime - ext4 /dev/nvme0n1p2 rw\n"
                   "40 22 8:17 / /media/alice/STICK rw - vfat /dev/sdb1 rw\n"
@@ -78,8 +78,9 @@ TEST_F(DriveFixture, PinnedLettersComeFirstAndMalformedLinesAreSkipped) {
         "this is not a drive\n"
         "G: relative/path removable\n"
         "H: /somewhere floppy\n");
-    EXPECT_EQ(Describe(table),
-              "C=/(3) D=/srv/music files(3) E=/media/alice/STICK(2) F=/media/alice/READER(2) G=/media/alice/SDCARD(2) ");
+    EXPECT_EQ(
+        Describe(table),
+        "C=/(3) D=/srv/music files(3) E=/media/alice/STICK(2) F=/media/alice/READER(2) G=/media/alice/SDCARD(2) ");
     EXPECT_NE(warnings.str().find("drives:4: skipped"), std::string::npos) << warnings.str();
     EXPECT_NE(warnings.str().find("drives:5: skipped"), std::string::npos);
     EXPECT_NE(warnings.str().find("drives:6: skipped"), std::string::npos);
@@ -111,8 +112,9 @@ TEST_F(DriveFixture, ADiskKeepsItsLetterWhenAnotherIsMountedBeforeIt) {
     Disk("usb4/sde", "sde1", "8:65", "1", "");
     WriteText(dir.Path() / "mountinfo", ReadMountInfo() + "46 22 8:65 / /media/alice/AAA rw - vfat /dev/sde1 rw\n");
     const auto after = DriveTable::Build({dir / "mountinfo", dir / "sys", dir / "drives"}, warnings, &before);
-    EXPECT_EQ(Describe(after), "C=/(3) D=/media/alice/READER(2) E=/media/alice/SDCARD(2) F=/media/alice/STICK(2) "
-                               "G=/media/alice/AAA(2) ");
+    EXPECT_EQ(Describe(after),
+              "C=/(3) D=/media/alice/READER(2) E=/media/alice/SDCARD(2) F=/media/alice/STICK(2) "
+              "G=/media/alice/AAA(2) ");
 }
 
 // A run holds its card's letter: when the card goes, the letter stays empty
@@ -120,8 +122,9 @@ TEST_F(DriveFixture, ADiskKeepsItsLetterWhenAnotherIsMountedBeforeIt) {
 TEST_F(DriveFixture, AHeldLetterNeverMovesToAnotherDisk) {
     const auto before = Build();
     const Drive held = *before.Find('E');
-    WriteText(dir.Path() / "mountinfo", "22 1 259:2 / / rw,relatime - ext4 /dev/nvme0n1p2 rw\n"
-                                        "47 22 8:17 / /media/alice/SDCARD rw - vfat /dev/sdb1 rw\n");
+    WriteText(dir.Path() / "mountinfo",
+              "22 1 259:2 / / rw,relatime - ext4 /dev/nvme0n1p2 rw\n"
+              "47 22 8:17 / /media/alice/SDCARD rw - vfat /dev/sdb1 rw\n");
     const auto swapped = DriveTable::Build({dir / "mountinfo", dir / "sys", dir / "drives"}, warnings, &before, {held});
     EXPECT_EQ(swapped.Find('E'), nullptr) << Describe(swapped);
     EXPECT_EQ(swapped.Find('D')->hostRoot, "/media/alice/SDCARD") << "the other disk gets a free letter";

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cards/TmpfsMount.h"
 #include "platform/PendingFile.h"
 #include "platform/linux/LocaleId.h"
 #include "support/TestHost.h"
-#include "cards/TmpfsMount.h"
 
 namespace velbrook {
 namespace {
@@ -105,9 +105,7 @@ TEST(HostWindowsApiTest, PendingFileGetsItsNameOnlyOnCommit) {
         pending.Commit();
     }
     EXPECT_EQ(test::ReadText(dir / "song.mp3"), "abc");
-    {
-        PendingFile dropped(*host.api, TextOf(dir / "other.mp3"));
-    }
+    { PendingFile dropped(*host.api, TextOf(dir / "other.mp3")); }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator{}), 1);
 }
 
@@ -177,11 +175,12 @@ TEST(HostWindowsApiTest, SameOrInsideFollowsLinks) {
         const char* outer;
         bool inside;
     } cases[] = {
-        {"Music", "Music", true},     {"Music/Pop", "Music", true},  {"pop-link", "Music", true},
-        {"Musical", "Music", false},  {"Music", "Music/Pop", false}, {"missing", "Music", false},
+        {"Music", "Music", true},    {"Music/Pop", "Music", true},  {"pop-link", "Music", true},
+        {"Musical", "Music", false}, {"Music", "Music/Pop", false}, {"missing", "Music", false},
     };
     for (const auto& [inner, outer, inside] : cases) {
-        EXPECT_EQ(host.api->IsSameOrInside(TextOf(dir / inner), TextOf(dir / outer)), inside) << inner << " in " << outer;
+        EXPECT_EQ(host.api->IsSameOrInside(TextOf(dir / inner), TextOf(dir / outer)), inside)
+            << inner << " in " << outer;
     }
 }
 

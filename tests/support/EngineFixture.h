@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <memory>
 
+#include "cards/TmpfsMount.h"
 #include "common/StopFlag.h"
 #include "copy_engine/Engine.h"
 #include "copy_engine/RandomDraw.h"
 #include "support/FakeDisk.h"
 #include "support/ScriptedView.h"
 #include "support/TestHost.h"
-#include "cards/TmpfsMount.h"
 
 namespace velbrook::test {
 

@@ -14,7 +14,8 @@ TestHost::TestHost(const std::string& driveLines, std::set<std::string> refusedP
 }
 
 XdgDirs TestHost::Dirs() const {
-    return XdgDirs{home / "user", ConfigHome(), home / "user/.local/share", home / "user/.local/state", {home / "share"}};
+    return XdgDirs{
+        home / "user", ConfigHome(), home / "user/.local/share", home / "user/.local/state", {home / "share"}};
 }
 
 std::string TextOf(const std::string& hostPath) {

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/linux/HostObjectFactory.h"
 #include "platform/linux/HostWindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
-#include "platform/linux/HostObjectFactory.h"
 #include "support/TempDir.h"
 
 namespace velbrook::test {

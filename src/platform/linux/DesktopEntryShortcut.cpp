@@ -42,7 +42,8 @@ namespace fs = std::filesystem;
 
 bool HasThemeIcon(const fs::path& dataDir) {
     std::error_code error;
-    for (fs::directory_iterator size(dataDir / "icons/hicolor", error), end; !error && size != end; size.increment(error)) {
+    for (fs::directory_iterator size(dataDir / "icons/hicolor", error), end; !error && size != end;
+         size.increment(error)) {
         if (fs::exists(size->path() / "apps" / (std::string(kIconName) + ".png"))) return true;
     }
     return false;

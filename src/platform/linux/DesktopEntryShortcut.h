@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/PathMap.h"
-#include "scripting/ShellObject.h"
 #include "platform/linux/XdgDirs.h"
+#include "scripting/ShellObject.h"
 
 namespace velbrook {
 

@@ -21,15 +21,15 @@ namespace {
 struct Mount {
     std::string device;  // "major:minor"
     std::string mountPoint;
-    std::string type;    // the file system's type, as "vfat" or "proc"
+    std::string type;  // the file system's type, as "vfat" or "proc"
 };
 
 // File systems the kernel mounts for itself; they hold no user files.
 bool IsKernelType(const std::string& type) {
-    static const std::set<std::string> types = {"proc",     "sysfs",  "devtmpfs", "cgroup",   "cgroup2",
-                                                "securityfs", "debugfs", "tracefs", "pstore",  "bpf",
-                                                "configfs", "fusectl", "mqueue",   "hugetlbfs", "devpts",
-                                                "binfmt_misc", "autofs", "efivarfs", "nsfs"};
+    static const std::set<std::string> types = {"proc",        "sysfs",   "devtmpfs", "cgroup",    "cgroup2",
+                                                "securityfs",  "debugfs", "tracefs",  "pstore",    "bpf",
+                                                "configfs",    "fusectl", "mqueue",   "hugetlbfs", "devpts",
+                                                "binfmt_misc", "autofs",  "efivarfs", "nsfs"};
     return types.contains(type);
 }
 
@@ -39,9 +39,10 @@ char Upper(char c) { return static_cast<char>(UpperCase(static_cast<unsigned cha
 std::string Unescape(const std::string& field) {
     std::string out;
     for (std::size_t i = 0; i < field.size(); ++i) {
-        const bool octal = field[i] == '\\' && i + 3 < field.size() &&
-                           std::all_of(field.begin() + static_cast<long>(i) + 1, field.begin() + static_cast<long>(i) + 4,
-                                       [](char c) { return c >= '0' && c <= '7'; });
+        const bool octal =
+            field[i] == '\\' && i + 3 < field.size() &&
+            std::all_of(field.begin() + static_cast<long>(i) + 1, field.begin() + static_cast<long>(i) + 4,
+                        [](char c) { return c >= '0' && c <= '7'; });
         if (octal) {
             out += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
             i += 3;
@@ -151,7 +152,8 @@ std::vector<PinnedLine> ReadPinned(const std::string& driveFile, std::ostream& w
             const auto a = middle.find_first_not_of(" \t");
             if (a != std::string::npos) folder = middle.substr(a, middle.find_last_not_of(" \t") - a + 1);
         }
-        const bool letterOk = letter.size() == 2 && std::isalpha(static_cast<unsigned char>(letter[0])) && letter[1] == ':';
+        const bool letterOk =
+            letter.size() == 2 && std::isalpha(static_cast<unsigned char>(letter[0])) && letter[1] == ':';
         if (!letterOk || !type || folder.empty() || folder[0] != '/') {
             warnings << "velbrook: " << driveFile << ":" << number
                      << ": skipped; expected a line such as 'E: /media/alice/CARD removable'\n";
@@ -242,7 +244,8 @@ DriveTable DriveTable::Build(const DriveSources& sources, std::ostream& warnings
         const Drive* before = nullptr;
         if (previous) {
             for (const auto& drive : previous->drives_) {
-                if (!drive.pinned && drive.hostRoot == mount->mountPoint && drive.device == mount->device) before = &drive;
+                if (!drive.pinned && drive.hostRoot == mount->mountPoint && drive.device == mount->device)
+                    before = &drive;
             }
         }
         if (before && !taken.contains(before->letter)) {
@@ -265,7 +268,8 @@ DriveTable DriveTable::Build(const DriveSources& sources, std::ostream& warnings
 }
 
 const Drive* DriveTable::RootedAt(const std::string& hostPath) const {
-    const auto found = std::find_if(drives_.begin(), drives_.end(), [&](const Drive& d) { return d.hostRoot == hostPath; });
+    const auto found =
+        std::find_if(drives_.begin(), drives_.end(), [&](const Drive& d) { return d.hostRoot == hostPath; });
     return found == drives_.end() ? nullptr : &*found;
 }
 

@@ -33,10 +33,12 @@ std::int64_t HostByteFile::Length() {
 void HostByteFile::ReadAt(std::int64_t offset, std::span<std::byte> buffer) {
     std::size_t done = 0;
     while (done < buffer.size()) {
-        const auto got = ::pread(fd_.Get(), buffer.data() + done, buffer.size() - done, offset + static_cast<off_t>(done));
+        const auto got =
+            ::pread(fd_.Get(), buffer.data() + done, buffer.size() - done, offset + static_cast<off_t>(done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) Fail("Cannot read", errno);
-        if (got == 0) throw FileError("The file " + path_ + " became shorter while it was copied", ENODATA, true, !destination_);
+        if (got == 0)
+            throw FileError("The file " + path_ + " became shorter while it was copied", ENODATA, true, !destination_);
         done += static_cast<std::size_t>(got);
     }
 }
@@ -44,7 +46,8 @@ void HostByteFile::ReadAt(std::int64_t offset, std::span<std::byte> buffer) {
 void HostByteFile::WriteAt(std::int64_t offset, std::span<const std::byte> buffer) {
     std::size_t done = 0;
     while (done < buffer.size()) {
-        const auto put = ::pwrite(fd_.Get(), buffer.data() + done, buffer.size() - done, offset + static_cast<off_t>(done));
+        const auto put =
+            ::pwrite(fd_.Get(), buffer.data() + done, buffer.size() - done, offset + static_cast<off_t>(done));
         if (put < 0 && errno == EINTR) continue;
         if (put < 0) Fail("Cannot write", errno);
         done += static_cast<std::size_t>(put);

@@ -18,8 +18,9 @@ constexpr const char* kOffTheDisk =
 constexpr const char* kBusy = "Another Velbrook is already copying into the destination folder.";
 
 [[noreturn]] void Gone(const Drive& drive) {
-    throw FileError(std::string(1, drive.letter) + ": is no longer the disk the run started on; it was taken out or replaced",
-                    ENODEV, false);
+    throw FileError(
+        std::string(1, drive.letter) + ": is no longer the disk the run started on; it was taken out or replaced",
+        ENODEV, false);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include "platform/PathMap.h"
 #include "platform/WindowsApi.h"
-#include "scripting/ObjectFactory.h"
 #include "platform/linux/XdgDirs.h"
+#include "scripting/ObjectFactory.h"
 
 namespace velbrook {
 

@@ -33,7 +33,8 @@ void HostShellObject::regwrite(const std::string& name, const std::string& text)
 
 std::string HostShellObject::specialfolders(std::int16_t folder) {
     switch (folder) {
-        case 0: return AsText(dirs_.UserDir("XDG_DESKTOP_DIR", "Desktop").value_or(dirs_.home + "/Desktop"), "the desktop");
+        case 0:
+            return AsText(dirs_.UserDir("XDG_DESKTOP_DIR", "Desktop").value_or(dirs_.home + "/Desktop"), "the desktop");
         case 2: return AsText(dirs_.dataHome + "/applications", "the applications menu");
         default: throw ScriptingError("No special folder " + std::to_string(folder));
     }

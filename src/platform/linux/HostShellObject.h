@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/PathMap.h"
-#include "scripting/ShellObject.h"
 #include "platform/linux/RegistryHive.h"
 #include "platform/linux/XdgDirs.h"
+#include "scripting/ShellObject.h"
 
 namespace velbrook {
 

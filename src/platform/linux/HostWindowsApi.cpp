@@ -98,7 +98,8 @@ std::string DecodeLabel(const std::string& name) {
     std::string label;
     for (std::size_t i = 0; i < name.size(); ++i) {
         if (name.compare(i, 2, "\\x") == 0 && i + 3 < name.size() &&
-            std::isxdigit(static_cast<unsigned char>(name[i + 2])) && std::isxdigit(static_cast<unsigned char>(name[i + 3]))) {
+            std::isxdigit(static_cast<unsigned char>(name[i + 2])) &&
+            std::isxdigit(static_cast<unsigned char>(name[i + 3]))) {
             label += static_cast<char>(std::stoi(name.substr(i + 2, 2), nullptr, 16));
             i += 3;
         } else {
@@ -124,7 +125,8 @@ bool HostWindowsApi::GetVolumeInformationA(const std::string& root, std::string&
     const Drive* drive = RootDrive(root);
     if (!drive) return false;
     label.clear();
-    const std::string name = drive->device.empty() ? std::string{} : DeviceName(drives_.Sources().sysRoot, drive->device);
+    const std::string name =
+        drive->device.empty() ? std::string{} : DeviceName(drives_.Sources().sysRoot, drive->device);
     if (name.empty()) return true;
     std::error_code error;
     for (fs::directory_iterator entry(drives_.Sources().diskByLabel, error), end; !error && entry != end;
@@ -204,7 +206,8 @@ std::unique_ptr<ByteFile> HostWindowsApi::CreateTemporaryBeside(const std::strin
     const std::string host = HostPathOrThrow(beside, false);
     std::string pattern = fs::path(host).parent_path().string() + "/.velbrook-XXXXXX.tmp";
     UniqueFd fd(::mkostemps(pattern.data(), 4, O_CLOEXEC));
-    if (!fd) ThrowErrno("Cannot create a file beside", beside, errno, IsPerFileDestinationError(errno) && errno != EINVAL);
+    if (!fd)
+        ThrowErrno("Cannot create a file beside", beside, errno, IsPerFileDestinationError(errno) && errno != EINVAL);
     const auto text = drives_.ToText(pattern);
     if (!text) {
         ::unlink(pattern.c_str());

@@ -10,8 +10,7 @@
 namespace velbrook {
 
 LiveDriveTable::LiveDriveTable(DriveSources sources)
-    : sources_(std::move(sources)),
-      mountInfoWatch_(::open(sources_.mountInfo.c_str(), O_RDONLY | O_CLOEXEC)) {
+    : sources_(std::move(sources)), mountInfoWatch_(::open(sources_.mountInfo.c_str(), O_RDONLY | O_CLOEXEC)) {
     Rebuild();
 }
 

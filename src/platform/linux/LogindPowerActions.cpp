@@ -9,10 +9,9 @@ namespace {
 
 // Calls a logind manager method with interactive=false; the reply is not examined.
 void CallLogind(const char* method) {
-    auto call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"),
-                                               QStringLiteral("/org/freedesktop/login1"),
-                                               QStringLiteral("org.freedesktop.login1.Manager"),
-                                               QString::fromLatin1(method));
+    auto call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+        QStringLiteral("org.freedesktop.login1.Manager"), QString::fromLatin1(method));
     call << false;
     QDBusConnection::systemBus().call(call);
 }

@@ -1,9 +1,9 @@
 #include "platform/linux/XdgDirs.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 
 namespace velbrook {
 
