@@ -10,6 +10,11 @@ bool IsMusicPath(std::string_view path) {
     return EqualsIgnoringCase(ending, ".mp3") || EqualsIgnoringCase(ending, ".wma");
 }
 
-std::string NameKey(std::string_view name) { return "\\" + std::string(name); }
+std::string NameKey(std::string_view name) {
+    // Built by appending: GCC 12 warns falsely about "\" + std::string in release builds.
+    std::string key(1, '\');
+    key.append(name);
+    return key;
+}
 
 }  // namespace velbrook

@@ -310,7 +310,7 @@ void MainWindow::RepaintStatus() {
 }
 
 void MainWindow::ShowMessage(const QString& text, bool critical) {
-    services_.desktop.ShowMessage(this, text, critical);
+    services_.desktop.ShowMessage(FromQString(text), critical);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

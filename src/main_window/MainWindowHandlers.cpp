@@ -156,7 +156,7 @@ void MainWindow::OpenDestination() {
     bool valid = false;
     TryStep([&] { valid = IsValidFolder(destination, FileSystem()); });
     if (!valid) return ShowMessage(QStringLiteral("The destination folder does not exist."));
-    TryStep([&] { services_.desktop.OpenFolder(ToQString(destination)); });
+    TryStep([&] { services_.desktop.OpenFolder(destination); });
 }
 
 std::string MainWindow::ShortcutPath(std::int16_t specialFolder) {
@@ -188,8 +188,8 @@ void MainWindow::DeleteMenuShortcut() {
 void MainWindow::OpenLastRunReport() { services_.desktop.OpenRunReport(); }
 
 void MainWindow::OpenWebSite() {
-    const QString base = services_.desktop.SiteBaseAddress();
-    if (!base.isEmpty()) services_.desktop.OpenWebPage(base + QStringLiteral("index.html"));
+    const std::string base = services_.desktop.SiteBaseAddress();
+    if (!base.empty()) services_.desktop.OpenWebPage(base + "index.html");
 }
 
 }  // namespace velbrook

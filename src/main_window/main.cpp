@@ -3,11 +3,11 @@
 
 #include "copy_engine/RandomDraw.h"
 #include "main_window/MainWindow.h"
-#include "main_window/QtDesktopServices.h"
 #include "platform/linux/HostObjectFactory.h"
 #include "platform/linux/HostWindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
 #include "platform/linux/LogindPowerActions.h"
+#include "platform/linux/QtDesktopServices.h"
 
 int main(int argc, char* argv[]) {
     using namespace velbrook;

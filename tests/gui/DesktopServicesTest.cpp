@@ -5,7 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "main_window/QtDesktopServices.h"
+#include "platform/linux/QtDesktopServices.h"
 #include "support/TestHost.h"
 
 namespace velbrook {
@@ -48,7 +48,7 @@ TEST(QtDesktopServicesTest, FolderGoesToTheOpenerAsOneArgument) {
     const fs::path folder = opener.dir.Path() / "-a b'c\";$(touch pwned)";
     fs::create_directories(folder);
     QtDesktopServices desktop(*host.drives, opener.dir / "state/velbrook/last-run.txt", "");
-    desktop.OpenFolder(QString::fromStdString(TextOf(folder.string())));
+    desktop.OpenFolder(TextOf(folder.string()));
     const std::string arguments = opener.Arguments();
     ASSERT_FALSE(arguments.empty()) << "xdg-open was not called";
     EXPECT_EQ(arguments.find('\n'), arguments.size() - 1) << "exactly one argument: " << arguments;
@@ -65,14 +65,13 @@ TEST(QtDesktopServicesTest, TheGuideIsFoundAndOpened) {
     ASSERT_FALSE(guide.empty()) << "no guide beside " << program;
     EXPECT_TRUE(fs::exists(fs::path(guide) / "docs/screenshot.png"));
     QtDesktopServices desktop(*host.drives, opener.dir / "last-run.txt", guide);
-    const QString base = desktop.SiteBaseAddress();
-    EXPECT_TRUE(base.startsWith(QStringLiteral("file:///")) && base.endsWith(QStringLiteral("/")))
-        << base.toStdString();
-    desktop.OpenWebPage(base + QStringLiteral("index.html"));
+    const std::string base = desktop.SiteBaseAddress();
+    EXPECT_TRUE(base.starts_with("file:///") && base.ends_with("/")) << base;
+    desktop.OpenWebPage(base + "index.html");
     EXPECT_EQ(opener.Arguments(), "file://" + guide + "/index.html\n");
-    desktop.OpenWebPage(base + QStringLiteral("missing.html"));
-    desktop.OpenWebPage(QStringLiteral("ftp://example.org/x"));
-    desktop.OpenWebPage(QStringLiteral("https://example.org/"));
+    desktop.OpenWebPage(base + "missing.html");
+    desktop.OpenWebPage("ftp://example.org/x");
+    desktop.OpenWebPage("https://example.org/");
     EXPECT_EQ(opener.Arguments(), "https://example.org/\n") << "only pages that exist, and https, are opened";
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "main_window/DesktopServices.h"
+#include "platform/DesktopServices.h"
 
 namespace velbrook::test {
 
@@ -21,12 +21,10 @@ public:
     int reportOpened = 0;
     bool ended = false;
 
-    void ShowMessage(QWidget*, const QString& text, bool critical) override {
-        messages.push_back({text.toStdString(), critical});
-    }
-    void OpenFolder(const QString& folder) override { openedFolders.push_back(folder.toStdString()); }
-    void OpenWebPage(const QString& address) override { openedPages.push_back(address.toStdString()); }
-    QString SiteBaseAddress() override { return QStringLiteral("file:///usr/share/velbrook/guide/"); }
+    void ShowMessage(const std::string& text, bool critical) override { messages.push_back({text, critical}); }
+    void OpenFolder(const std::string& folder) override { openedFolders.push_back(folder); }
+    void OpenWebPage(const std::string& address) override { openedPages.push_back(address); }
+    std::string SiteBaseAddress() override { return "file:///usr/share/velbrook/guide/"; }
     void SaveRunReport(const std::string& report) override { reports.push_back(report); }
     void OpenRunReport() override { ++reportOpened; }
     void EndProgram() override { ended = true; }

@@ -1,5 +1,6 @@
-#include "main_window/QtDesktopServices.h"
+#include "platform/linux/QtDesktopServices.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -9,13 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "main_window/LosslessText.h"
-
 namespace velbrook {
 
-void QtDesktopServices::ShowMessage(QWidget* owner, const QString& text, bool critical) {
-    QMessageBox box(critical ? QMessageBox::Critical : QMessageBox::NoIcon, QStringLiteral("Velbrook"), text,
-                    QMessageBox::Ok, owner);
+void QtDesktopServices::ShowMessage(const std::string& text, bool critical) {
+    QMessageBox box(critical ? QMessageBox::Critical : QMessageBox::NoIcon, QStringLiteral("Velbrook"),
+                    QString::fromUtf8(text), QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }
 
@@ -28,21 +27,23 @@ void Open(const QString& target) { QProcess::startDetached(QStringLiteral("xdg-o
 
 }  // namespace
 
-void QtDesktopServices::OpenFolder(const QString& folder) {
-    const auto host = paths_.ToHost(FromQString(folder));
+void QtDesktopServices::OpenFolder(const std::string& folder) {
+    const auto host = paths_.ToHost(folder);
     if (host && host->starts_with('/')) Open(QString::fromLocal8Bit(QByteArray::fromStdString(*host)));
 }
 
-void QtDesktopServices::OpenWebPage(const QString& address) {
+void QtDesktopServices::OpenWebPage(const std::string& address) {
     // A page of the program's own guide, or a page on the web; nothing else.
-    const QUrl url(address);
+    const QUrl url(QString::fromStdString(address));
     const bool guidePage = url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile();
     if (guidePage || url.scheme() == QStringLiteral("https")) Open(url.toString(QUrl::FullyEncoded));
 }
 
-QString QtDesktopServices::SiteBaseAddress() {
+std::string QtDesktopServices::SiteBaseAddress() {
     if (guideFolder_.empty()) return {};
-    return QUrl::fromLocalFile(QString::fromStdString(guideFolder_) + QStringLiteral("/")).toString(QUrl::FullyEncoded);
+    return QUrl::fromLocalFile(QString::fromStdString(guideFolder_) + QStringLiteral("/"))
+        .toString(QUrl::FullyEncoded)
+        .toStdString();
 }
 
 std::string QtDesktopServices::FindGuideFolder(const std::string& programFolder) {

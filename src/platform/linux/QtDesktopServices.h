@@ -1,7 +1,7 @@
 #pragma once
 
 #include <string>
-#include "main_window/DesktopServices.h"
+#include "platform/DesktopServices.h"
 
 #include "platform/PathMap.h"
 
@@ -18,10 +18,10 @@ public:
     // ../share/velbrook/guide, or in the build folder for a build run in place.
     static std::string FindGuideFolder(const std::string& programFolder);
 
-    void ShowMessage(QWidget* owner, const QString& text, bool critical) override;
-    void OpenFolder(const QString& folder) override;
-    void OpenWebPage(const QString& address) override;
-    QString SiteBaseAddress() override;
+    void ShowMessage(const std::string& text, bool critical) override;
+    void OpenFolder(const std::string& folder) override;
+    void OpenWebPage(const std::string& address) override;
+    std::string SiteBaseAddress() override;
     void SaveRunReport(const std::string& report) override;
     void OpenRunReport() override;
     [[noreturn]] void EndProgram() override;
