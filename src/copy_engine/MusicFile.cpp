@@ -11,8 +11,8 @@ bool IsMusicPath(std::string_view path) {
 }
 
 std::string NameKey(std::string_view name) {
-    // Built by appending: GCC 12 warns falsely about "\" + std::string in release builds.
-    std::string key(1, '\');
+    // Built by appending: GCC 12 warns falsely about a literal + std::string in release builds.
+    std::string key(1, '\\');
     key.append(name);
     return key;
 }
