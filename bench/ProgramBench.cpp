@@ -62,17 +62,6 @@ void WriteProfile(const fs::path& work, const fs::path& library, const fs::path&
     fs::permissions(work / "runtime", fs::perms::owner_all);
 }
 
-std::string Output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
-        ::pclose(pipe);
-    }
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
-}
-
 // Starts the program, clicks "Copy files" once its window is up, and waits for it to end.
 ProgramRun RunProgram(const Options& options, const fs::path& work) {
     const pid_t child = ::fork();
@@ -85,9 +74,10 @@ ProgramRun RunProgram(const Options& options, const fs::path& work) {
         ::execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
         std::_Exit(127);
     }
-    const std::string window = Output("xdotool search --sync --onlyvisible --pid " + std::to_string(child) +
-                                      " --name '^Velbrook 1.0$' | head -1");
-    const std::string height = Output("xdotool getwindowgeometry " + window + " | sed -n 's/.*x\\([0-9]*\\)$/\\1/p'");
+    const std::string window = velbrook::test::CommandOutput(
+        "xdotool search --sync --onlyvisible --pid " + std::to_string(child) + " --name '^Velbrook 1.0$' | head -1");
+    const std::string height =
+        velbrook::test::CommandOutput("xdotool getwindowgeometry " + window + " | sed -n 's/.*x\\([0-9]*\\)$/\\1/p'");
     // "Copy files" spans the window's width just above its bottom edge.
     const std::string click =
         "xdotool mousemove --window " + window + " 262 " + std::to_string(std::stoi(height) - 18) + " click 1";

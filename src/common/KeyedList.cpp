@@ -32,19 +32,7 @@ void KeyedList::Remove(const std::string& key) { RemoveSlot(SlotOf(key)); }
 
 std::size_t KeyedList::SlotAt(std::int64_t position) const {
     if (position < 1 || position > live_) throw KeyedListError("Invalid position: " + std::to_string(position));
-    // Binary lifting: the slot whose prefix count of live entries reaches position.
-    std::size_t index = 0;
-    std::size_t step = 1;
-    while (step * 2 < tree_.size()) step *= 2;
-    std::int64_t remaining = position;
-    for (; step > 0; step /= 2) {
-        const std::size_t next = index + step;
-        if (next < tree_.size() && tree_[next] < remaining) {
-            index = next;
-            remaining -= tree_[next];
-        }
-    }
-    return index;
+    return counts_.SlotAt(position);
 }
 
 std::size_t KeyedList::SlotOf(const std::string& key) const {
@@ -60,28 +48,22 @@ void KeyedList::RemoveSlot(std::size_t slot) {
     entry.hasKey = false;
     std::string().swap(entry.item);
     std::string().swap(entry.key);
-    Bump(slot, -1);
+    counts_.Add(slot, -1);
     --live_;
 }
 
 void KeyedList::Append(Entry entry) {
-    if (entries_.size() + 1 >= tree_.size()) Grow();
+    if (entries_.size() >= counts_.Slots()) Grow();
     entries_.push_back(std::move(entry));
-    Bump(entries_.size() - 1, +1);
+    counts_.Add(entries_.size() - 1, +1);
     ++live_;
 }
 
 void KeyedList::Grow() {
-    const std::size_t capacity = tree_.size() < 16 ? 32 : tree_.size() * 2;
-    tree_.assign(capacity, 0);
+    counts_ = SlotCounts(counts_.Slots() < 16 ? 32 : counts_.Slots() * 2);
     for (std::size_t slot = 0; slot < entries_.size(); ++slot) {
-        if (!entries_[slot].live) continue;
-        for (std::size_t i = slot + 1; i < tree_.size(); i += i & (~i + 1)) ++tree_[i];
+        if (entries_[slot].live) counts_.Add(slot, +1);
     }
-}
-
-void KeyedList::Bump(std::size_t slot, std::int64_t delta) {
-    for (std::size_t i = slot + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] += delta;
 }
 
 }  // namespace velbrook

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/SlotCounts.h"
+
 namespace velbrook {
 
 struct KeyedListError : std::runtime_error {
@@ -19,7 +21,7 @@ struct KeyedListError : std::runtime_error {
 // the later ones down by one.
 //
 // Entries are only ever appended, so the list keeps them in insertion slots
-// and counts the live ones in a Fenwick tree: taking or removing the entry at
+// and counts the live ones (SlotCounts): taking or removing the entry at
 // a position costs O(log n) and a key lookup O(1), never a walk of the list.
 // Each key is stored once, in its entry; the index refers to it.
 class KeyedList {
@@ -56,10 +58,9 @@ private:
     void RemoveSlot(std::size_t slot);
     void Append(Entry entry);
     void Grow();
-    void Bump(std::size_t slot, std::int64_t delta);
 
-    std::deque<Entry> entries_;       // stable addresses: the index points into them
-    std::vector<std::int64_t> tree_;  // Fenwick tree over live flags, 1-based
+    std::deque<Entry> entries_;  // stable addresses: the index points into them
+    SlotCounts counts_;
     std::unordered_map<std::string_view, std::size_t, FoldedHash, FoldedEqual> slotByKey_;
     std::int64_t live_ = 0;
 };

@@ -19,6 +19,8 @@ constexpr UpperRow kUpperRows[] = {
 #include "common/UpperCaseTable.inc"
 };
 
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t c) {
     if (c >= kRawByteBase) {
         out += static_cast<char>(c - kRawByteBase);
@@ -38,8 +40,6 @@ void AppendUtf8(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
-
-}  // namespace
 
 char32_t NextChar(std::string_view text, std::size_t& i) {
     const auto lead = static_cast<unsigned char>(text[i]);

@@ -12,6 +12,8 @@ constexpr char32_t kRawByteBase = 0x110000;
 
 // The next character of UTF-8 text at `i`, which is advanced past it.
 char32_t NextChar(std::string_view text, std::size_t& i);
+// Appends a character as UTF-8; a raw byte (kRawByteBase + byte) as that byte.
+void AppendUtf8(std::string& out, char32_t c);
 
 // The simple uppercase mapping of a character, without regard to locale: the
 // way exFAT's up-case table (and Windows) compare names. Letters of every

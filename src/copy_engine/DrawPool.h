@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/SlotCounts.h"
+
 namespace velbrook {
 
 // One pool of the draw: a numbered list (from 1) of the scan's paths, given
@@ -23,10 +25,8 @@ public:
     void Remove(std::uint32_t index);
 
 private:
-    void Bump(std::uint32_t index, std::int32_t delta);
-
     std::vector<bool> live_;
-    std::vector<std::int32_t> tree_;  // 1-based
+    SlotCounts counts_;
     std::int64_t count_ = 0;
 };
 

@@ -14,7 +14,9 @@ namespace {
 
 bool Run(const std::string& command) { return std::system(("{ " + command + "; } >/dev/null 2>&1").c_str()) == 0; }
 
-std::string Output(const std::string& command) {
+}  // namespace
+
+std::string CommandOutput(const std::string& command) {
     std::string text;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[256];
@@ -24,8 +26,6 @@ std::string Output(const std::string& command) {
     while (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
 }
-
-}  // namespace
 
 void TmpfsCard::Detach() {
     ::umount2(folder_.c_str(), MNT_DETACH);
@@ -45,7 +45,7 @@ ExfatCard::ExfatCard(const std::string& folder, const std::string& image, std::u
         reason_ = "mkfs.exfat failed";
         return;
     }
-    loop_ = Output("losetup -f --show '" + image + "' 2>/dev/null");
+    loop_ = CommandOutput("losetup -f --show '" + image + "' 2>/dev/null");
     if (loop_.empty()) {
         reason_ = "no loop device could be attached (needs root)";
         return;

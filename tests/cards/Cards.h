@@ -63,6 +63,9 @@ private:
     std::string reason_;
 };
 
+// What a shell command prints, without its last line breaks.
+std::string CommandOutput(const std::string& command);
+
 std::unique_ptr<Card> MakeCard(const std::string& kind, const std::string& folder, const std::string& image,
                                std::uint64_t bytes);
 
