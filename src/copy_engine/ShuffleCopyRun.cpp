@@ -122,7 +122,6 @@ RunOutcome::End ShuffleCopyRun::Run() {
 
     // The source is scanned first: nothing on the card is deleted for a source
     // that cannot be read or holds no music.
-    found_ = PathStore();
     scan_.GetFiles(view.SourceFolderText(), found_);
     if (stop.raised) return End::Stopped;
     if (found_.Count() == 0) throw RunFailure(kNoMusic);

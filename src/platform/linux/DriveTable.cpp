@@ -196,7 +196,6 @@ DriveTable DriveTable::Build(const DriveSources& sources, std::ostream& warnings
     DriveTable table;
     const auto mounts = ReadMounts(sources.mountInfo);
     for (const auto& mount : mounts) {
-        table.mountPoints_.insert(mount.mountPoint);
         if (IsKernelType(mount.type)) table.kernelMounts_.insert(mount.mountPoint);
     }
 

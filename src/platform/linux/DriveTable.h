@@ -41,8 +41,6 @@ public:
 
     const std::vector<Drive>& Drives() const { return drives_; }
     const Drive* Find(char letter) const;
-    // Host folders where a file system is mounted, as read from mountinfo.
-    const std::set<std::string>& MountPoints() const { return mountPoints_; }
     // Mount points of the kernel's own file systems (proc, sysfs ...): no place for music.
     bool IsKernelMount(const std::string& hostPath) const { return kernelMounts_.contains(hostPath); }
     // The drive whose root is exactly this host folder, if any.
@@ -53,7 +51,6 @@ public:
 
 private:
     std::vector<Drive> drives_;
-    std::set<std::string> mountPoints_;
     std::set<std::string> kernelMounts_;
 };
 
