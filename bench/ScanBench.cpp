@@ -11,7 +11,7 @@
 #include "copy_engine/RandomDraw.h"
 #include "copy_engine/SourceScan.h"
 #include "main_window/MainWindow.h"
-#include "platform/linux/QtDesktopServices.h"
+#include "platform/qt/QtDesktopServices.h"
 
 namespace fs = std::filesystem;
 using namespace velbrook;

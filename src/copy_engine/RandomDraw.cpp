@@ -17,7 +17,11 @@ std::uint64_t Mix(std::uint64_t value) {
 std::int64_t SecondsSinceMidnight() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
     localtime_r(&now, &local);
+#endif
     return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
 }
 

@@ -27,7 +27,11 @@ constexpr int kSourceReadErrorLimit = 3;
 
 // Errors that say the source's disk itself is gone, whatever file was asked for.
 bool MeansSourceDiskGone(int error) {
-    return error == ENOTCONN || error == ENODEV || error == ENXIO || error == ESTALE;
+    if (error == ENOTCONN || error == ENODEV || error == ENXIO) return true;
+#ifdef ESTALE
+    if (error == ESTALE) return true;
+#endif
+    return false;
 }
 
 }  // namespace

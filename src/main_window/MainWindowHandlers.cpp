@@ -6,14 +6,13 @@
 #include "copy_engine/RunReport.h"
 #include "main_window/LosslessText.h"
 #include "main_window/MainWindow.h"
+#include "platform/HostNaming.h"
 
 namespace velbrook {
 
 namespace {
 
 constexpr const char* kProductName = "Velbrook";
-// A shortcut on Linux is a desktop entry.
-constexpr const char* kShortcutSuffix = ".desktop";
 constexpr std::int16_t kDesktopFolder = 0;
 constexpr std::int16_t kProgramsFolder = 2;
 constexpr const char* kOver = "The process is over.";
@@ -168,7 +167,8 @@ std::string MainWindow::ShortcutPath(std::int16_t specialFolder) {
 void MainWindow::MakeShortcut(std::int16_t specialFolder) {
     try {
         auto shortcut = settings_.Shell()->CreateShortcut(ShortcutPath(specialFolder));
-        const std::string executable = WithTrailingBackslash(ProgramFolder()) + services_.api.ProgramBaseName();
+        const std::string executable =
+            WithTrailingBackslash(ProgramFolder()) + services_.api.ProgramBaseName() + kProgramExtension;
         shortcut->targetpath(executable);
         shortcut->iconlocation(executable);
         shortcut->save();

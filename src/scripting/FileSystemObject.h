@@ -57,6 +57,13 @@ public:
     virtual void CopyFile(const std::string& source, const std::string& destination, bool overwrite) = 0;
 };
 
+// The text a folder object carries: no trailing backslash, but "E:\\" for a root.
+std::string FolderText(const std::string& path);
+// The folder's text with one backslash at its end, ready for a name.
+std::string ChildPrefix(const std::string& folderText);
+// The entries of a folder for the given names.
+std::vector<FsItem> ItemsIn(const std::string& folderText, const std::vector<std::string>& names);
+
 // True when the path is not empty, its second character is ":" and the folder exists.
 bool IsValidFolder(const std::string& path, FileSystemObject& fso);
 

@@ -83,7 +83,7 @@ TEST_F(CapacityTest, LargeFilesAreMeasuredInSixtyFourBits) {
 }
 
 TEST_F(CapacityTest, RealTmpfsCard) {
-    if (!MountCard(8 << 20)) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount->Reason();
+    if (!MountCard(8 << 20)) GTEST_SKIP() << MountRefusal();
     EXPECT_EQ(capacity.GetFreeSpaceMB(), 8);
     test::WriteFile(Card() / "x.bin", 3 << 20);
     EXPECT_EQ(capacity.GetFreeSpaceMB(), 5);

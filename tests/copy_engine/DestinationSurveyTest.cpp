@@ -21,6 +21,8 @@ const std::string kDeletingFile =
 class SurveyTest : public EngineFixture {
 protected:
     void SetUp() override {
+        EngineFixture::SetUp();
+        if (IsSkipped()) return;
         for (const char* name : {"a.mp3", "B.WMA", "list.m3u", "pic.jpg", "Sub/c.mp3", ".velbrook-Ab12cD.tmp"}) {
             WriteFile(Card() / name, 100);
         }
@@ -62,6 +64,9 @@ TEST_F(SurveyTest, StopDoesNotInterruptTheDeletions) {
 }
 
 TEST_F(SurveyTest, NamesEqualApartFromCaseKeepTheFirst) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a Windows folder cannot hold two names that differ in letter case only";
+#endif
     WriteFile(Card() / "A.MP3", 100);
     view.processOnMemory = 1;
     const KeyedList names = Survey();

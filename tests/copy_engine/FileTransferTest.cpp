@@ -192,7 +192,7 @@ TEST_F(FileTransferTest, DeleteWithRetryGivesUpAfterOneThousandAndOneAttempts) {
 }
 
 TEST_F(FileTransferTest, NoRoomOnARealCardRemovesThePartialCopy) {
-    if (!MountCard(1 << 20)) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount->Reason();
+    if (!MountCard(1 << 20)) GTEST_SKIP() << MountRefusal();
     WriteFile(Music() / "big.mp3", 3 << 20);
     try {
         transfer.CopyOneFile(MusicText("big.mp3"), CardText("big.mp3"));
@@ -206,6 +206,9 @@ TEST_F(FileTransferTest, NoRoomOnARealCardRemovesThePartialCopy) {
 // A copy is readable as cp would leave it: the source's permissions less the
 // umask (022 here; other masks are tested on the host layer).
 TEST_F(FileTransferTest, CopiesTakeTheSourcesPermissions) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows gives a new file the access rules of its folder; there are no permission bits to copy";
+#endif
     for (const fs::perms source : {fs::perms(0644), fs::perms(0600)}) {
         WriteFile(Music() / "a.mp3", 300000, 1);
         fs::permissions(Music() / "a.mp3", source);

@@ -1,7 +1,6 @@
 #include "copy_engine/ShuffleCopyRun.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include <cstring>
 
@@ -13,7 +12,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::EngineFixture;
 using test::ReadText;
-using test::TextOf;
 using test::WriteFile;
 
 constexpr const char* kNew = "Copying non-duplicable file...\r\n";
@@ -123,7 +121,7 @@ TEST_F(ShuffleCopyRunTest, DeletingIsRefusedWhenTheDestinationLiesInTheSource) {
     WriteFile(Music() / "a.mp3", 100, 1);
     WriteFile(Card() / "old.mp3", 10, 2);
     // The source is the folder that holds both the music and the card.
-    view.source = TextOf(dir.Path().string());
+    view.source = TextOf(dir.Path());
     const RunOutcome refused = run.CopyAll();
     EXPECT_EQ(refused.end, End::Failed);
     EXPECT_NE(refused.failure.find("lies inside it"), std::string::npos) << refused.failure;
@@ -187,12 +185,15 @@ TEST_F(ShuffleCopyRunTest, ExclusionPatternsArePreparedPerElement) {
 
 // The source folder's own name holds wildcard characters; relative patterns still mean what they say.
 TEST_F(ShuffleCopyRunTest, RelativeExclusionsWorkUnderASourceWithWildcardCharacters) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows refuses ? and * in names";
+#endif
     for (const char* folder : {"Top #1 Hits", "Music [FLAC]", "What?", "Star*"}) {
         const fs::path source = Music() / folder;
         WriteFile(source / "Live/live.mp3", 100, 1);
         WriteFile(source / "keep.mp3", 100, 2);
         for (const auto& name : CardNames()) fs::remove(Card() / name);
-        view.source = TextOf(source.string());
+        view.source = TextOf(source);
         view.exclusions = "Live\\*";
         EXPECT_EQ(run.CopyAll().end, RunOutcome::End::Completed) << folder;
         EXPECT_EQ(CardNames(), std::vector<std::string>{"keep.mp3"}) << folder;
@@ -273,7 +274,7 @@ TEST_F(ShuffleCopyRunTest, NoFreeMegabyteBeforeTheFirstDrawMakesExactlyOneDraw) 
 }
 
 TEST_F(ShuffleCopyRunTest, RealCardFillsUpWithWholeFilesOnly) {
-    if (!MountCard(3 << 20)) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount->Reason();
+    if (!MountCard(3 << 20)) GTEST_SKIP() << MountRefusal();
     for (int i = 0; i < 8; ++i) WriteFile(Music() / ("big" + std::to_string(i) + ".mp3"), 900 * 1024, i);
     for (int i = 0; i < 8; ++i) WriteFile(Music() / ("small" + std::to_string(i) + ".wma"), 60 * 1024, 100 + i);
     EXPECT_EQ(run.CopyAll().end, End::Completed);
@@ -367,7 +368,10 @@ TEST_F(CardSafetyTest, SourceReadErrorsEndTheRunOnlyWhenTheDiskIsFailing) {
     } cases[] = {
         {EIO, 2, RunOutcome::End::Completed},    {EIO, 3, RunOutcome::End::Failed},
         {EACCES, 4, RunOutcome::End::Completed}, {ENOTCONN, 1, RunOutcome::End::Failed},
+        {ENODEV, 1, RunOutcome::End::Failed},
+#ifdef ESTALE
         {ESTALE, 1, RunOutcome::End::Failed},
+#endif
     };
     for (const auto& [error, badFiles, end] : cases) {
         fs::remove_all(Music());
@@ -385,12 +389,12 @@ TEST_F(CardSafetyTest, SourceReadErrorsEndTheRunOnlyWhenTheDiskIsFailing) {
 }
 
 TEST_F(CardSafetyTest, CardTurnedReadOnlyEndsTheRunWithAFailure) {
-    if (!MountCard(4 << 20)) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount->Reason();
+    if (!MountCard(4 << 20)) GTEST_SKIP() << MountRefusal();
     for (int i = 0; i < 4; ++i) test::WriteFile(Music() / ("s" + std::to_string(i) + ".mp3"), 1000, i);
     bool readOnly = false;
     view.onYield = [&](int) {
         if (!readOnly && view.Status().starts_with("Copying")) {
-            readOnly = ::mount(nullptr, Card().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+            readOnly = host.MakeCardReadOnly();
         }
     };
     EXPECT_EQ(run.CopyAll().end, RunOutcome::End::Failed);

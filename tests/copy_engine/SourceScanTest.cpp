@@ -69,6 +69,9 @@ TEST_F(SourceScanTest, StopEndsTheWalkAtItsNextTest) {
 }
 
 TEST_F(SourceScanTest, LinkBackIntoTheTreeIsNotFollowedAgain) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Wine cannot make a folder link; the Linux run covers the loop";
+#endif
     WriteFile(Music() / "A/a1.mp3", 1);
     fs::create_directory_symlink(Music(), Music() / "A/loop");
     EXPECT_EQ(Scan(), std::vector<std::string>{MusicText("A\\a1.mp3")});

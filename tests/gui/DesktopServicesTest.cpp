@@ -5,7 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "platform/linux/QtDesktopServices.h"
+#include "platform/qt/QtDesktopServices.h"
 #include "support/TestHost.h"
 
 namespace velbrook {

@@ -6,28 +6,23 @@ namespace velbrook::test {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string MakeFolders(const TempDir& dir) {
-    fs::create_directories(dir.Path() / "music");
-    fs::create_directories(dir.Path() / "card");
-    return "E: " + (dir / "card") + " removable-folder\n";
-}
-
-}  // namespace
-
-EngineFixture::EngineFixture() : host(MakeFolders(dir)) {
+EngineFixture::EngineFixture() {
     view.source = MusicText();
     view.destination = "E:\\";
 }
 
+void EngineFixture::SetUp() {
+    const std::string reason = host.Unavailable();
+    if (!reason.empty()) GTEST_SKIP() << reason;
+}
+
 bool EngineFixture::MountCard(std::uint64_t bytes) {
-    mount = std::make_unique<TmpfsMount>(Card().string(), bytes);
-    return mount->Mounted();
+    mountRefusal_ = host.MountCard(bytes);
+    return mountRefusal_.empty();
 }
 
 std::string EngineFixture::MusicText(const std::string& name) const {
-    return TextOf(name.empty() ? Music().string() : (Music() / name).string());
+    return TextOf(name.empty() ? Music() : Music() / name);
 }
 
 std::vector<std::string> EngineFixture::CardNames() const {

@@ -5,33 +5,37 @@
 #include <filesystem>
 #include <memory>
 
-#include "cards/TmpfsMount.h"
 #include "common/StopFlag.h"
 #include "copy_engine/Engine.h"
 #include "copy_engine/RandomDraw.h"
+#include "support/EngineHost.h"
 #include "support/FakeDisk.h"
 #include "support/ScriptedView.h"
-#include "support/TestHost.h"
 
 namespace velbrook::test {
 
-// The engine wired to the real host layer: a music folder and a card folder
-// in a temporary folder, the card folder pinned as the removable drive E:.
+// The engine wired to the real host layer: a music folder in a temporary
+// folder and a card seen as the removable drive E:.
 class EngineFixture : public testing::Test {
 protected:
     EngineFixture();
 
-    // Mounts a real tmpfs of `bytes` on the card folder; false when refused.
-    bool MountCard(std::uint64_t bytes);
+    // Skips the test, with the reason, where the host cannot give it a card.
+    void SetUp() override;
 
-    std::filesystem::path Music() const { return dir.Path() / "music"; }
-    std::filesystem::path Card() const { return dir.Path() / "card"; }
+    // Puts a fresh card of `bytes` on E:; false, with MountRefusal(), when refused.
+    bool MountCard(std::uint64_t bytes);
+    const std::string& MountRefusal() const { return mountRefusal_; }
+
+    std::filesystem::path Music() const { return host.Music(); }
+    std::filesystem::path Card() const { return host.Card(); }
     std::string MusicText(const std::string& name = "") const;
+    std::string TextOf(const std::filesystem::path& path) const { return host.TextOf(path); }
     // Files directly on the card, by name.
     std::vector<std::string> CardNames() const;
 
     TempDir dir;
-    TestHost host;
+    EngineHost host{dir};
     FakeDisk disk{*host.api};
     ScriptedView view;
     StopFlag stop;
@@ -43,7 +47,9 @@ protected:
     Capacity& capacity = engine->capacity;
     FileTransfer& transfer = engine->transfer;
     ShuffleCopyRun& run = engine->run;
-    std::unique_ptr<TmpfsMount> mount;
+
+private:
+    std::string mountRefusal_;
 };
 
 }  // namespace velbrook::test

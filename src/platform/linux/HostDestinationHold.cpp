@@ -8,14 +8,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/DestinationTexts.h"
+
 namespace velbrook {
 
 namespace {
-
-constexpr const char* kMissing = "The destination folder does not exist.";
-constexpr const char* kOffTheDisk =
-    "The destination folder leads off the removable disk to another disk. Choose a folder on the card itself.";
-constexpr const char* kBusy = "Another Velbrook is already copying into the destination folder.";
 
 [[noreturn]] void Gone(const Drive& drive) {
     throw FileError(
@@ -29,19 +26,19 @@ HostDestinationHold::HostDestinationHold(LiveDriveTable& drives, const std::stri
     const DriveTable& table = drives.Refresh();
     const auto host = table.ToHost(folder);
     const Drive* drive = folder.empty() ? nullptr : table.Find(folder[0]);
-    if (!host || !drive) throw DestinationRefused(kMissing);
+    if (!host || !drive) throw DestinationRefused(kDestinationMissing);
     drive_ = *drive;
     struct stat root {};
     struct stat target {};
     folder_ = UniqueFd(::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder_ || ::fstat(folder_.Get(), &target) != 0 || ::stat(drive_.hostRoot.c_str(), &root) != 0) {
-        throw DestinationRefused(kMissing);
+        throw DestinationRefused(kDestinationMissing);
     }
     // A link inside the card may lead to a folder on another disk: deleting
     // and copying there would touch that disk and outgrow the card's free space.
-    if (target.st_dev != root.st_dev) throw DestinationRefused(kOffTheDisk);
+    if (target.st_dev != root.st_dev) throw DestinationRefused(kDestinationOffTheDisk);
     if (::flock(folder_.Get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) throw DestinationRefused(kBusy);
+        if (errno == EWOULDBLOCK) throw DestinationRefused(kDestinationBusy);
         throw DestinationRefused(std::string("The destination folder cannot be locked: ") + std::strerror(errno));
     }
     device_ = root.st_dev;

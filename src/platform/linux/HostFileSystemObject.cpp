@@ -10,14 +10,13 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/PendingFile.h"
+#include "platform/WholeFileCopy.h"
 #include "platform/linux/UniqueFd.h"
 
 namespace velbrook {
 
 namespace {
 
-constexpr std::size_t kCopyBlock = 1 << 20;
 constexpr std::size_t kListingBuffer = 32 * 1024;
 
 enum class EntryKind { Folder, File, Other };
@@ -39,8 +38,8 @@ public:
 
     std::string Path() const override { return text_; }
     FolderId Identity() const override { return id_; }
-    std::vector<FsItem> SubFolders() const override { return Items(List().folders); }
-    std::vector<FsItem> Files() const override { return Items(List().files); }
+    std::vector<FsItem> SubFolders() const override { return ItemsIn(text_, List().folders); }
+    std::vector<FsItem> Files() const override { return ItemsIn(text_, List().files); }
 
     FolderListing List() const override {
         if (::lseek(fd_.Get(), 0, SEEK_SET) < 0) Fail();
@@ -82,15 +81,7 @@ private:
         throw ScriptingError("Cannot list the folder " + text_ + ": " + std::strerror(errno));
     }
 
-    std::string Prefix() const { return text_.back() == '\\' ? text_ : text_ + "\\"; }
-
-    std::vector<FsItem> Items(const std::vector<std::string>& names) const {
-        std::vector<FsItem> items;
-        items.reserve(names.size());
-        const std::string prefix = Prefix();
-        for (const auto& name : names) items.push_back({prefix + name});
-        return items;
-    }
+    std::string Prefix() const { return ChildPrefix(text_); }
 
     std::string text_;
     UniqueFd fd_;
@@ -106,10 +97,7 @@ std::unique_ptr<Folder> HostFileSystemObject::GetFolder(const std::string& path)
     UniqueFd fd(host ? ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
     struct stat info {};
     if (!fd || ::fstat(fd.Get(), &info) != 0) throw ScriptingError("Path not found: " + path);
-    std::string text = path;
-    if (text.size() > 3 && text.back() == '\\') text.pop_back();
-    if (text.size() == 2) text += '\\';
-    return std::make_unique<HostFolder>(text, std::move(fd), FolderId{info.st_dev, info.st_ino});
+    return std::make_unique<HostFolder>(FolderText(path), std::move(fd), FolderId{info.st_dev, info.st_ino});
 }
 
 bool HostFileSystemObject::FileExists(const std::string& path) {
@@ -131,18 +119,7 @@ void HostFileSystemObject::DeleteFile(const std::string& path) {
 
 void HostFileSystemObject::CopyFile(const std::string& source, const std::string& destination, bool overwrite) {
     if (!overwrite && FileExists(destination)) throw ScriptingError("File already exists: " + destination);
-    const auto input = api_.OpenForReading(source);
-    const std::int64_t length = input->Length();
-    PendingFile output(api_, destination);
-    std::vector<std::byte> block(kCopyBlock);
-    for (std::int64_t offset = 0; offset < length;) {
-        const auto size = static_cast<std::size_t>(std::min<std::int64_t>(kCopyBlock, length - offset));
-        input->ReadAt(offset, std::span(block.data(), size));
-        output.File().WriteAt(offset, std::span<const std::byte>(block.data(), size));
-        offset += static_cast<std::int64_t>(size);
-    }
-    output.File().GrantPermissions(input->Permissions());
-    output.Commit();
+    CopyWholeFile(api_, source, destination);
 }
 
 }  // namespace velbrook

@@ -1,14 +1,15 @@
-#include "platform/linux/QtDesktopServices.h"
+#include "platform/qt/QtDesktopServices.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QProcess>
 #include <QSaveFile>
 #include <QUrl>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/qt/DesktopOpener.h"
 
 namespace velbrook {
 
@@ -18,25 +19,18 @@ void QtDesktopServices::ShowMessage(const std::string& text, bool critical) {
     box.exec();
 }
 
-namespace {
-
-// The desktop's opener gets the folder or the address as its one argument,
-// never through a shell. An absolute path or an https address cannot pass
-// for one of its options.
-void Open(const QString& target) { QProcess::startDetached(QStringLiteral("xdg-open"), {target}); }
-
-}  // namespace
-
 void QtDesktopServices::OpenFolder(const std::string& folder) {
     const auto host = paths_.ToHost(folder);
-    if (host && host->starts_with('/')) Open(QString::fromLocal8Bit(QByteArray::fromStdString(*host)));
+    if (!host) return;
+    const QString path = FromHostPath(*host);
+    if (QDir::isAbsolutePath(path)) OpenWithDesktop(path);
 }
 
 void QtDesktopServices::OpenWebPage(const std::string& address) {
     // A page of the program's own guide, or a page on the web; nothing else.
     const QUrl url(QString::fromStdString(address));
     const bool guidePage = url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile();
-    if (guidePage || url.scheme() == QStringLiteral("https")) Open(url.toString(QUrl::FullyEncoded));
+    if (guidePage || url.scheme() == QStringLiteral("https")) OpenWithDesktop(url.toString(QUrl::FullyEncoded));
 }
 
 std::string QtDesktopServices::SiteBaseAddress() {
@@ -47,7 +41,8 @@ std::string QtDesktopServices::SiteBaseAddress() {
 }
 
 std::string QtDesktopServices::FindGuideFolder(const std::string& programFolder) {
-    for (const char* relative : {"/../share/velbrook/guide", "/../../guide"}) {
+    // Installed on Linux, installed on Windows, and a build run in place.
+    for (const char* relative : {"/../share/velbrook/guide", "/guide", "/../../guide"}) {
         const QString folder = QDir::cleanPath(QString::fromStdString(programFolder + relative));
         if (QFileInfo(folder + QStringLiteral("/index.html")).isFile()) return folder.toStdString();
     }
@@ -65,7 +60,7 @@ void QtDesktopServices::SaveRunReport(const std::string& report) {
 }
 
 void QtDesktopServices::OpenRunReport() {
-    if (QFileInfo::exists(QString::fromStdString(reportPath_))) Open(QString::fromStdString(reportPath_));
+    if (QFileInfo::exists(QString::fromStdString(reportPath_))) OpenWithDesktop(QString::fromStdString(reportPath_));
 }
 
 void QtDesktopServices::EndProgram() {

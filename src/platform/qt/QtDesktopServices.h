@@ -1,13 +1,13 @@
 #pragma once
 
 #include <string>
-#include "platform/DesktopServices.h"
 
+#include "platform/DesktopServices.h"
 #include "platform/PathMap.h"
 
 namespace velbrook {
 
-// The real desktop: QMessageBox, xdg-open, and _Exit. The run report is a
+// The real desktop: QMessageBox, the system's opener, and _Exit. The run report is a
 // text file at `reportPath`; the web pages are the user guide in `guideFolder`.
 class QtDesktopServices : public DesktopServices {
 public:

@@ -1,0 +1,6 @@
+# What the Windows installer takes: the program, its guide and its licence,
+# laid out as they are installed under Program Files.
+if(VELBROOK_WINDOW)
+  install(TARGETS velbrook RUNTIME DESTINATION .)
+endif()
+install(FILES LICENSE DESTINATION .)

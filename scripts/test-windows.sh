@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Cross-builds the Qt-free core and the Win32 backend with their tests for
+# x86_64 Windows and runs them under Wine, against a card mapped as the
+# removable drive E:. The i686 build is checked to compile and link.
+# Everything Wine writes stays in a temporary folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+for arch in x86_64 i686; do
+    cmake -S . -B "build-windows-$arch" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/mingw-$arch.cmake" \
+          -DCMAKE_BUILD_TYPE=Debug -DVELBROOK_WINDOW=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
+    cmake --build "build-windows-$arch" -j"$(nproc)"
+done
+build=build-windows-x86_64
+
+work=$(mktemp -d)
+card=$work/card
+mounted=no
+cleanup() {
+    WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true
+    [[ $mounted == yes ]] && umount "$card"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
+# No menu entries or file associations for the user, no Mono or Gecko downloads.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+export DISPLAY=
+wineboot -i > /dev/null 2>&1
+
+mkdir -p "$card" "$work/empty"
+if [[ $(id -u) -eq 0 ]] && mount -t tmpfs -o size=64m velbrook-test-card "$card" 2>/dev/null; then
+    mounted=yes
+else
+    echo "note: the test card is a plain folder (mounting a tmpfs needs root)"
+fi
+ln -sfn "$card" "$WINEPREFIX/dosdevices/e:"
+ln -sfn "$work/empty" "$WINEPREFIX/dosdevices/f:"
+# Wine takes a drive for removable when its type says so; read when the server starts.
+wine reg add 'HKLM\Software\Wine\Drives' /v e: /d floppy /f /reg:64 > /dev/null 2>&1
+wineserver -k
+wineserver -p
+export VELBROOK_TEST_CARD=E:
+
+status=0
+for test in test_common test_engine test_win32; do
+    echo "== $test (x86_64, Wine)"
+    wine "$build/tests/$test.exe" --gtest_brief=1 || status=1
+done
+exit $status

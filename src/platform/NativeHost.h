@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/DesktopServices.h"
+#include "platform/PowerActions.h"
+#include "platform/WindowsApi.h"
+#include "scripting/ObjectFactory.h"
+
+namespace velbrook {
+
+// The host layer of the system the program was built for, made once at
+// start after the application object. One implementation per host.
+class NativeHost {
+public:
+    NativeHost();
+    NativeHost(const NativeHost&) = delete;
+    NativeHost& operator=(const NativeHost&) = delete;
+    ~NativeHost();
+
+    WindowsApi& Api();
+    PowerActions& Power();
+    ObjectFactory& Factory();
+    DesktopServices& Desktop();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace velbrook

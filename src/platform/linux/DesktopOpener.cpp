@@ -1,0 +1,14 @@
+#include "platform/qt/DesktopOpener.h"
+
+#include <QProcess>
+
+namespace velbrook {
+
+// An absolute path or an https address cannot pass for one of xdg-open's options.
+void OpenWithDesktop(const QString& target) { QProcess::startDetached(QStringLiteral("xdg-open"), {target}); }
+
+QString FromHostPath(const std::string& hostPath) {
+    return QString::fromLocal8Bit(QByteArray::fromStdString(hostPath));
+}
+
+}  // namespace velbrook

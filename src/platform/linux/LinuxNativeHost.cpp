@@ -1,0 +1,29 @@
+#include <QCoreApplication>
+
+#include "platform/NativeHost.h"
+#include "platform/linux/HostObjectFactory.h"
+#include "platform/linux/HostWindowsApi.h"
+#include "platform/linux/LiveDriveTable.h"
+#include "platform/linux/LogindPowerActions.h"
+#include "platform/qt/QtDesktopServices.h"
+
+namespace velbrook {
+
+struct NativeHost::Parts {
+    XdgDirs dirs = XdgDirs::FromEnvironment();
+    LiveDriveTable drives{DriveSources{.driveFile = dirs.configHome + "/velbrook/drives"}};
+    HostWindowsApi api{drives};
+    LogindPowerActions power;
+    HostObjectFactory factory{drives, api, dirs};
+    QtDesktopServices desktop{drives, dirs.stateHome + "/velbrook/last-run.txt",
+                              QtDesktopServices::FindGuideFolder(QCoreApplication::applicationDirPath().toStdString())};
+};
+
+NativeHost::NativeHost() : parts_(std::make_unique<Parts>()) {}
+NativeHost::~NativeHost() = default;
+WindowsApi& NativeHost::Api() { return parts_->api; }
+PowerActions& NativeHost::Power() { return parts_->power; }
+ObjectFactory& NativeHost::Factory() { return parts_->factory; }
+DesktopServices& NativeHost::Desktop() { return parts_->desktop; }
+
+}  // namespace velbrook

@@ -1,0 +1,81 @@
+#include "platform/win32/Win32ByteFile.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "platform/win32/Win32Error.h"
+
+namespace velbrook {
+
+namespace {
+
+// ReadFile and WriteFile take 32-bit counts.
+constexpr std::size_t kLargestPiece = 1u << 30;
+
+OVERLAPPED At(std::int64_t offset) {
+    OVERLAPPED position{};
+    position.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
+    position.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+    return position;
+}
+
+}  // namespace
+
+Win32ByteFile::Win32ByteFile(UniqueHandle handle, std::string path, bool destination)
+    : handle_(std::move(handle)), path_(std::move(path)), destination_(destination) {}
+
+void Win32ByteFile::Fail(const char* what, DWORD error) const {
+    const bool perFile = destination_ ? IsPerFileDestinationError(ErrnoFromWin32(error)) : true;
+    ThrowWin32(what, path_, error, perFile, !destination_);
+}
+
+std::int64_t Win32ByteFile::Length() {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(handle_.Get(), &size)) Fail("Cannot measure", ::GetLastError());
+    return size.QuadPart;
+}
+
+void Win32ByteFile::ReadAt(std::int64_t offset, std::span<std::byte> buffer) {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const auto piece = static_cast<DWORD>(std::min(buffer.size() - done, kLargestPiece));
+        OVERLAPPED position = At(offset + static_cast<std::int64_t>(done));
+        DWORD got = 0;
+        if (!::ReadFile(handle_.Get(), buffer.data() + done, piece, &got, &position)) {
+            const DWORD error = ::GetLastError();
+            if (error != ERROR_HANDLE_EOF) Fail("Cannot read", error);
+        }
+        // The file ended early: it shrank while it was read.
+        if (got == 0) Fail("Cannot read", ERROR_HANDLE_EOF);
+        done += got;
+    }
+}
+
+void Win32ByteFile::WriteAt(std::int64_t offset, std::span<const std::byte> buffer) {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const auto piece = static_cast<DWORD>(std::min(buffer.size() - done, kLargestPiece));
+        OVERLAPPED position = At(offset + static_cast<std::int64_t>(done));
+        DWORD written = 0;
+        if (!::WriteFile(handle_.Get(), buffer.data() + done, piece, &written, &position)) {
+            Fail("Cannot write", ::GetLastError());
+        }
+        if (written == 0) Fail("Cannot write", ERROR_DISK_FULL);
+        done += written;
+    }
+}
+
+void Win32ByteFile::CopyFrom(ByteFile& source, std::int64_t offset, std::span<std::byte> buffer) {
+    source.ReadAt(offset, buffer);
+    WriteAt(offset, buffer);
+}
+
+void Win32ByteFile::Flush() {
+    if (!::FlushFileBuffers(handle_.Get())) Fail("Cannot flush", ::GetLastError());
+}
+
+void Win32ByteFile::Close() {
+    if (!handle_.Close()) Fail("Cannot close", ::GetLastError());
+}
+
+}  // namespace velbrook
