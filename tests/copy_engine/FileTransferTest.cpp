@@ -10,6 +10,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::EngineFixture;
+using test::EntriesOf;
 using test::ReadText;
 using test::WriteFile;
 
@@ -87,7 +88,7 @@ protected:
     std::string CardText(const std::string& name) { return "E:\\" + name; }
     std::vector<std::string> CardEntries() {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(Card())) names.push_back(entry.path().filename().string());
+        for (const auto& entry : EntriesOf(Card())) names.push_back(entry.path().filename().string());
         return names;
     }
 };

@@ -62,14 +62,12 @@ TEST_F(ShuffleCopyRunTest, NewNamesAreDrawnBeforeKnownOnes) {
 
 // Names on the card are known whatever the letter case, for letters of every script.
 TEST_F(ShuffleCopyRunTest, AccentedNamesDifferingInCaseAreKnown) {
-    WriteFile(Music() /
-                  "\xC3\xBC"
-                  "ber.mp3",
+    WriteFile(Music() / fs::u8path("\xC3\xBC"
+                                   "ber.mp3"),
               100, 1);
     WriteFile(Music() / "new.mp3", 100, 2);
-    WriteFile(Card() /
-                  "\xC3\x9C"
-                  "BER.MP3",
+    WriteFile(Card() / fs::u8path("\xC3\x9C"
+                                  "BER.MP3"),
               10, 3);
     view.processOnMemory = 1;
     run.CopyAll();
@@ -118,21 +116,22 @@ TEST_F(ShuffleCopyRunTest, SourceWithoutMusicFailsBeforeTheCardIsTouched) {
 }
 
 TEST_F(ShuffleCopyRunTest, DeletingIsRefusedWhenTheDestinationLiesInTheSource) {
-    WriteFile(Music() / "a.mp3", 100, 1);
-    WriteFile(Card() / "old.mp3", 10, 2);
-    // The source is the folder that holds both the music and the card.
-    view.source = TextOf(dir.Path());
+    WriteFile(Card() / "Music/a.mp3", 100, 1);
+    WriteFile(Card() / "Box/old.mp3", 10, 2);
+    // The source is the card's root, which holds the destination folder too.
+    view.source = TextOf(Card());
+    view.destination = "E:\\Box";
     const RunOutcome refused = run.CopyAll();
     EXPECT_EQ(refused.end, End::Failed);
     EXPECT_NE(refused.failure.find("lies inside it"), std::string::npos) << refused.failure;
-    EXPECT_TRUE(fs::exists(Card() / "old.mp3"));
+    EXPECT_TRUE(fs::exists(Card() / "Box/old.mp3"));
     EXPECT_TRUE(view.statuses.empty()) << "the run was refused before it began";
 
     view.processOnMemory = 1;
     const RunOutcome detecting = run.CopyAll();
     EXPECT_EQ(detecting.end, End::Completed) << detecting.failure;
-    EXPECT_TRUE(fs::exists(Card() / "old.mp3"));
-    EXPECT_TRUE(fs::exists(Card() / "a.mp3"));
+    EXPECT_TRUE(fs::exists(Card() / "Box/old.mp3"));
+    EXPECT_TRUE(fs::exists(Card() / "Box/a.mp3"));
 }
 
 TEST_F(ShuffleCopyRunTest, ASecondRunIntoTheSameFolderIsRefused) {

@@ -27,7 +27,7 @@ std::string EngineFixture::MusicText(const std::string& name) const {
 
 std::vector<std::string> EngineFixture::CardNames() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(Card())) {
+    for (const auto& entry : EntriesOf(Card())) {
         if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());

@@ -39,6 +39,16 @@ void WriteFile(const fs::path& path, std::size_t size, unsigned seed) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::vector<fs::directory_entry> EntriesOf(const fs::path& folder) {
+    if (!fs::is_directory(folder)) throw std::runtime_error("no folder " + folder.string());
+    std::error_code error;
+    std::vector<fs::directory_entry> entries;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        entries.push_back(*entry);
+    }
+    return entries;
+}
+
 void WriteText(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);

@@ -23,7 +23,7 @@ std::string CheckCard(WindowsApi& api) {
 }
 
 void EmptyCard() {
-    for (const auto& entry : fs::directory_iterator(kCardRoot)) fs::remove_all(entry.path());
+    for (const auto& entry : EntriesOf(kCardRoot)) fs::remove_all(entry.path());
 }
 
 }  // namespace

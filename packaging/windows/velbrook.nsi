@@ -1,0 +1,67 @@
+; The Windows installer of Velbrook: the program, its guide, its licence and
+; its source, a Start-menu entry and an uninstaller.
+; makensis -DSTAGE=<folder with the files> -DVERSION=<x.y.z> -DOUTFILE=<installer> velbrook.nsi
+Unicode true
+; A 64-bit installer for the 64-bit program; it runs where wine32 is absent, too.
+Target amd64-unicode
+SetCompressor /SOLID lzma
+!include "MUI2.nsh"
+
+Name "Velbrook"
+OutFile "${OUTFILE}"
+InstallDir "$PROGRAMFILES64\Velbrook"
+InstallDirRegKey HKLM "Software\Microsoft\Windows\CurrentVersion\Uninstall\Velbrook" "InstallLocation"
+RequestExecutionLevel admin
+
+!define MUI_ICON "${NSISDIR}\Contrib\Graphics\Icons\modern-install.ico"
+!define MUI_UNICON "${NSISDIR}\Contrib\Graphics\Icons\modern-uninstall.ico"
+!insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Velbrook"
+
+Section "Velbrook"
+  SetShellVarContext all
+  SetOutPath "$INSTDIR"
+  File "${STAGE}\velbrook.exe"
+  File "${STAGE}\LICENSE.txt"
+  File "${STAGE}\SOURCE.txt"
+  SetOutPath "$INSTDIR\guide"
+  File /r "${STAGE}\guide\*.*"
+  SetOutPath "$INSTDIR\source"
+  File "${STAGE}\source\*.*"
+  SetOutPath "$INSTDIR"
+  CreateDirectory "$SMPROGRAMS\Velbrook"
+  CreateShortcut "$SMPROGRAMS\Velbrook\Velbrook.lnk" "$INSTDIR\velbrook.exe"
+  CreateShortcut "$SMPROGRAMS\Velbrook\Velbrook user guide.lnk" "$INSTDIR\guide\index.html"
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Velbrook"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "The Velbrook developers"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\velbrook.exe"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+; Removes what the installer put there, and nothing of the user's: the
+; settings under HKCU and the copied music stay.
+Section "Uninstall"
+  SetShellVarContext all
+  Delete "$SMPROGRAMS\Velbrook\Velbrook.lnk"
+  Delete "$SMPROGRAMS\Velbrook\Velbrook user guide.lnk"
+  RMDir "$SMPROGRAMS\Velbrook"
+  Delete "$INSTDIR\velbrook.exe"
+  Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\SOURCE.txt"
+  RMDir /r "$INSTDIR\guide"
+  RMDir /r "$INSTDIR\source"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+SectionEnd

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Builds velbrook.exe with a static Qt for x86_64 Windows and wraps it in an
+# NSIS installer, build-windows-app/package/velbrook-<version>-setup-x86_64.exe.
+# Then a smoke test: the installer runs under Wine, the installed program
+# starts under Xvfb, finds a tmpfs card as the removable E:, completes a whole
+# run onto it, and the copies are compared with their sources. A screenshot
+# of the window goes to docs/screenshot-windows.png. The first call builds
+# Qt (about half an hour); later calls take it from ~/.cache/velbrook/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+here=$(pwd)
+scripts/install-deps.sh
+export DEBIAN_FRONTEND=noninteractive
+apt-get install -y -qq --no-install-recommends nsis xvfb xauth xdotool imagemagick x11-apps cmark > /dev/null
+
+qt=$(scripts/build-qt-mingw.sh | tail -1)
+version=$(sed -n 's/^project(Velbrook VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+build=build-windows-app
+cmake -S . -B $build -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-x86_64.cmake -DVELBROOK_QT_PREFIX="$qt" \
+      -DQT_HOST_PATH=/usr -DQt6HostInfo_DIR=/usr/lib/x86_64-linux-gnu/cmake/Qt6HostInfo \
+      -DCMAKE_BUILD_TYPE=Release -DVELBROOK_TESTS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
+cmake --build $build -j"$(nproc)"
+
+stage=$build/stage
+rm -rf "$stage" && mkdir -p "$stage/guide" "$stage/source"
+x86_64-w64-mingw32-strip -o "$stage/velbrook.exe" $build/src/main_window/velbrook.exe
+cmake -DREADME=README.md -DDOCS=docs -DOUT="$stage/guide" -P cmake/BuildGuide.cmake
+sed 's/$/\r/' LICENSE > "$stage/LICENSE.txt"
+qt_package=$(basename "$(ls ~/.cache/velbrook/qt6-base-source/qt6-base_*.dsc)" .dsc)
+sed -e "s/@VERSION@/$version/g" -e "s/@QT_VERSION@/6.4.2/" -e "s/@QT_PACKAGE@/$qt_package/" \
+    packaging/windows/SOURCE.txt.in | sed 's/$/\r/' > "$stage/SOURCE.txt"
+git archive --format=tar.gz --prefix="velbrook-$version/" -o "$stage/source/velbrook-$version-source.tar.gz" HEAD
+
+package=$build/package
+mkdir -p "$package/qt-source"
+installer=$here/$package/velbrook-$version-setup-x86_64.exe
+makensis -V2 -DSTAGE="$here/$stage" -DVERSION="$version" \
+         -DOUTFILE="$installer" packaging/windows/velbrook.nsi > /dev/null
+# The Qt source the GPL and LGPL ask for travels beside the installer.
+cp ~/.cache/velbrook/qt6-base-source/qt6-base_* "$package/qt-source/"
+cp scripts/patch-qt-no-opengl.py "$package/qt-source/"
+echo "installer: $installer ($(du -h "$installer" | cut -f1))"
+
+# The smoke test, in a Wine prefix and an X server of its own.
+work=$(mktemp -d)
+card=$work/card
+mounted=no
+xvfb=
+cleanup() {
+    WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true
+    [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null
+    [[ $mounted == yes ]] && umount "$card"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+display=:$((90 + RANDOM % 9))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+wineboot -i > /dev/null 2>&1
+
+cp "$installer" "$WINEPREFIX/drive_c/velbrook-setup.exe"
+wine "C:\\velbrook-setup.exe" /S
+wineserver -w
+installed="$WINEPREFIX/drive_c/Program Files/Velbrook"
+for file in velbrook.exe uninstall.exe LICENSE.txt SOURCE.txt guide/index.html \
+            "source/velbrook-$version-source.tar.gz"; do
+    [[ -f "$installed/$file" ]] || { echo "the installer did not put $file in place"; exit 1; }
+done
+[[ -f "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Velbrook/Velbrook.lnk" ]] ||
+    { echo "no Start-menu entry"; exit 1; }
+
+mkdir -p "$card" "$work/music/Album"
+if [[ $(id -u) -eq 0 ]] && mount -t tmpfs -o size=32m velbrook-smoke-card "$card"; then mounted=yes; fi
+for i in $(seq 1 24); do head -c $((100000 + i * 1000)) /dev/urandom > "$work/music/Album/song $i.mp3"; done
+echo "not music" > "$work/music/Album/cover.jpg"
+ln -sfn "$card" "$WINEPREFIX/dosdevices/e:"
+wine reg add 'HKLM\Software\Wine\Drives' /v e: /d floppy /f /reg:64 > /dev/null 2>&1
+source_text=$(winepath -w "$work/music")
+key='HKCU\Software\Velbrook'
+wine reg add "$key" /v 0 /d "$source_text" /f > /dev/null
+wine reg add "$key" /v 1 /d 'E:\' /f > /dev/null
+wine reg add "$key" /v 2 /d 1 /f > /dev/null
+wine reg add "$key" /v 4 /d 0 /f > /dev/null
+wineserver -k
+sleep 1
+
+wine "C:\\Program Files\\Velbrook\\velbrook.exe" &
+program=$!
+window=$(timeout 120 xdotool search --sync --onlyvisible --name '^Velbrook' | head -1)
+[[ -n $window ]] || { echo "the window did not show"; exit 1; }
+sleep 3
+xwd -silent -id "$window" | convert xwd:- "$here/docs/screenshot-windows.png"
+height=$(xdotool getwindowgeometry "$window" | sed -n 's/.*x\([0-9]*\)$/\1/p')
+# "Copy files" spans the window's width just above its bottom edge.
+xdotool mousemove --window "$window" 262 $((height - 18)) click 1
+# The finishing action "Terminate the program." ends it once the run is over.
+for _ in $(seq 1 120); do kill -0 $program 2>/dev/null || break; sleep 1; done
+if kill -0 $program 2>/dev/null; then echo "the run did not end"; exit 1; fi
+
+copies=0
+for song in "$work"/music/Album/*.mp3; do
+    name=$(basename "$song")
+    [[ -f "$card/$name" ]] || { echo "missing on the card: $name"; exit 1; }
+    cmp -s "$song" "$card/$name" || { echo "differs from its source: $name"; exit 1; }
+    copies=$((copies + 1))
+done
+[[ ! -e "$card/cover.jpg" ]] || { echo "a file that is no music was copied"; exit 1; }
+leftovers=$(find "$card" -name '.velbrook-*' | wc -l)
+[[ $leftovers -eq 0 ]] || { echo "temporary files were left on the card"; exit 1; }
+echo "smoke test: the installed program copied all $copies songs onto the removable E: under Wine, byte for byte"
