@@ -15,8 +15,15 @@ apt-get install -y -qq --no-install-recommends nsis xvfb xauth xdotool imagemagi
 
 qt=$(scripts/build-qt-mingw.sh | tail -1)
 version=$(sed -n 's/^project(Velbrook VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+# The program's icon, drawn by the Linux build's render_icons, as one .ico.
+cmake -S . -B build-icons -DVELBROOK_TESTS=OFF -DVELBROOK_BENCH=OFF > /dev/null
+cmake --build build-icons --target icons -j"$(nproc)" > /dev/null
+icon=$here/build-icons/velbrook.ico
+convert build-icons/icons/{16x16,24x24,32x32,48x48,64x64,128x128,256x256}/apps/org.velbrook.Velbrook.png "$icon"
+
 build=build-windows-app
 cmake -S . -B $build -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-x86_64.cmake -DVELBROOK_QT_PREFIX="$qt" \
+      -DVELBROOK_WINDOWS_ICON="$icon" \
       -DQT_HOST_PATH=/usr -DQt6HostInfo_DIR=/usr/lib/x86_64-linux-gnu/cmake/Qt6HostInfo \
       -DCMAKE_BUILD_TYPE=Release -DVELBROOK_TESTS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
 cmake --build $build -j"$(nproc)"
@@ -34,7 +41,7 @@ git archive --format=tar.gz --prefix="velbrook-$version/" -o "$stage/source/velb
 package=$build/package
 mkdir -p "$package/qt-source"
 installer=$here/$package/velbrook-$version-setup-x86_64.exe
-makensis -V2 -DSTAGE="$here/$stage" -DVERSION="$version" \
+makensis -V2 -DSTAGE="$here/$stage" -DVERSION="$version" -DICON="$icon" \
          -DOUTFILE="$installer" packaging/windows/velbrook.nsi > /dev/null
 # The Qt source the GPL and LGPL ask for travels beside the installer.
 cp ~/.cache/velbrook/qt6-base-source/qt6-base_* "$package/qt-source/"

@@ -1,6 +1,6 @@
 ; The Windows installer of Velbrook: the program, its guide, its licence and
 ; its source, a Start-menu entry and an uninstaller.
-; makensis -DSTAGE=<folder with the files> -DVERSION=<x.y.z> -DOUTFILE=<installer> velbrook.nsi
+; makensis -DSTAGE=<folder with the files> -DVERSION=<x.y.z> -DICON=<velbrook.ico> -DOUTFILE=<installer> velbrook.nsi
 Unicode true
 ; A 64-bit installer for the 64-bit program; it runs where wine32 is absent, too.
 Target amd64-unicode
@@ -13,8 +13,8 @@ InstallDir "$PROGRAMFILES64\Velbrook"
 InstallDirRegKey HKLM "Software\Microsoft\Windows\CurrentVersion\Uninstall\Velbrook" "InstallLocation"
 RequestExecutionLevel admin
 
-!define MUI_ICON "${NSISDIR}\Contrib\Graphics\Icons\modern-install.ico"
-!define MUI_UNICON "${NSISDIR}\Contrib\Graphics\Icons\modern-uninstall.ico"
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
