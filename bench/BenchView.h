@@ -15,6 +15,7 @@ public:
     std::string DestinationFolderText() override { return destination; }
     std::string ExclusionText() override { return {}; }
     int ProcessOnMemoryIndex() override { return 0; }
+    RunOptions Options() override { return {}; }
     void SetStatus(const std::string& text) override { status = text; }
     void RepaintStatus() override {}
     void SetFreeSpace(const std::string&) override {}

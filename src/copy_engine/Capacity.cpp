@@ -50,6 +50,12 @@ std::int32_t Capacity::GetFreeSpaceMB() {
     }
 }
 
+std::int32_t Capacity::UsableFreeSpaceMB() {
+    const std::int64_t margin = context_.view.Options().keepFreeMB;
+    const std::int32_t free = GetFreeSpaceMB();
+    return free > margin ? static_cast<std::int32_t>(free - margin) : 0;
+}
+
 void Capacity::ShowFreeSpace() {
     std::string text(" ");
     text.append(std::to_string(GetFreeSpaceMB())).append(" MB");
@@ -61,13 +67,18 @@ bool Capacity::CanCopy(const std::string& sourcePath) {
 }
 
 CopyCheck Capacity::CheckCopy(const std::string& sourcePath) {
+    return CheckCopy(
+        sourcePath, WithTrailingBackslash(context_.view.DestinationFolderText()) + GetFileName(TrimSpaces(sourcePath)));
+}
+
+CopyCheck Capacity::CheckCopy(const std::string& sourcePath, const std::string& target) {
     using Verdict = CopyCheck::Verdict;
     try {
         const std::string destination = context_.view.DestinationFolderText();
         const std::string root = RemovableRoot(destination);
         if (root.empty()) return {Verdict::Failed, "The destination is not on a removable disk.", false, 0};
-        const double freeMegabytes = FreeMegabytes(root);
-        const std::string target = WithTrailingBackslash(destination) + GetFileName(TrimSpaces(sourcePath));
+        // The room the user keeps free on the card is no room for songs.
+        const double freeMegabytes = FreeMegabytes(root) - static_cast<double>(context_.view.Options().keepFreeMB);
         const double fileMegabytes = static_cast<double>(context_.api.FileLength(sourcePath)) / kMegabyte;
         if (!(freeMegabytes > fileMegabytes)) return CopyCheck::Is(Verdict::NoRoom);
         // A copy waiting to be put in place under this name counts as on the card.

@@ -37,12 +37,16 @@ public:
 
     // Whole free megabytes (half to even); 0 when not removable or on any failure.
     std::int32_t GetFreeSpaceMB();
+    // GetFreeSpaceMB less the megabytes the user keeps free: what songs may still take.
+    std::int32_t UsableFreeSpaceMB();
     void ShowFreeSpace();
     // True only when the drive is removable, has strictly more room than the
     // file, and no file of its name is in the destination folder yet.
     bool CanCopy(const std::string& sourcePath);
     // CanCopy's test, telling why a file may not be copied.
     CopyCheck CheckCopy(const std::string& sourcePath);
+    // The same for a copy that lands as `target` (a full path text), not under the source's name.
+    CopyCheck CheckCopy(const std::string& sourcePath, const std::string& target);
 
 private:
     // The drive root of a removable destination, else empty.

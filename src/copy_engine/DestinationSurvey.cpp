@@ -1,5 +1,7 @@
 #include "copy_engine/DestinationSurvey.h"
 
+#include <unordered_set>
+
 #include "common/PathText.h"
 #include "common/Wildcard.h"
 #include "copy_engine/MusicFile.h"
@@ -28,9 +30,13 @@ void DestinationSurvey::DeleteAll(KeyedList& destinationNames) {
     const std::string folder = WithTrailingBackslash(view.DestinationFolderText());
     capacity_.ShowFreeSpace();
 
+    const bool skipCompanions = view.Options().skipCompanions;
     std::vector<std::string> found;
+    std::unordered_set<std::string> companions;
     for (auto& file : ListDestination(folder)) {
-        if (IsMusicPath(file.Path)) {
+        if (skipCompanions && IsCompanionName(GetFileName(file.Path))) {
+            companions.insert(std::move(file.Path));
+        } else if (IsMusicPath(file.Path)) {
             found.push_back(std::move(file.Path));
         } else if (WildcardMatch(GetFileName(file.Path), kTemporaryCopyPattern)) {
             // Left by a run that was killed while it copied.
@@ -42,6 +48,11 @@ void DestinationSurvey::DeleteAll(KeyedList& destinationNames) {
         for (const auto& path : found) {
             view.SetStatus(std::string(kDeletingFile) + "\r\n" + path);
             transfer_.DeleteFileWithRetry(path);
+            // A deleted song's companion goes with it; others stay.
+            const std::string companion = folder + CompanionName(GetFileName(path));
+            if (companions.contains(companion)) {
+                transfer_.DeleteFileWithRetry(companion);
+            }
             capacity_.ShowFreeSpace();
         }
         capacity_.ShowFreeSpace();

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "copy_engine/RunOptions.h"
+
 namespace velbrook {
 
 // What the copy engine sees of the window: the controls it reads and writes,
@@ -13,6 +15,7 @@ public:
     virtual std::string DestinationFolderText() = 0;  // lblFolder2
     virtual std::string ExclusionText() = 0;          // txtException
     virtual int ProcessOnMemoryIndex() = 0;           // cmbProcessOnMemory, -1 for none
+    virtual RunOptions Options() = 0;                 // the Options dialog's choices
     virtual void SetStatus(const std::string& text) = 0;
     virtual void RepaintStatus() = 0;
     virtual void SetFreeSpace(const std::string& text) = 0;

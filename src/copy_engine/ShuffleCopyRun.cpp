@@ -6,7 +6,9 @@
 #include "common/PathText.h"
 #include "common/Wildcard.h"
 #include "copy_engine/MusicFile.h"
+#include "copy_engine/Playlist.h"
 #include "copy_engine/RunFailure.h"
+#include "platform/PendingFile.h"
 
 namespace velbrook {
 
@@ -65,7 +67,8 @@ std::vector<std::string> ShuffleCopyRun::PrepareExclusions(const std::string& ex
     return patterns;
 }
 
-ShuffleCopyRun::Pools ShuffleCopyRun::FillPools(const PathStore& found, const KeyedList& destinationNames) {
+ShuffleCopyRun::Pools ShuffleCopyRun::FillPools(const PathStore& found, const KeyedList& destinationNames,
+                                                CardNaming naming) {
     Pools pools{DrawPool(found.Count()), DrawPool(found.Count())};
     // Paths equal apart from letter case share a key: the first one found is kept.
     const auto hash = [&](std::uint32_t index) { return HashIgnoringCase(found.At(index)); };
@@ -74,7 +77,9 @@ ShuffleCopyRun::Pools ShuffleCopyRun::FillPools(const PathStore& found, const Ke
     for (std::uint32_t index = 0; index < found.Count(); ++index) {
         if (!keys.insert(index).second) continue;
         pools.allNames.Insert(index);
-        if (!CollectionHasKey(destinationNames, NameKey(GetFileName(found.At(index))))) pools.newNames.Insert(index);
+        // A song is new to the card by the name it would take there.
+        const std::string name = CardName(GetFileName(found.At(index)), naming);
+        if (!CollectionHasKey(destinationNames, NameKey(name))) pools.newNames.Insert(index);
     }
     return pools;
 }
@@ -82,6 +87,8 @@ ShuffleCopyRun::Pools ShuffleCopyRun::FillPools(const PathStore& found, const Ke
 RunOutcome ShuffleCopyRun::CopyAll() {
     outcome_ = {};
     lastCopy_.clear();
+    keptSongs_.clear();
+    written_.clear();
     sourceReadErrorsInARow_ = 0;
     try {
         outcome_.end = Run();
@@ -123,6 +130,10 @@ RunOutcome::End ShuffleCopyRun::Run() {
     auto& view = context_.view;
     auto& stop = context_.stop;
     CheckDestination();
+    const RunOptions options = view.Options();
+    naming_ = CardNaming{.safeNames = options.safeNames && context_.api.KeepsWindowsNameRules(
+                                                               view.DestinationFolderText().substr(0, 2) + "\\"),
+                         .asciiOnly = options.asciiNames};
 
     // The source is scanned first: nothing on the card is deleted for a source
     // that cannot be read or holds no music.
@@ -133,9 +144,12 @@ RunOutcome::End ShuffleCopyRun::Run() {
     KeyedList destinationNames;
     survey_.DeleteAll(destinationNames);
     if (stop.raised) return End::Stopped;
+    if (view.ProcessOnMemoryIndex() != 0) {
+        for (std::int64_t i = 1; i <= destinationNames.Count(); ++i) keptSongs_.push_back(destinationNames.Item(i));
+    }
 
-    Pools pools = FillPools(found_, destinationNames);
     destinationFolder_ = WithTrailingBackslash(view.DestinationFolderText());
+    Pools pools = FillPools(found_, destinationNames, naming_);
     capacity_.TrackWrites(true);
     std::int64_t count = pools.newNames.Count();
     capacity_.ShowFreeSpace();
@@ -177,14 +191,18 @@ ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Draw(const DrawPool& pool, const cha
     const std::string path(found_.At(drawn));
     if (IsExcluded(path)) {
         ++outcome_.excluded;
-    } else if (const CopyCheck check = capacity_.CheckCopy(path); check.verdict == CopyCheck::Verdict::Fits) {
-        CopyDrawn(path, statusText);
     } else {
-        CountRefusal(path, check);
+        const std::string target = TargetOf(path);
+        const CopyCheck check = capacity_.CheckCopy(path, target);
+        if (check.verdict == CopyCheck::Verdict::Fits) {
+            CopyDrawn(path, target, statusText);
+        } else {
+            CountRefusal(path, check);
+        }
     }
     view.RepaintStatus();
     view.Yield();
-    if (capacity_.GetFreeSpaceMB() == 0) {
+    if (capacity_.UsableFreeSpaceMB() == 0) {
         // A card that is gone has no free space either; that is no full card.
         VerifyDestination();
         return context_.stop.raised ? DrawOutcome::Stopped : DrawOutcome::Full;
@@ -212,16 +230,22 @@ void ShuffleCopyRun::CountRefusal(const std::string& path, const CopyCheck& chec
     outcome_.failedCopies.push_back({path, check.reason});
 }
 
-void ShuffleCopyRun::CopyDrawn(const std::string& path, const char* statusText) {
+std::string ShuffleCopyRun::TargetOf(const std::string& path) const {
+    return destinationFolder_ + CardName(GetFileName(path), naming_);
+}
+
+void ShuffleCopyRun::CopyDrawn(const std::string& path, const std::string& destination, const char* statusText) {
     auto& view = context_.view;
     view.SetStatus(std::string(statusText) + "\r\n" + path);
     view.RepaintStatus();
     view.Yield();
-    const std::string destination = destinationFolder_ + GetFileName(path);
     try {
         // CheckCopy has just found no file of this name on the card.
         const auto copied = transfer_.CopyOneFile(path, destination, FileTransfer::Target::FoundAbsent);
-        if (copied != FileTransfer::Copied::No) sourceReadErrorsInARow_ = 0;
+        if (copied != FileTransfer::Copied::No) {
+            sourceReadErrorsInARow_ = 0;
+            written_.emplace_back(path, destination.substr(destinationFolder_.size()));
+        }
         if (copied == FileTransfer::Copied::InPlace) {
             ++outcome_.copied;
             lastCopy_ = destination;
@@ -275,13 +299,37 @@ bool ShuffleCopyRun::IsExcluded(const std::string& path) const {
 void ShuffleCopyRun::CommitWaiting() {
     auto result = group_.Commit();
     outcome_.copied += result.committed;
-    for (auto& failure : result.failures) outcome_.failedCopies.push_back({failure.source, failure.reason});
+    for (auto& failure : result.failures) {
+        std::erase_if(written_, [&](const auto& copy) { return copy.first == failure.source; });
+        outcome_.failedCopies.push_back({failure.source, failure.reason});
+    }
     if (!result.lastCommitted.empty()) lastCopy_ = result.lastCommitted;
 }
 
 void ShuffleCopyRun::FlushCopies() {
     CommitWaiting();
+    if (outcome_.end != RunOutcome::End::Failed && outcome_.copied > 0 && context_.view.Options().playlist) {
+        WritePlaylist();
+    }
     if (hold_) hold_->FlushToDisk(lastCopy_);
+}
+
+void ShuffleCopyRun::WritePlaylist() {
+    std::vector<std::string> written;
+    written.reserve(written_.size());
+    for (const auto& copy : written_) written.push_back(copy.second);
+    const std::string text = PlaylistText(keptSongs_, written);
+    const std::string path = destinationFolder_ + kPlaylistName;
+    try {
+        // Written whole under a temporary name and then renamed, like every copy.
+        PendingFile playlist(context_.api, path);
+        playlist.File().WriteAt(0, std::as_bytes(std::span(text)));
+        playlist.Commit();
+        lastCopy_ = path;
+    } catch (const FileError& error) {
+        if (!error.perFile) throw;
+        outcome_.failedCopies.push_back({path, error.what()});
+    }
 }
 
 }  // namespace velbrook

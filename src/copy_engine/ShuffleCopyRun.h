@@ -7,6 +7,7 @@
 #include "common/KeyedList.h"
 #include "common/PathStore.h"
 #include "copy_engine/Capacity.h"
+#include "copy_engine/CardName.h"
 #include "copy_engine/DestinationSurvey.h"
 #include "copy_engine/DrawPool.h"
 #include "copy_engine/EngineContext.h"
@@ -45,13 +46,15 @@ private:
         DrawPool allNames;
     };
 
-    static Pools FillPools(const PathStore& found, const KeyedList& destinationNames);
+    static Pools FillPools(const PathStore& found, const KeyedList& destinationNames, CardNaming naming);
     // The run up to its end; throws RunFailure when the run itself fails.
     RunOutcome::End Run();
     void CheckDestination();
     void VerifyDestination();
     DrawOutcome Draw(const DrawPool& pool, const char* statusText, std::uint32_t& drawn);
-    void CopyDrawn(const std::string& path, const char* statusText);
+    // The full path text a drawn song lands as.
+    std::string TargetOf(const std::string& path) const;
+    void CopyDrawn(const std::string& path, const std::string& target, const char* statusText);
     void CountRefusal(const std::string& path, const CopyCheck& check);
     void SourceFailed(const std::string& path, int error, const std::string& reason);
     bool SourceStillThere();
@@ -60,6 +63,8 @@ private:
     void CommitWaiting();
     // Every finished copy onto the card before the run reports its end.
     void FlushCopies();
+    // Velbrook.m3u8 in the destination, after a run that copied a song.
+    void WritePlaylist();
 
     EngineContext& context_;
     Capacity& capacity_;
@@ -70,10 +75,15 @@ private:
     DestinationSurvey survey_;
     std::unique_ptr<DestinationHold> hold_;
     std::string destinationFolder_;
+    CardNaming naming_;
     std::vector<std::string> exclusions_;
     PathStore found_;
     RunOutcome outcome_;
     std::string lastCopy_;
+    // The destination's songs kept from earlier fills, and this run's copies
+    // (source and name on the card) in the order they were written.
+    std::vector<std::string> keptSongs_;
+    std::vector<std::pair<std::string, std::string>> written_;
     int sourceReadErrorsInARow_ = 0;
 };
 

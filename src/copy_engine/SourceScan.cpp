@@ -57,9 +57,10 @@ void SourceScan::ScanFolder(const Folder& folder, const std::string& text, PathS
         }
         ScanFolder(*sub, prefix + name, found);
     }
+    const bool skipCompanions = context_.view.Options().skipCompanions;
     for (const auto& name : listing.files) {
         if (context_.stop.raised) return;
-        if (IsMusicPath(name)) {
+        if (IsSongName(name, skipCompanions)) {
             found.Add(prefix, name);
             view.RepaintStatus();
         }

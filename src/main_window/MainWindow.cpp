@@ -9,6 +9,7 @@
 #include "copy_engine/ShuffleCopyRun.h"
 #include "main_window/AppIcon.h"
 #include "main_window/LosslessText.h"
+#include "settings/StoredRunOptions.h"
 
 namespace velbrook {
 
@@ -139,6 +140,7 @@ void MainWindow::CreateMenus() {
     entry(toolMenu_, deleteMenuShortcutAction_, "mnuDeleteShortcutInStartProgram",
           "D&elete the shortcut in 'Start->Program' menu");
     entry(toolMenu_, lastRunReportAction_, "mnuLastRunReport", "Last run report…");
+    entry(toolMenu_, optionsAction_, "mnuOptions", "Options…");
     menuBar()->addMenu(&fileMenu_);
     menuBar()->addMenu(&toolMenu_);
 }
@@ -158,6 +160,7 @@ void MainWindow::ConnectHandlers() {
     connect(&menuShortcutAction_, &QAction::triggered, this, [this] { MakeMenuShortcut(); });
     connect(&deleteMenuShortcutAction_, &QAction::triggered, this, [this] { DeleteMenuShortcut(); });
     connect(&lastRunReportAction_, &QAction::triggered, this, [this] { OpenLastRunReport(); });
+    connect(&optionsAction_, &QAction::triggered, this, [this] { ChooseOptions(); });
 }
 
 bool MainWindow::Load() {
@@ -230,6 +233,7 @@ void MainWindow::InitControls() {
     beforeCopying_.addItems({QStringLiteral("Detect music files in the destination folder and delete them."),
                              QStringLiteral("Detect music files in the destination folder.")});
     beforeCopying_.setCurrentIndex(ReadListPosition(4, beforeCopying_.count()));
+    options_ = ReadRunOptions(settings_);
 }
 
 std::string MainWindow::ProgramFolder() { return services_.api.ProgramFolder(); }
@@ -289,6 +293,7 @@ std::string MainWindow::ExclusionText() {
     return shown == storedExclusionsShown_ ? storedExclusions_ : FromQString(shown);
 }
 int MainWindow::ProcessOnMemoryIndex() { return beforeCopying_.currentIndex(); }
+RunOptions MainWindow::Options() { return options_; }
 void MainWindow::SetStatus(const std::string& text) { status_.setText(ToQString(text)); }
 void MainWindow::SetFreeSpace(const std::string& text) { freeSpace_.setText(ToQString(text)); }
 void MainWindow::Yield() {

@@ -67,12 +67,14 @@ public:
     void DeleteMenuShortcut();
     void OpenWebSite();
     void OpenLastRunReport();
+    void ChooseOptions();
 
     // RunView.
     std::string SourceFolderText() override;
     std::string DestinationFolderText() override;
     std::string ExclusionText() override;
     int ProcessOnMemoryIndex() override;
+    RunOptions Options() override;
     void SetStatus(const std::string& text) override;
     void RepaintStatus() override;
     void SetFreeSpace(const std::string& text) override;
@@ -119,6 +121,7 @@ private:
     // The exclusion text as stored, kept byte for byte until the user edits it.
     std::string storedExclusions_;
     QString storedExclusionsShown_;
+    RunOptions options_;
     bool focusGiven_ = false;
     QElapsedTimer clock_;
     // When the last run returned; a click that lands just after it was meant for Stop.
@@ -158,6 +161,7 @@ private:
     QAction menuShortcutAction_{this};
     QAction deleteMenuShortcutAction_{this};
     QAction lastRunReportAction_{this};
+    QAction optionsAction_{this};
 };
 
 }  // namespace velbrook

@@ -6,7 +6,9 @@
 #include "copy_engine/RunReport.h"
 #include "main_window/LosslessText.h"
 #include "main_window/MainWindow.h"
+#include "main_window/OptionsDialog.h"
 #include "platform/HostNaming.h"
+#include "settings/StoredRunOptions.h"
 
 namespace velbrook {
 
@@ -186,6 +188,13 @@ void MainWindow::DeleteMenuShortcut() {
 }
 
 void MainWindow::OpenLastRunReport() { services_.desktop.OpenRunReport(); }
+
+void MainWindow::ChooseOptions() {
+    OptionsDialog dialog(options_, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    options_ = dialog.Chosen();
+    TryStep([this] { WriteRunOptions(settings_, options_); });
+}
 
 void MainWindow::OpenWebSite() {
     const std::string base = services_.desktop.SiteBaseAddress();

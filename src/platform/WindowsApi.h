@@ -73,6 +73,9 @@ public:
     virtual std::uint32_t GetLogicalDrives() = 0;
     // The volume label of a drive root, empty when it has none; false when the root names no drive.
     virtual bool GetVolumeInformationA(const std::string& root, std::string& label) = 0;
+    // True when the drive's file system refuses the names FAT and exFAT refuse
+    // (" * : < > ? \ |, control characters, trailing dots): FAT, exFAT, NTFS.
+    virtual bool KeepsWindowsNameRules(const std::string& root) = 0;
     // FILE_ATTRIBUTE_* of a file or folder; hidden and system ones are left out of the
     // folder browser. INVALID_FILE_ATTRIBUTES when there is nothing at the path.
     virtual std::uint32_t GetFileAttributesA(const std::string& path) = 0;

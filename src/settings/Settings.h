@@ -8,7 +8,7 @@
 
 namespace velbrook {
 
-// The five numbered settings under HKCU\Software\Velbrook\, read and written
+// The numbered settings under HKCU\Software\Velbrook\, read and written
 // through the shell object, which this module owns for the whole program
 // (modSettings and its oShell in the original design).
 class Settings {

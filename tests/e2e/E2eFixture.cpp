@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "common/PathText.h"
+#include "copy_engine/CardName.h"
 #include "support/TestHost.h"
 
 namespace velbrook::test {
@@ -66,6 +67,20 @@ void E2eFixture::LoadWindow(const Settings& settings) {
     Store(2, "0" + std::to_string(settings.finishing));
     Store(3, settings.exclusions);
     Store(4, "0" + std::to_string(settings.processOnMemory));
+    if (settings.options) {
+        const RunOptions& o = *settings.options;
+        const auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
+        for (const auto& [number, text] :
+             std::vector<std::pair<int, std::string>>{{5, flag(o.freshSongs)},
+                                                      {6, flag(o.safeNames)},
+                                                      {7, flag(o.asciiNames)},
+                                                      {8, std::to_string(o.songsPerFolder)},
+                                                      {9, flag(o.skipCompanions)},
+                                                      {10, std::to_string(o.keepFreeMB)},
+                                                      {11, flag(o.playlist)}}) {
+            Store(number, text);
+        }
+    }
     window = std::make_unique<ObservedWindow>(MainWindowServices{*api, power, *factory, desktop, random});
     ASSERT_TRUE(window->Load());
     window->onYield = [this] {
@@ -108,7 +123,10 @@ void E2eFixture::ExpectWholeCopies() const {
         if (!IsMusicName(name)) continue;
         const std::string copy = ReadText(Destination() / name);
         const bool whole = std::any_of(library.music.begin(), library.music.end(), [&](const fs::path& path) {
-            return EqualsIgnoringCase(path.filename().string(), name) && fs::exists(path) && ReadText(path) == copy;
+            // A name the card refuses lands under its safe name.
+            const std::string source = path.filename().string();
+            const bool named = EqualsIgnoringCase(source, name) || CardName(source, {.safeNames = true}) == name;
+            return named && fs::exists(path) && ReadText(path) == copy;
         });
         EXPECT_TRUE(whole) << name << " on the " << card->Kind() << " card is no whole copy";
     }

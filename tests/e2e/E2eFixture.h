@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "cards/Cards.h"
@@ -49,6 +50,8 @@ protected:
         int finishing = 3;
         std::string exclusions;
         int processOnMemory = 0;
+        // Stored as values 5 to 11 only when given; otherwise those are absent.
+        std::optional<RunOptions> options;
     };
 
     // Settings as the user left them, then the window loads and Copy files is pressed.

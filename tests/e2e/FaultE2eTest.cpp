@@ -79,6 +79,32 @@ TEST_P(FaultTest, LinkLoopHugeSparseFileAndOddNames) {
     ExpectNoUnfinishedCopy();
 }
 
+// exFAT refuses these names; by default they are copied under safe names
+// instead of being skipped, and a card that takes them keeps them as they are.
+TEST_P(FaultTest, OddNamesLandUnderSafeNamesWhereTheCardRefusesThem) {
+    const std::vector<std::pair<std::string, std::string>> names = {{"a:b.mp3", "a_b.mp3"},
+                                                                    {"what?.mp3", "what_.mp3"},
+                                                                    {"say \"hi\".mp3", "say _hi_.mp3"},
+                                                                    {"st*r.mp3", "st_r.mp3"},
+                                                                    {"<lt>.mp3", "_lt_.mp3"},
+                                                                    {"p|pe.mp3", "p_pe.mp3"},
+                                                                    {"ok.mp3", "ok.mp3"},
+                                                                    {"\xFF\xFEnot-utf8.mp3", "__not-utf8.mp3"}};
+    for (const auto& [name, safe] : names) library.Add("Odd/" + name, 3000, 9);
+    Settings settings;
+    settings.finishing = 0;
+    settings.exclusions = "Artist*";
+    LoadWindow(settings);
+    PressCopy();
+    ASSERT_TRUE(desktop.messages.empty()) << desktop.messages[0].text;
+    const bool exfat = card->Kind() == "exFAT";
+    for (const auto& [name, safe] : names) {
+        EXPECT_TRUE(fs::exists(Destination() / (exfat ? safe : name))) << name << " on " << card->Kind();
+    }
+    EXPECT_EQ(DestinationNames().size(), names.size());
+    ExpectWholeCopies();
+}
+
 TEST_P(FaultTest, StoppedRunLeavesOnlyWholeFiles) {
     AfterCopies(3, [this] { window->findChild<QPushButton*>(QStringLiteral("cmdStop"))->click(); });
     RunWithFault();

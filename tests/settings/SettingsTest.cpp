@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "settings/StoredRunOptions.h"
 #include "support/TestHost.h"
 
 namespace velbrook {
@@ -39,6 +40,47 @@ TEST(modSettingsTest, ReleaseAndRefusal) {
     TestHost refusing("", {"WSCRIPT.SHELL"});
     Settings refused(*refusing.factory);
     EXPECT_FALSE(refused.CreateShellObject());
+}
+
+TEST(StoredRunOptionsTest, DefaultsUntilStoredAndUnreadableValuesFallBack) {
+    TestHost host;
+    Settings settings(*host.factory);
+    ASSERT_TRUE(settings.CreateShellObject());
+    const RunOptions defaults = ReadRunOptions(settings);
+    EXPECT_TRUE(defaults.freshSongs);
+    EXPECT_TRUE(defaults.safeNames);
+    EXPECT_FALSE(defaults.asciiNames);
+    EXPECT_EQ(defaults.songsPerFolder, 0);
+    EXPECT_TRUE(defaults.skipCompanions);
+    EXPECT_EQ(defaults.keepFreeMB, 0);
+    EXPECT_FALSE(defaults.playlist);
+
+    const RunOptions chosen{.freshSongs = false,
+                            .safeNames = false,
+                            .asciiNames = true,
+                            .songsPerFolder = 100,
+                            .skipCompanions = false,
+                            .keepFreeMB = 64,
+                            .playlist = true};
+    WriteRunOptions(settings, chosen);
+    EXPECT_EQ(settings.ReadSetting(8, ""), "100");
+    EXPECT_EQ(settings.ReadSetting(11, ""), "1");
+    const RunOptions back = ReadRunOptions(settings);
+    EXPECT_EQ(back.songsPerFolder, 100);
+    EXPECT_EQ(back.keepFreeMB, 64);
+    EXPECT_TRUE(back.asciiNames && back.playlist && !back.freshSongs && !back.safeNames && !back.skipCompanions);
+
+    // Texts edited by hand into something else give the defaults again.
+    for (const auto& [number, text] :
+         std::vector<std::pair<int, std::string>>{{5, "yes"}, {6, ""}, {8, "-3"}, {10, "12MB"}, {11, "2"}}) {
+        settings.WriteSetting(number, text);
+    }
+    const RunOptions fallen = ReadRunOptions(settings);
+    EXPECT_TRUE(fallen.freshSongs);
+    EXPECT_TRUE(fallen.safeNames);
+    EXPECT_EQ(fallen.songsPerFolder, 0);
+    EXPECT_EQ(fallen.keepFreeMB, 0);
+    EXPECT_FALSE(fallen.playlist);
 }
 
 }  // namespace

@@ -27,6 +27,10 @@ public:
     bool GetVolumeInformationA(const std::string& root, std::string& label) override {
         return real_.GetVolumeInformationA(root, label);
     }
+    std::optional<bool> windowsNameRules;
+    bool KeepsWindowsNameRules(const std::string& root) override {
+        return windowsNameRules ? *windowsNameRules : real_.KeepsWindowsNameRules(root);
+    }
     std::uint32_t GetFileAttributesA(const std::string& path) override { return real_.GetFileAttributesA(path); }
     std::string NormalizePathText(const std::string& text) override { return real_.NormalizePathText(text); }
     std::string ProgramFolder() override { return real_.ProgramFolder(); }

@@ -16,6 +16,7 @@ public:
     std::string destination;
     std::string exclusions;
     int processOnMemory = 0;
+    RunOptions options;
 
     std::vector<std::string> statuses;
     std::string freeSpace;
@@ -31,6 +32,7 @@ public:
     std::string DestinationFolderText() override { return destination; }
     std::string ExclusionText() override { return exclusions; }
     int ProcessOnMemoryIndex() override { return processOnMemory; }
+    RunOptions Options() override { return options; }
     void SetStatus(const std::string& text) override { statuses.push_back(text); }
     void RepaintStatus() override { ++repaints; }
     void SetFreeSpace(const std::string& text) override {

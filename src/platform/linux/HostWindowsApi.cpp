@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -138,6 +141,17 @@ bool HostWindowsApi::GetVolumeInformationA(const std::string& root, std::string&
         }
     }
     return true;
+}
+
+bool HostWindowsApi::KeepsWindowsNameRules(const std::string& root) {
+    // FAT, exFAT and NTFS, by the kernel's drivers or through FUSE (exfat-fuse,
+    // ntfs-3g: a FUSE block device on a card is one of these).
+    constexpr std::array<unsigned long, 5> kWindowsTypes = {0x4d44, 0x2011BAB0, 0x5346544e, 0x7366746e, 0x65735546};
+    const Drive* drive = RootDrive(root);
+    struct statfs info {};
+    if (!drive || ::statfs(drive->hostRoot.c_str(), &info) != 0) return false;
+    const auto type = static_cast<unsigned long>(info.f_type);
+    return std::find(kWindowsTypes.begin(), kWindowsTypes.end(), type) != kWindowsTypes.end();
 }
 
 std::uint32_t HostWindowsApi::GetFileAttributesA(const std::string& path) {

@@ -13,6 +13,8 @@ public:
     std::uint32_t GetUserDefaultLCID() override;
     std::uint32_t GetLogicalDrives() override;
     bool GetVolumeInformationA(const std::string& root, std::string& label) override;
+    // Every Windows file system keeps the rules for names.
+    bool KeepsWindowsNameRules(const std::string&) override { return true; }
     std::uint32_t GetFileAttributesA(const std::string& path) override;
     std::string NormalizePathText(const std::string& text) override { return text; }
     std::string ProgramFolder() override;

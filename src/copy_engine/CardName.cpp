@@ -1,0 +1,67 @@
+#include "copy_engine/CardName.h"
+
+#include <vector>
+
+#include "common/AsciiFold.h"
+#include "common/LetterCase.h"
+
+namespace velbrook {
+
+namespace {
+
+constexpr std::size_t kLongestName = 255;  // UTF-16 units, as FAT's long names and exFAT count
+
+bool RefusedOnCard(char32_t c) {
+    if (c >= kRawByteBase || c < 0x20 || c == 0x7F) return true;
+    return c == '"' || c == '*' || c == '/' || c == ':' || c == '<' || c == '>' || c == '?' || c == '\\' || c == '|';
+}
+
+std::size_t Utf16Units(char32_t c) { return c >= 0x10000 && c < kRawByteBase ? 2 : 1; }
+
+std::vector<char32_t> Characters(std::string_view name, CardNaming naming) {
+    std::vector<char32_t> characters;
+    for (std::size_t i = 0; i < name.size();) {
+        char32_t c = NextChar(name, i);
+        if (naming.asciiOnly && c >= 0x80) {
+            const char letter = AsciiLetterFor(c);
+            c = letter ? static_cast<char32_t>(letter) : U'_';
+        }
+        if (naming.safeNames && RefusedOnCard(c)) c = U'_';
+        characters.push_back(c);
+    }
+    return characters;
+}
+
+// Cuts characters off the end of the stem until the name fits, the ending kept.
+void Shorten(std::vector<char32_t>& characters) {
+    std::size_t units = 0;
+    for (const char32_t c : characters) units += Utf16Units(c);
+    std::size_t dot = characters.size();
+    for (std::size_t i = characters.size(); i-- > 0;) {
+        if (characters[i] == U'.') {
+            dot = i;
+            break;
+        }
+    }
+    while (units > kLongestName && dot > 1) {
+        units -= Utf16Units(characters[dot - 1]);
+        characters.erase(characters.begin() + static_cast<std::ptrdiff_t>(dot - 1));
+        --dot;
+    }
+}
+
+}  // namespace
+
+std::string CardName(std::string_view name, CardNaming naming) {
+    if (!naming.safeNames && !naming.asciiOnly) return std::string(name);
+    std::vector<char32_t> characters = Characters(name, naming);
+    if (naming.safeNames) {
+        for (auto it = characters.rbegin(); it != characters.rend() && (*it == U'.' || *it == U' '); ++it) *it = U'_';
+        Shorten(characters);
+    }
+    std::string out;
+    for (const char32_t c : characters) AppendUtf8(out, c);
+    return out;
+}
+
+}  // namespace velbrook

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <sys/statvfs.h>
+
+#include "common/PathText.h"
+#include "copy_engine/Playlist.h"
+#include "e2e/E2eFixture.h"
+
+namespace velbrook::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The Options dialog's choices, stored as the user left them, on real cards.
+class OptionsTest : public E2eFixture {
+protected:
+    void Run(const RunOptions& options, int processOnMemory = 0, const std::string& exclusions = "") {
+        Settings settings;
+        settings.finishing = 0;
+        settings.processOnMemory = processOnMemory;
+        settings.exclusions = exclusions;
+        settings.options = options;
+        LoadWindow(settings);
+        PressCopy();
+        ASSERT_TRUE(desktop.messages.empty()) << desktop.messages[0].text;
+        ASSERT_EQ(Status(), "The process is over.");
+    }
+};
+
+TEST_P(OptionsTest, CompanionFilesAreNeitherMusicNorSongsOnTheCard) {
+    library.Add("Mac/._Tune.mp3", 4000, 5);
+    library.Add("Mac/Tune.mp3", 4000, 6);
+    WriteFile(Destination() / "Old.mp3", 3000, 1);
+    WriteFile(Destination() / "._Old.mp3", 300, 2);
+    WriteFile(Destination() / "._Stray.mp3", 300, 3);
+    Run(kDefaultRunOptions, 0, "Artist*");
+    EXPECT_FALSE(fs::exists(Destination() / "Old.mp3"));
+    EXPECT_FALSE(fs::exists(Destination() / "._Old.mp3")) << "a deleted song's companion goes with it";
+    EXPECT_TRUE(fs::exists(Destination() / "._Stray.mp3")) << "no song of that name was deleted";
+    EXPECT_TRUE(fs::exists(Destination() / "Tune.mp3"));
+    EXPECT_FALSE(fs::exists(Destination() / "._Tune.mp3")) << "a companion in the source is no music";
+}
+
+TEST_P(OptionsTest, CompanionsAreSongsWhenNotSkipped) {
+    library.Add("Mac/._Tune.mp3", 4000, 5);
+    WriteFile(Destination() / "._Old.mp3", 300, 2);
+    RunOptions options = kDefaultRunOptions;
+    options.skipCompanions = false;
+    Run(options, 0, "Artist*");
+    EXPECT_TRUE(fs::exists(Destination() / "._Tune.mp3"));
+    EXPECT_FALSE(fs::exists(Destination() / "._Old.mp3")) << "deleted as the song it then is";
+}
+
+TEST_P(OptionsTest, TheMarginIsKeptFree) {
+    RunOptions options = kDefaultRunOptions;
+    options.keepFreeMB = 3;
+    Run(options);
+    struct statvfs info {};
+    ASSERT_EQ(::statvfs(CardRoot().c_str(), &info), 0);
+    const double freeMB = static_cast<double>(info.f_bavail) * static_cast<double>(info.f_frsize) / 1048576.0;
+    EXPECT_GE(freeMB, 2.5) << "3 MB were to stay free, give or take the label's rounding";
+    EXPECT_FALSE(DestinationNames().empty());
+}
+
+TEST_P(OptionsTest, ThePlaylistListsKeptSongsThenTheRunsInWrittenOrder) {
+    WriteFile(Destination() / "b kept.mp3", 3000, 1);
+    WriteFile(Destination() / "a kept.mp3", 3000, 2);
+    for (int i = 1; i <= 5; ++i) library.Add("Extra/x" + std::to_string(i) + ".mp3", 3000, i);
+    RunOptions options = kDefaultRunOptions;
+    options.playlist = true;
+    Run(options, 1, "Artist*");
+    const std::string text = ReadText(Destination() / kPlaylistName);
+    ASSERT_TRUE(text.starts_with("#EXTM3U\na kept.mp3\nb kept.mp3\n")) << text;
+    std::vector<std::string> written;
+    for (const auto& status : window->statuses) {
+        if (status.starts_with("Copying")) written.push_back(GetFileName(status.substr(status.find('\n') + 1)));
+    }
+    std::string expected = "#EXTM3U\na kept.mp3\nb kept.mp3\n";
+    for (const auto& name : written) expected += name + "\n";
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(DestinationNames().size(), written.size() + 3) << "the songs and the playlist";
+}
+
+TEST_P(OptionsTest, NoPlaylistWithoutTheOption) {
+    Run(kDefaultRunOptions);
+    EXPECT_FALSE(fs::exists(Destination() / kPlaylistName));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, OptionsTest, testing::Values("tmpfs", "exfat"), CardKindName);
+
+}  // namespace
+}  // namespace velbrook::test

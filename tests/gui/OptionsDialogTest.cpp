@@ -1,0 +1,63 @@
+#include <QCheckBox>
+#include <QSpinBox>
+
+#include "gui/WindowFixture.h"
+#include "main_window/OptionsDialog.h"
+
+namespace velbrook::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class OptionsDialogTest : public WindowFixture {
+protected:
+    // Answers the next Options dialog: `change` sets its controls, then OK or Cancel.
+    void AnswerOptions(std::function<void(OptionsDialog&)> change, bool accept) {
+        QTimer::singleShot(0, [change = std::move(change), accept] {
+            auto* dialog = dynamic_cast<OptionsDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            change(*dialog);
+            accept ? dialog->accept() : dialog->reject();
+        });
+    }
+};
+
+TEST_F(OptionsDialogTest, ShowsTheStoredChoicesAndStoresThemOnlyWhenAccepted) {
+    Store(8, "100");
+    Store(11, "1");
+    ASSERT_TRUE(Load());
+    QAction& options = Menu("mnuOptions");
+    EXPECT_EQ(options.text(), QStringLiteral("Options…"));
+
+    bool seen = false;
+    AnswerOptions(
+        [&](OptionsDialog& dialog) {
+            seen = true;
+            EXPECT_TRUE(dialog.findChild<QCheckBox*>(QStringLiteral("chkFreshSongs"))->isChecked()) << "a default";
+            EXPECT_TRUE(dialog.findChild<QCheckBox*>(QStringLiteral("chkPerFolder"))->isChecked());
+            EXPECT_EQ(dialog.findChild<QSpinBox*>(QStringLiteral("txtSongsPerFolder"))->value(), 100);
+            dialog.findChild<QCheckBox*>(QStringLiteral("chkPlaylist"))->setChecked(false);
+        },
+        false);
+    options.trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(Stored(5)) << "Cancel stores nothing";
+
+    AnswerOptions(
+        [](OptionsDialog& dialog) {
+            dialog.findChild<QCheckBox*>(QStringLiteral("chkPerFolder"))->setChecked(false);
+            dialog.findChild<QCheckBox*>(QStringLiteral("chkAsciiNames"))->setChecked(true);
+            dialog.findChild<QSpinBox*>(QStringLiteral("txtKeepFreeMB"))->setValue(40);
+        },
+        true);
+    options.trigger();
+    EXPECT_EQ(ReadText(ValueFile(5)), "1");
+    EXPECT_EQ(ReadText(ValueFile(7)), "1");
+    EXPECT_EQ(ReadText(ValueFile(8)), "0") << "the folders are off";
+    EXPECT_EQ(ReadText(ValueFile(10)), "40");
+    EXPECT_EQ(ReadText(ValueFile(11)), "1");
+    EXPECT_EQ(window->Options().keepFreeMB, 40) << "the next run takes the new choices";
+}
+
+}  // namespace
+}  // namespace velbrook::test
