@@ -1,10 +1,9 @@
 #include "copy_engine/DestinationSurvey.h"
 
-#include <unordered_set>
-
 #include "common/PathText.h"
 #include "common/Wildcard.h"
 #include "copy_engine/MusicFile.h"
+#include "copy_engine/NumberedFolders.h"
 #include "copy_engine/RunFailure.h"
 
 namespace velbrook {
@@ -24,42 +23,68 @@ std::vector<FsItem> DestinationSurvey::ListDestination(const std::string& folder
     }
 }
 
-void DestinationSurvey::DeleteAll(KeyedList& destinationNames) {
-    auto& view = context_.view;
-    view.SetStatus(kDeleting);
-    const std::string folder = WithTrailingBackslash(view.DestinationFolderText());
-    capacity_.ShowFreeSpace();
-
-    const bool skipCompanions = view.Options().skipCompanions;
-    std::vector<std::string> found;
-    std::unordered_set<std::string> companions;
+void DestinationSurvey::SurveyFolder(const std::string& folder, bool skipCompanions, Found& found) {
     for (auto& file : ListDestination(folder)) {
         if (skipCompanions && IsCompanionName(GetFileName(file.Path))) {
-            companions.insert(std::move(file.Path));
+            found.companions.insert(std::move(file.Path));
         } else if (IsMusicPath(file.Path)) {
-            found.push_back(std::move(file.Path));
+            found.songs.push_back(std::move(file.Path));
         } else if (WildcardMatch(GetFileName(file.Path), kTemporaryCopyPattern)) {
             // Left by a run that was killed while it copied.
             transfer_.DeleteFileQuiet(file.Path);
         }
     }
+}
+
+void DestinationSurvey::DeleteSongs(const std::string& folder, const Found& found) {
+    auto& view = context_.view;
+    for (const auto& path : found.songs) {
+        view.SetStatus(std::string(kDeletingFile) + "\r\n" + path);
+        transfer_.DeleteFileWithRetry(path);
+        // A deleted song's companion goes with it; others stay.
+        const std::string companion =
+            path.substr(0, path.size() - GetFileName(path).size()) + CompanionName(GetFileName(path));
+        if (found.companions.contains(companion)) transfer_.DeleteFileWithRetry(companion);
+        capacity_.ShowFreeSpace();
+    }
+    // Numbered folders that held only songs go too.
+    for (const auto& name : found.numberedFolders) context_.fso.DeleteEmptyFolder(folder + name);
+    capacity_.ShowFreeSpace();
+}
+
+void DestinationSurvey::DeleteAll(KeyedList& destinationNames) {
+    auto& view = context_.view;
+    view.SetStatus(kDeleting);
+    const std::string folder = WithTrailingBackslash(view.DestinationFolderText());
+    capacity_.ShowFreeSpace();
+    kept_.clear();
+
+    const RunOptions options = view.Options();
+    Found found;
+    SurveyFolder(folder, options.skipCompanions, found);
+    if (options.songsPerFolder > 0) {
+        std::vector<FsItem> subFolders;
+        try {
+            subFolders = context_.fso.GetFolder(folder)->SubFolders();
+        } catch (const ScriptingError& error) {
+            throw RunFailure("The destination folder cannot be read.\r\n" + std::string(error.what()));
+        }
+        for (const auto& sub : subFolders) {
+            const std::string name = GetFileName(sub.Path);
+            if (!IsNumberedFolderName(name)) continue;
+            found.numberedFolders.push_back(name);
+            SurveyFolder(sub.Path + "\\", options.skipCompanions, found);
+        }
+    }
 
     if (view.ProcessOnMemoryIndex() == 0) {
-        for (const auto& path : found) {
-            view.SetStatus(std::string(kDeletingFile) + "\r\n" + path);
-            transfer_.DeleteFileWithRetry(path);
-            // A deleted song's companion goes with it; others stay.
-            const std::string companion = folder + CompanionName(GetFileName(path));
-            if (companions.contains(companion)) {
-                transfer_.DeleteFileWithRetry(companion);
-            }
-            capacity_.ShowFreeSpace();
-        }
-        capacity_.ShowFreeSpace();
+        DeleteSongs(folder, found);
+    } else {
+        for (const auto& path : found.songs) kept_.push_back(path.substr(folder.size()));
     }
     view.SetStatus("");
 
-    for (const auto& path : found) {
+    for (const auto& path : found.songs) {
         const std::string name = GetFileName(path);
         // On a file system that tells letter case apart two names may share a key: the first is kept.
         if (!destinationNames.HasKey(NameKey(name))) destinationNames.Add(name, NameKey(name));

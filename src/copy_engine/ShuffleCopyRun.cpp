@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <unordered_set>
 
+#include "common/LetterCase.h"
 #include "common/PathText.h"
 #include "common/Wildcard.h"
 #include "copy_engine/MusicFile.h"
@@ -22,6 +23,9 @@ constexpr const char* kNoMusic = "The source folder holds no music files.";
 constexpr const char* kInsideSource =
     "The destination folder is the source folder or lies inside it, so deleting its music files would delete "
     "songs of the source. Choose another destination folder, or only detect the music files there.";
+constexpr const char* kSourceInNumberedFolder =
+    "The source folder lies inside a numbered folder of the destination, whose songs a run deletes or counts. "
+    "Choose another source folder.";
 constexpr const char* kDestinationFailed = "Copying stopped because the destination disk failed.";
 constexpr const char* kNotWritten = "The copied files could not be written to the destination disk.";
 // Read errors on this many source files in a row mean the source disk is failing, not the files.
@@ -89,6 +93,8 @@ RunOutcome ShuffleCopyRun::CopyAll() {
     lastCopy_.clear();
     keptSongs_.clear();
     written_.clear();
+    filler_.reset();
+    namesOnCard_.clear();
     sourceReadErrorsInARow_ = 0;
     try {
         outcome_.end = Run();
@@ -123,6 +129,14 @@ void ShuffleCopyRun::CheckDestination() {
         context_.api.IsSameOrInside(view.DestinationFolderText(), view.SourceFolderText())) {
         throw RunFailure(kInsideSource);
     }
+    if (view.Options().songsPerFolder <= 0) return;
+    const std::string destination = WithTrailingBackslash(view.DestinationFolderText());
+    for (int number = 1; number <= kLastNumberedFolder; ++number) {
+        const std::string numbered = destination + NumberedFolderName(number);
+        if (context_.fso.FolderExists(numbered) && context_.api.IsSameOrInside(view.SourceFolderText(), numbered)) {
+            throw RunFailure(kSourceInNumberedFolder);
+        }
+    }
 }
 
 RunOutcome::End ShuffleCopyRun::Run() {
@@ -144,12 +158,11 @@ RunOutcome::End ShuffleCopyRun::Run() {
     KeyedList destinationNames;
     survey_.DeleteAll(destinationNames);
     if (stop.raised) return End::Stopped;
-    if (view.ProcessOnMemoryIndex() != 0) {
-        for (std::int64_t i = 1; i <= destinationNames.Count(); ++i) keptSongs_.push_back(destinationNames.Item(i));
-    }
+    keptSongs_ = survey_.KeptSongs();
 
     destinationFolder_ = WithTrailingBackslash(view.DestinationFolderText());
     Pools pools = FillPools(found_, destinationNames, naming_);
+    if (options.songsPerFolder > 0) PrepareNumberedFolders();
     capacity_.TrackWrites(true);
     std::int64_t count = pools.newNames.Count();
     capacity_.ShowFreeSpace();
@@ -189,8 +202,12 @@ ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Draw(const DrawPool& pool, const cha
     random_.Randomize();
     drawn = pool.IndexAt(RandomDraw::Position(pool.Count(), random_.Rnd()));
     const std::string path(found_.At(drawn));
+    if (filler_ && filler_->Current() == 0) return DrawOutcome::Full;  // all 999 folders are full
     if (IsExcluded(path)) {
         ++outcome_.excluded;
+    } else if (filler_ && namesOnCard_.contains(FoldCase(CardName(GetFileName(path), naming_)))) {
+        // In another numbered folder than the one being filled.
+        ++outcome_.namesakes;
     } else {
         const std::string target = TargetOf(path);
         const CopyCheck check = capacity_.CheckCopy(path, target);
@@ -230,8 +247,25 @@ void ShuffleCopyRun::CountRefusal(const std::string& path, const CopyCheck& chec
     outcome_.failedCopies.push_back({path, check.reason});
 }
 
+void ShuffleCopyRun::PrepareNumberedFolders() {
+    std::map<int, std::int64_t> songs;
+    for (const auto& kept : keptSongs_) {
+        namesOnCard_.insert(FoldCase(GetFileName(kept)));
+        const auto slash = kept.find('\\');
+        if (slash != std::string::npos) ++songs[std::stoi(kept.substr(0, slash))];
+    }
+    filler_.emplace(context_.view.Options().songsPerFolder, std::move(songs));
+}
+
 std::string ShuffleCopyRun::TargetOf(const std::string& path) const {
-    return destinationFolder_ + CardName(GetFileName(path), naming_);
+    const std::string name = CardName(GetFileName(path), naming_);
+    if (!filler_) return destinationFolder_ + name;
+    return destinationFolder_ + NumberedFolderName(filler_->Current()) + "\\" + name;
+}
+
+void ShuffleCopyRun::MakeFolderOf(const std::string& target) {
+    const std::string folder = target.substr(0, target.size() - GetFileName(target).size() - 1);
+    if (!context_.fso.FolderExists(folder)) context_.fso.CreateFolder(folder);
 }
 
 void ShuffleCopyRun::CopyDrawn(const std::string& path, const std::string& destination, const char* statusText) {
@@ -240,11 +274,16 @@ void ShuffleCopyRun::CopyDrawn(const std::string& path, const std::string& desti
     view.RepaintStatus();
     view.Yield();
     try {
+        if (filler_) MakeFolderOf(destination);
         // CheckCopy has just found no file of this name on the card.
         const auto copied = transfer_.CopyOneFile(path, destination, FileTransfer::Target::FoundAbsent);
         if (copied != FileTransfer::Copied::No) {
             sourceReadErrorsInARow_ = 0;
             written_.emplace_back(path, destination.substr(destinationFolder_.size()));
+            if (filler_) {
+                filler_->Added();
+                namesOnCard_.insert(FoldCase(GetFileName(destination)));
+            }
         }
         if (copied == FileTransfer::Copied::InPlace) {
             ++outcome_.copied;

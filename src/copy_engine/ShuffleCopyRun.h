@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "common/KeyedList.h"
@@ -12,6 +14,7 @@
 #include "copy_engine/DrawPool.h"
 #include "copy_engine/EngineContext.h"
 #include "copy_engine/FileTransfer.h"
+#include "copy_engine/NumberedFolders.h"
 #include "copy_engine/RandomDraw.h"
 #include "copy_engine/RunOutcome.h"
 #include "copy_engine/SourceScan.h"
@@ -50,6 +53,10 @@ private:
     // The run up to its end; throws RunFailure when the run itself fails.
     RunOutcome::End Run();
     void CheckDestination();
+    // With songs in numbered folders: the filler over the folders' songs, and the names on the card.
+    void PrepareNumberedFolders();
+    // Makes the numbered folder of a target when it is not there yet.
+    void MakeFolderOf(const std::string& target);
     void VerifyDestination();
     DrawOutcome Draw(const DrawPool& pool, const char* statusText, std::uint32_t& drawn);
     // The full path text a drawn song lands as.
@@ -84,6 +91,10 @@ private:
     // (source and name on the card) in the order they were written.
     std::vector<std::string> keptSongs_;
     std::vector<std::pair<std::string, std::string>> written_;
+    // Songs in numbered folders: which folder takes the next song, and the
+    // names on the card in any of them (letter case folded).
+    std::optional<FolderFiller> filler_;
+    std::unordered_set<std::string> namesOnCard_;
     int sourceReadErrorsInARow_ = 0;
 };
 

@@ -52,6 +52,10 @@ public:
     virtual bool FolderExists(const std::string& path) = 0;
     // Throws ScriptingError when the file cannot be removed.
     virtual void DeleteFile(const std::string& path) = 0;
+    // Makes a folder whose parent exists; throws ScriptingError on failure.
+    virtual void CreateFolder(const std::string& path) = 0;
+    // Removes a folder only if it is empty; false when it was not removed.
+    virtual bool DeleteEmptyFolder(const std::string& path) = 0;
     // The destination becomes a complete copy of the source, replacing a file
     // there when `overwrite`; throws ScriptingError or FileError on failure.
     virtual void CopyFile(const std::string& source, const std::string& destination, bool overwrite) = 0;

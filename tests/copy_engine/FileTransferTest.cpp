@@ -61,6 +61,8 @@ public:
         ++attempts;
         throw ScriptingError("Permission denied");
     }
+    void CreateFolder(const std::string& path) override { real_.CreateFolder(path); }
+    bool DeleteEmptyFolder(const std::string& path) override { return real_.DeleteEmptyFolder(path); }
     void CopyFile(const std::string& s, const std::string& d, bool o) override { real_.CopyFile(s, d, o); }
 
 private:

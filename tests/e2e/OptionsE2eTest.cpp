@@ -86,6 +86,73 @@ TEST_P(OptionsTest, NoPlaylistWithoutTheOption) {
     EXPECT_FALSE(fs::exists(Destination() / kPlaylistName));
 }
 
+// Numbered folders of at most N songs, for stereos that read only so many per folder.
+class NumberedFoldersTest : public OptionsTest {
+protected:
+    static RunOptions PerFolder(std::int32_t songs) {
+        RunOptions options = kDefaultRunOptions;
+        options.songsPerFolder = songs;
+        return options;
+    }
+    std::size_t SongsIn(const std::string& folder) const {
+        std::size_t songs = 0;
+        for (const auto& entry : fs::directory_iterator(Destination() / folder)) songs += entry.is_regular_file();
+        return songs;
+    }
+    void AddSongs(int count) {
+        for (int i = 0; i < count; ++i) library.Add("Many/s" + std::to_string(i) + ".mp3", 200, i);
+    }
+};
+
+TEST_P(NumberedFoldersTest, SongsFillTheFoldersInOrder) {
+    AddSongs(250);
+    WriteFile(Destination() / "Other/keep.mp3", 100, 1);
+    Run(PerFolder(100), 0, "Artist*");
+    EXPECT_EQ(SongsIn("001"), 100u);
+    EXPECT_EQ(SongsIn("002"), 100u);
+    EXPECT_EQ(SongsIn("003"), 50u);
+    EXPECT_FALSE(fs::exists(Destination() / "004"));
+    EXPECT_TRUE(fs::exists(Destination() / "Other/keep.mp3")) << "nothing else under the destination is touched";
+    ExpectNoUnfinishedCopy();
+}
+
+TEST_P(NumberedFoldersTest, DetectingCountsTheFoldersSongsAndDeletingEmptiesThem) {
+    AddSongs(12);
+    WriteFile(Destination() / "001/s0.mp3", 200, 0);
+    WriteFile(Destination() / "001/old.mp3", 100, 1);
+    WriteFile(Destination() / "001/cover.jpg", 100, 2);
+    WriteFile(Destination() / "002/old2.mp3", 100, 3);
+    WriteFile(Destination() / "1000/odd.mp3", 100, 4);
+    Run(PerFolder(5), 1, "Artist*");
+    EXPECT_EQ(SongsIn("001"), 5u + 1) << "filled up to 5 songs, its picture kept";
+    EXPECT_EQ(SongsIn("002"), 5u);
+    EXPECT_EQ(SongsIn("003"), 4u) << "s0 was on the card already: 11 new songs, 3 and 4 of them in 001 and 002";
+    EXPECT_FALSE(fs::exists(Destination() / "003/s0.mp3"));
+
+    window.reset();
+    Run(PerFolder(5), 0, "Artist*");
+    EXPECT_FALSE(fs::exists(Destination() / "001/old.mp3"));
+    EXPECT_FALSE(fs::exists(Destination() / "002/old2.mp3"));
+    EXPECT_TRUE(fs::exists(Destination() / "001/cover.jpg"));
+    EXPECT_TRUE(fs::exists(Destination() / "1000/odd.mp3")) << "not a numbered folder";
+    EXPECT_EQ(SongsIn("001"), 5u + 1);
+    EXPECT_EQ(SongsIn("002"), 5u);
+    EXPECT_EQ(SongsIn("003"), 2u);
+}
+
+TEST_P(NumberedFoldersTest, ASourceInsideANumberedFolderIsRefused) {
+    WriteFile(Destination() / "002/inside.mp3", 100, 1);
+    Settings settings;
+    settings.source = "E:\\Music\\002";
+    settings.options = PerFolder(10);
+    LoadWindow(settings);
+    PressCopy();
+    ExpectFailedRun("The source folder lies inside a numbered folder of the destination");
+    EXPECT_TRUE(fs::exists(Destination() / "002/inside.mp3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, NumberedFoldersTest, testing::Values("tmpfs", "exfat"), CardKindName);
+
 INSTANTIATE_TEST_SUITE_P(Cards, OptionsTest, testing::Values("tmpfs", "exfat"), CardKindName);
 
 }  // namespace

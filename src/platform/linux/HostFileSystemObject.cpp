@@ -117,6 +117,18 @@ void HostFileSystemObject::DeleteFile(const std::string& path) {
     if (!api_.DeleteFileA(path)) throw ScriptingError("Permission denied: " + path);
 }
 
+void HostFileSystemObject::CreateFolder(const std::string& path) {
+    const auto host = paths_.ToHost(path);
+    if (!host || ::mkdir(host->c_str(), 0777) != 0) {
+        throw ScriptingError("Cannot make the folder " + path + ": " + std::strerror(host ? errno : ENOENT));
+    }
+}
+
+bool HostFileSystemObject::DeleteEmptyFolder(const std::string& path) {
+    const auto host = paths_.ToHost(path);
+    return host && ::rmdir(host->c_str()) == 0;
+}
+
 void HostFileSystemObject::CopyFile(const std::string& source, const std::string& destination, bool overwrite) {
     if (!overwrite && FileExists(destination)) throw ScriptingError("File already exists: " + destination);
     CopyWholeFile(api_, source, destination);

@@ -17,6 +17,8 @@ public:
     bool FileExists(const std::string& path) override;
     bool FolderExists(const std::string& path) override;
     void DeleteFile(const std::string& path) override;
+    void CreateFolder(const std::string& path) override;
+    bool DeleteEmptyFolder(const std::string& path) override;
     void CopyFile(const std::string& source, const std::string& destination, bool overwrite) override;
 
 private:

@@ -116,6 +116,19 @@ void Win32FileSystemObject::DeleteFile(const std::string& path) {
     if (!api_.DeleteFileA(path)) throw ScriptingError("Permission denied: " + path);
 }
 
+void Win32FileSystemObject::CreateFolder(const std::string& path) {
+    const auto wide = ToWide(path);
+    if (!wide) throw ScriptingError("Cannot make the folder " + path + ": the name is not valid UTF-8");
+    if (!::CreateDirectoryW(wide->c_str(), nullptr)) {
+        throw ScriptingError("Cannot make the folder " + path + ": " + Win32Message(::GetLastError()));
+    }
+}
+
+bool Win32FileSystemObject::DeleteEmptyFolder(const std::string& path) {
+    const auto wide = ToWide(path);
+    return wide && ::RemoveDirectoryW(wide->c_str());
+}
+
 void Win32FileSystemObject::CopyFile(const std::string& source, const std::string& destination, bool overwrite) {
     if (!overwrite && FileExists(destination)) throw ScriptingError("File already exists: " + destination);
     CopyWholeFile(api_, source, destination);

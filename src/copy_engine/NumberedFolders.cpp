@@ -1,0 +1,35 @@
+#include "copy_engine/NumberedFolders.h"
+
+#include <cstdio>
+
+namespace velbrook {
+
+bool IsNumberedFolderName(std::string_view name) {
+    if (name.size() != 3) return false;
+    for (const char c : name) {
+        if (c < '0' || c > '9') return false;
+    }
+    return name != "000";
+}
+
+std::string NumberedFolderName(int number) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%03d", number);
+    return text;
+}
+
+FolderFiller::FolderFiller(std::int32_t songsPerFolder, std::map<int, std::int64_t> songs)
+    : limit_(songsPerFolder), songs_(std::move(songs)) {
+    SkipFullFolders();
+}
+
+void FolderFiller::Added() {
+    ++songs_[current_];
+    SkipFullFolders();
+}
+
+void FolderFiller::SkipFullFolders() {
+    while (current_ <= kLastNumberedFolder && songs_[current_] >= limit_) ++current_;
+}
+
+}  // namespace velbrook
