@@ -6,6 +6,7 @@
 #include "common/LetterCase.h"
 #include "common/PathText.h"
 #include "common/Wildcard.h"
+#include "copy_engine/HistoryKey.h"
 #include "copy_engine/MusicFile.h"
 #include "copy_engine/Playlist.h"
 #include "copy_engine/RunFailure.h"
@@ -73,7 +74,7 @@ std::vector<std::string> ShuffleCopyRun::PrepareExclusions(const std::string& ex
 
 ShuffleCopyRun::Pools ShuffleCopyRun::FillPools(const PathStore& found, const KeyedList& destinationNames,
                                                 CardNaming naming) {
-    Pools pools{DrawPool(found.Count()), DrawPool(found.Count())};
+    Pools pools{DrawPool(found.Count()), DrawPool(found.Count()), DrawPool(found.Count())};
     // Paths equal apart from letter case share a key: the first one found is kept.
     const auto hash = [&](std::uint32_t index) { return HashIgnoringCase(found.At(index)); };
     const auto equal = [&](std::uint32_t a, std::uint32_t b) { return EqualsIgnoringCase(found.At(a), found.At(b)); };
@@ -95,6 +96,8 @@ RunOutcome ShuffleCopyRun::CopyAll() {
     written_.clear();
     filler_.reset();
     namesOnCard_.clear();
+    historyKey_.clear();
+    copiedBefore_.clear();
     sourceReadErrorsInARow_ = 0;
     try {
         outcome_.end = Run();
@@ -111,6 +114,7 @@ RunOutcome ShuffleCopyRun::CopyAll() {
             outcome_.failure = std::string(kNotWritten) + "\r\n" + error.what();
         }
     }
+    KeepHistory();
     group_.Discard();
     capacity_.TrackWrites(false);
     hold_.reset();
@@ -163,36 +167,70 @@ RunOutcome::End ShuffleCopyRun::Run() {
     destinationFolder_ = WithTrailingBackslash(view.DestinationFolderText());
     Pools pools = FillPools(found_, destinationNames, naming_);
     if (options.songsPerFolder > 0) PrepareNumberedFolders();
-    capacity_.TrackWrites(true);
-    std::int64_t count = pools.newNames.Count();
-    capacity_.ShowFreeSpace();
     exclusions_ = PrepareExclusions(view.ExclusionText(), view.SourceFolderText());
-
-    while (count > 0) {
-        std::uint32_t drawn = 0;
-        const auto outcome = Draw(pools.newNames, kCopyingNew, drawn);
-        if (outcome == DrawOutcome::Stopped) return End::Stopped;
-        if (outcome == DrawOutcome::Full) return End::Completed;
-        // The pools share the path's index, so the other pool drops it without a search.
-        pools.allNames.Remove(drawn);
-        pools.newNames.Remove(drawn);
-        count = pools.newNames.Count();
-        view.Yield();
-    }
-
-    count = pools.allNames.Count();
+    if (options.freshSongs && history_) PrepareFreshSongs(pools);
+    capacity_.TrackWrites(true);
     capacity_.ShowFreeSpace();
-    while (count > 0) {
-        std::uint32_t drawn = 0;
-        const auto outcome = Draw(pools.allNames, kCopyingKnown, drawn);
-        if (outcome == DrawOutcome::Stopped) return End::Stopped;
-        if (outcome == DrawOutcome::Full) return End::Completed;
-        pools.allNames.Remove(drawn);
-        count = pools.allNames.Count();
-        view.Yield();
+
+    // Names the card lacks go first: songs it never had, then songs it had
+    // in an earlier fill; then the names it has.
+    for (DrawPool* pool : {&pools.newNames, &pools.staleNames}) {
+        if (const auto end = DrawEvery(*pool, kCopyingNew, &pools.allNames)) return *end;
     }
+    capacity_.ShowFreeSpace();
+    if (const auto end = DrawEvery(pools.allNames, kCopyingKnown, nullptr)) return *end;
     view.SetStatus("");
     return stop.raised ? End::Stopped : End::Completed;
+}
+
+std::optional<RunOutcome::End> ShuffleCopyRun::DrawEvery(DrawPool& pool, const char* statusText, DrawPool* alsoIn) {
+    while (pool.Count() > 0) {
+        std::uint32_t drawn = 0;
+        const auto outcome = Draw(pool, statusText, drawn);
+        if (outcome == DrawOutcome::Stopped) return RunOutcome::End::Stopped;
+        if (outcome == DrawOutcome::Full) return RunOutcome::End::Completed;
+        // The pools share the path's index, so the other pool drops it without a search.
+        if (alsoIn) alsoIn->Remove(drawn);
+        pool.Remove(drawn);
+        context_.view.Yield();
+    }
+    return std::nullopt;
+}
+
+void ShuffleCopyRun::PrepareFreshSongs(Pools& pools) {
+    const std::string destination = context_.view.DestinationFolderText();
+    historyKey_ = CopyHistoryKey(context_.api.VolumeIdentity(destination.substr(0, 2) + "\\"), destination);
+    if (historyKey_.empty()) return;
+    copiedBefore_ = history_->Copied(historyKey_);
+    bool freshLeft = false;
+    for (std::uint32_t index = 0; index < found_.Count(); ++index) {
+        if (!pools.newNames.Contains(index)) continue;
+        const std::string path(found_.At(index));
+        if (copiedBefore_.contains(path)) {
+            pools.newNames.Remove(index);
+            pools.staleNames.Insert(index);
+        } else if (!IsExcluded(path)) {
+            freshLeft = true;
+        }
+    }
+    if (freshLeft || copiedBefore_.empty()) return;
+    // Every song the card could take has been on it: the memory starts over.
+    copiedBefore_.clear();
+    for (std::uint32_t index = 0; index < found_.Count(); ++index) {
+        if (!pools.staleNames.Contains(index)) continue;
+        pools.staleNames.Remove(index);
+        pools.newNames.Insert(index);
+    }
+}
+
+void ShuffleCopyRun::KeepHistory() {
+    if (historyKey_.empty() || written_.empty()) return;
+    for (const auto& copy : written_) copiedBefore_.insert(copy.first);
+    try {
+        history_->Keep(historyKey_, copiedBefore_);
+    } catch (const std::exception&) {
+        // Only the next fill's order suffers; the songs on the card are whole.
+    }
 }
 
 ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Draw(const DrawPool& pool, const char* statusText, std::uint32_t& drawn) {

@@ -18,6 +18,7 @@
 #include "copy_engine/RandomDraw.h"
 #include "copy_engine/RunOutcome.h"
 #include "copy_engine/SourceScan.h"
+#include "platform/CopyHistory.h"
 
 namespace velbrook {
 
@@ -33,6 +34,9 @@ public:
 
     RunOutcome CopyAll();
 
+    // Where the run remembers what it copied to each card; none, no memory.
+    void UseHistory(CopyHistory* history) { history_ = history; }
+
     static bool CollectionHasKey(const KeyedList& list, const std::string& key);
     // The prepared exclusion patterns for an exclusion text and source folder;
     // the source folder's own wildcard characters stand for themselves.
@@ -47,6 +51,8 @@ private:
     struct Pools {
         DrawPool newNames;
         DrawPool allNames;
+        // New names of songs this card had in an earlier fill (fresh songs).
+        DrawPool staleNames;
     };
 
     static Pools FillPools(const PathStore& found, const KeyedList& destinationNames, CardNaming naming);
@@ -59,6 +65,12 @@ private:
     void MakeFolderOf(const std::string& target);
     void VerifyDestination();
     DrawOutcome Draw(const DrawPool& pool, const char* statusText, std::uint32_t& drawn);
+    // Draws until the pool is empty; the run's end when it ended on the way.
+    std::optional<RunOutcome::End> DrawEvery(DrawPool& pool, const char* statusText, DrawPool* alsoIn);
+    // Moves the new names this card had before to the stale pool, or starts the memory over.
+    void PrepareFreshSongs(Pools& pools);
+    // Adds this run's copies to the card's memory.
+    void KeepHistory();
     // The full path text a drawn song lands as.
     std::string TargetOf(const std::string& path) const;
     void CopyDrawn(const std::string& path, const std::string& target, const char* statusText);
@@ -95,6 +107,9 @@ private:
     // names on the card in any of them (letter case folded).
     std::optional<FolderFiller> filler_;
     std::unordered_set<std::string> namesOnCard_;
+    CopyHistory* history_ = nullptr;
+    std::string historyKey_;
+    std::unordered_set<std::string> copiedBefore_;
     int sourceReadErrorsInARow_ = 0;
 };
 

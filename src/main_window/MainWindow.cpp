@@ -196,6 +196,7 @@ bool MainWindow::Load() {
 
 bool MainWindow::CreateFileSystemObject() {
     engine_ = Engine::Create(*this, stop_, services_.api, services_.factory, services_.random);
+    if (engine_) engine_->run.UseHistory(services_.history);
     return engine_ != nullptr;
 }
 

@@ -16,6 +16,7 @@
 #include "copy_engine/RunOutcome.h"
 #include "copy_engine/RunView.h"
 #include "main_window/FolderPicker.h"
+#include "platform/CopyHistory.h"
 #include "platform/DesktopServices.h"
 #include "platform/PowerActions.h"
 #include "platform/WindowsApi.h"
@@ -32,6 +33,8 @@ struct MainWindowServices {
     ObjectFactory& factory;
     DesktopServices& desktop;
     RandomDraw& random;
+    // What was copied to each card, for fresh songs; none, no memory.
+    CopyHistory* history = nullptr;
 };
 
 // The program's only window (frmMain of the original design). Its controls are
@@ -68,6 +71,8 @@ public:
     void OpenWebSite();
     void OpenLastRunReport();
     void ChooseOptions();
+    // Forgets what was copied to the card and folder the destination names.
+    void ForgetCopiesToCard();
 
     // RunView.
     std::string SourceFolderText() override;

@@ -3,6 +3,7 @@
 
 #include "common/PathText.h"
 #include "common/Wildcard.h"
+#include "copy_engine/HistoryKey.h"
 #include "copy_engine/RunReport.h"
 #include "main_window/LosslessText.h"
 #include "main_window/MainWindow.h"
@@ -189,8 +190,16 @@ void MainWindow::DeleteMenuShortcut() {
 
 void MainWindow::OpenLastRunReport() { services_.desktop.OpenRunReport(); }
 
+void MainWindow::ForgetCopiesToCard() {
+    const std::string destination = DestinationFolderText();
+    if (destination.size() < 2 || !services_.history) return;
+    const std::string key = CopyHistoryKey(services_.api.VolumeIdentity(destination.substr(0, 2) + "\\"), destination);
+    if (!key.empty()) services_.history->Forget(key);
+}
+
 void MainWindow::ChooseOptions() {
-    OptionsDialog dialog(options_, this);
+    OptionsDialog dialog(options_,
+                         services_.history ? std::function<void()>([this] { ForgetCopiesToCard(); }) : nullptr, this);
     if (dialog.exec() != QDialog::Accepted) return;
     options_ = dialog.Chosen();
     TryStep([this] { WriteRunOptions(settings_, options_); });

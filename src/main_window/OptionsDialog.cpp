@@ -11,7 +11,8 @@ void Name(QWidget& widget, const char* objectName, const char* text = nullptr) {
 
 }  // namespace
 
-OptionsDialog::OptionsDialog(const RunOptions& options, QWidget* parent) : QDialog(parent) {
+OptionsDialog::OptionsDialog(const RunOptions& options, std::function<void()> forget, QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Options"));
     Name(freshSongs_, "chkFreshSongs", "&Fresh songs: songs this card has not had yet go first");
@@ -37,6 +38,13 @@ OptionsDialog::OptionsDialog(const RunOptions& options, QWidget* parent) : QDial
     keepFreeMB_.setValue(static_cast<int>(options.keepFreeMB));
     keepFreeMB_.setSuffix(QStringLiteral(" MB"));
     playlist_.setChecked(options.playlist);
+    forget_.setObjectName(QStringLiteral("cmdForget"));
+    forget_.setText(QStringLiteral("Forget what was copied to this card"));
+    forget_.setEnabled(static_cast<bool>(forget));
+    connect(&forget_, &QPushButton::clicked, this, [this, forget = std::move(forget)] {
+        forget();
+        forget_.setEnabled(false);
+    });
 
     buttons_.setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(&buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -53,8 +61,8 @@ void OptionsDialog::PlaceControls() {
     keepFreeRow_.addWidget(&keepFreeLabel_);
     keepFreeRow_.addWidget(&keepFreeMB_);
     keepFreeRow_.addStretch();
-    for (QWidget* widget : {static_cast<QWidget*>(&freshSongs_), static_cast<QWidget*>(&safeNames_),
-                            static_cast<QWidget*>(&asciiNames_)}) {
+    for (QWidget* widget : {static_cast<QWidget*>(&freshSongs_), static_cast<QWidget*>(&forget_),
+                            static_cast<QWidget*>(&safeNames_), static_cast<QWidget*>(&asciiNames_)}) {
         layout_.addWidget(widget);
     }
     layout_.addLayout(&perFolderRow_);

@@ -5,8 +5,10 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "copy_engine/RunOptions.h"
 
@@ -15,7 +17,8 @@ namespace velbrook {
 // Tool > Options…: the choices that shape a run beyond the main window's.
 class OptionsDialog : public QDialog {
 public:
-    OptionsDialog(const RunOptions& options, QWidget* parent);
+    // `forget` clears the memory of the destination's card; empty when there is none.
+    OptionsDialog(const RunOptions& options, std::function<void()> forget, QWidget* parent);
 
     RunOptions Chosen() const;
 
@@ -35,6 +38,7 @@ private:
     QLabel keepFreeLabel_{this};
     QSpinBox keepFreeMB_{this};
     QCheckBox playlist_{this};
+    QPushButton forget_{this};
     QDialogButtonBox buttons_{this};
 };
 

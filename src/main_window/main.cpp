@@ -9,7 +9,8 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     NativeHost host;
     RandomDraw random = RandomDraw::FromSystem();
-    MainWindow window(MainWindowServices{host.Api(), host.Power(), host.Factory(), host.Desktop(), random});
+    MainWindow window(
+        MainWindowServices{host.Api(), host.Power(), host.Factory(), host.Desktop(), random, &host.History()});
     if (!window.Load()) return 0;
     window.show();
     return QApplication::exec();

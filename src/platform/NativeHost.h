@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/CopyHistory.h"
 #include "platform/DesktopServices.h"
 #include "platform/PowerActions.h"
 #include "platform/WindowsApi.h"
@@ -22,6 +23,7 @@ public:
     PowerActions& Power();
     ObjectFactory& Factory();
     DesktopServices& Desktop();
+    CopyHistory& History();
 
 private:
     struct Parts;

@@ -73,6 +73,10 @@ public:
     virtual std::uint32_t GetLogicalDrives() = 0;
     // The volume label of a drive root, empty when it has none; false when the root names no drive.
     virtual bool GetVolumeInformationA(const std::string& root, std::string& label) = 0;
+    // What tells this very disk from others across runs: its file system's
+    // UUID (serial number), or where it has none, its label and size. Empty
+    // when the root names no drive.
+    virtual std::string VolumeIdentity(const std::string& root) = 0;
     // True when the drive's file system refuses the names FAT and exFAT refuse
     // (" * : < > ? \ |, control characters, trailing dots): FAT, exFAT, NTFS.
     virtual bool KeepsWindowsNameRules(const std::string& root) = 0;

@@ -81,7 +81,7 @@ void E2eFixture::LoadWindow(const Settings& settings) {
             Store(number, text);
         }
     }
-    window = std::make_unique<ObservedWindow>(MainWindowServices{*api, power, *factory, desktop, random});
+    window = std::make_unique<ObservedWindow>(MainWindowServices{*api, power, *factory, desktop, random, &history});
     ASSERT_TRUE(window->Load());
     window->onYield = [this] {
         int started = 0;

@@ -13,6 +13,7 @@
 #include "e2e/Library.h"
 #include "gui/RecordingDesktop.h"
 #include "main_window/MainWindow.h"
+#include "platform/FileCopyHistory.h"
 #include "platform/linux/HostObjectFactory.h"
 #include "platform/linux/HostWindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
@@ -91,6 +92,7 @@ protected:
     RecordingDesktop desktop;
     RecordingPower power;
     RandomDraw random = RandomDraw::FromSystem();
+    FileCopyHistory history{(dir.Path() / "data/velbrook/copied").string()};
     std::unique_ptr<ObservedWindow> window;
 
 private:

@@ -2,6 +2,8 @@
 
 #include <sys/statvfs.h>
 
+#include <algorithm>
+
 #include "common/PathText.h"
 #include "copy_engine/Playlist.h"
 #include "e2e/E2eFixture.h"
@@ -85,6 +87,64 @@ TEST_P(OptionsTest, NoPlaylistWithoutTheOption) {
     Run(kDefaultRunOptions);
     EXPECT_FALSE(fs::exists(Destination() / kPlaylistName));
 }
+
+// Fresh songs: a fill brings songs the card has not had before, while there are any.
+class FreshSongsTest : public OptionsTest {
+protected:
+    // The songs a run copied, by file name, in order.
+    std::vector<std::string> CopiedByLastRun() const {
+        std::vector<std::string> names;
+        for (const auto& status : window->statuses) {
+            if (status.starts_with("Copying")) names.push_back(GetFileName(status.substr(status.find('\n') + 1)));
+        }
+        return names;
+    }
+    std::size_t Remembered() const {
+        std::size_t lines = 0;
+        for (const auto& entry : fs::directory_iterator(dir.Path() / "data/velbrook/copied")) {
+            const std::string text = ReadText(entry.path());
+            lines += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) - 1;
+        }
+        return lines;
+    }
+    void Fill() {
+        window.reset();
+        Run(kDefaultRunOptions, 0, "Artist*");
+    }
+};
+
+TEST_P(FreshSongsTest, ASecondFillBringsNoneOfTheFirstWhileOthersRemain) {
+    for (int i = 0; i < 40; ++i) library.Add("Fresh/f" + std::to_string(i) + ".mp3", 1 << 20, i);
+    Fill();
+    const std::vector<std::string> first = CopiedByLastRun();
+    ASSERT_GT(first.size(), 10u);
+    ASSERT_LT(first.size(), 30u) << "the card holds only part of the library";
+    EXPECT_EQ(Remembered(), first.size());
+
+    Fill();
+    const std::vector<std::string> second = CopiedByLastRun();
+    const std::size_t fresh = 40 - first.size();
+    ASSERT_GE(second.size(), std::min(fresh, first.size()));
+    for (std::size_t i = 0; i < std::min(fresh, second.size()); ++i) {
+        EXPECT_EQ(std::count(first.begin(), first.end(), second[i]), 0) << second[i] << " came again too soon";
+    }
+
+    // Every song has been on the card now: the memory starts over with this fill.
+    Fill();
+    EXPECT_EQ(Remembered(), CopiedByLastRun().size());
+
+    window->ForgetCopiesToCard();
+    EXPECT_EQ(Remembered(), 0u);
+}
+
+TEST_P(FreshSongsTest, WithoutTheOptionNothingIsRemembered) {
+    RunOptions options = kDefaultRunOptions;
+    options.freshSongs = false;
+    Run(options);
+    EXPECT_FALSE(fs::exists(dir.Path() / "data/velbrook/copied"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, FreshSongsTest, testing::Values("tmpfs", "exfat"), CardKindName);
 
 // Numbered folders of at most N songs, for stereos that read only so many per folder.
 class NumberedFoldersTest : public OptionsTest {

@@ -32,6 +32,8 @@ protected:
         fs::create_directory_symlink(sys / "devices/usb1/sdb/sdb1", sys / "dev/block/8:17");
         fs::create_directories(dir.Path() / "by-label");
         fs::create_symlink("../../sdb1", dir.Path() / "by-label/CARD");
+        fs::create_directories(dir.Path() / "by-uuid");
+        fs::create_symlink("../../sdb1", dir.Path() / "by-uuid/1A2B-3C4D");
         fs::create_directories(Card() / "Music");
         fs::create_directories(dir.Path() / "home/.cache");
         fs::create_directories(dir.Path() / "home/Music/Live");
@@ -46,7 +48,7 @@ protected:
                       Card().string() + " rw - vfat /dev/sdb1 rw\n");
         WriteText(dir.Path() / "drives", "");
         drives = std::make_unique<LiveDriveTable>(
-            DriveSources{dir / "mountinfo", sys.string(), dir / "drives", dir / "by-label"});
+            DriveSources{dir / "mountinfo", sys.string(), dir / "drives", dir / "by-label", dir / "by-uuid"});
         api = std::make_unique<HostWindowsApi>(*drives);
         factory = std::make_unique<HostObjectFactory>(*drives, *api, XdgDirs{});
         fso = factory->CreateFileSystemObject(kFileSystemProgId);
@@ -82,6 +84,14 @@ TEST_F(FolderBrowserTest, DrivesShowTheirLabelOrKind) {
     EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Local Disk (C:)"));
     EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("CARD (D:)"));
     EXPECT_FALSE(tree->topLevelItem(1)->icon(0).isNull());
+}
+
+// The copy history knows a card by its file system's UUID, else by label and size.
+TEST_F(FolderBrowserTest, DisksAreKnownByTheirUuid) {
+    EXPECT_EQ(api->VolumeIdentity("D:\\"), "uuid:1A2B-3C4D");
+    fs::remove(dir.Path() / "by-uuid/1A2B-3C4D");
+    EXPECT_TRUE(api->VolumeIdentity("D:\\").starts_with("label:CARD;size:")) << api->VolumeIdentity("D:\\");
+    EXPECT_EQ(api->VolumeIdentity("Q:\\"), "");
 }
 
 TEST_F(FolderBrowserTest, KernelMountsDotFoldersAndLetteredDisksAreLeftOutUnderC) {

@@ -37,6 +37,8 @@ TEST_F(OptionsDialogTest, ShowsTheStoredChoicesAndStoresThemOnlyWhenAccepted) {
             EXPECT_TRUE(dialog.findChild<QCheckBox*>(QStringLiteral("chkPerFolder"))->isChecked());
             EXPECT_EQ(dialog.findChild<QSpinBox*>(QStringLiteral("txtSongsPerFolder"))->value(), 100);
             dialog.findChild<QCheckBox*>(QStringLiteral("chkPlaylist"))->setChecked(false);
+            EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("cmdForget"))->isEnabled())
+                << "this window keeps no copy history";
         },
         false);
     options.trigger();

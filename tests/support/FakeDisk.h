@@ -28,6 +28,7 @@ public:
         return real_.GetVolumeInformationA(root, label);
     }
     std::optional<bool> windowsNameRules;
+    std::string VolumeIdentity(const std::string& root) override { return real_.VolumeIdentity(root); }
     bool KeepsWindowsNameRules(const std::string& root) override {
         return windowsNameRules ? *windowsNameRules : real_.KeepsWindowsNameRules(root);
     }

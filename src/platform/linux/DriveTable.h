@@ -22,6 +22,7 @@ struct DriveSources {
     std::string sysRoot = "/sys";
     std::string driveFile;  // the user's pinned letters; empty for none
     std::string diskByLabel = "/dev/disk/by-label";
+    std::string diskByUuid = "/dev/disk/by-uuid";
 };
 
 // The drive-letter table: C: is "/", pinned letters from the drive file, then

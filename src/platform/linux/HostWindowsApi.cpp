@@ -124,23 +124,36 @@ std::string DeviceName(const std::string& sysRoot, const std::string& device) {
 
 }  // namespace
 
+std::string HostWindowsApi::DiskLinkName(const Drive& drive, const std::string& folder) const {
+    const std::string name = drive.device.empty() ? std::string{} : DeviceName(drives_.Sources().sysRoot, drive.device);
+    if (name.empty()) return {};
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        std::error_code linkError;
+        if (fs::read_symlink(entry->path(), linkError).filename() == name) return entry->path().filename().string();
+    }
+    return {};
+}
+
 bool HostWindowsApi::GetVolumeInformationA(const std::string& root, std::string& label) {
     const Drive* drive = RootDrive(root);
     if (!drive) return false;
-    label.clear();
-    const std::string name =
-        drive->device.empty() ? std::string{} : DeviceName(drives_.Sources().sysRoot, drive->device);
-    if (name.empty()) return true;
-    std::error_code error;
-    for (fs::directory_iterator entry(drives_.Sources().diskByLabel, error), end; !error && entry != end;
-         entry.increment(error)) {
-        std::error_code linkError;
-        if (fs::read_symlink(entry->path(), linkError).filename() == name) {
-            label = DecodeLabel(entry->path().filename().string());
-            break;
-        }
-    }
+    label = DecodeLabel(DiskLinkName(*drive, drives_.Sources().diskByLabel));
     return true;
+}
+
+std::string HostWindowsApi::VolumeIdentity(const std::string& root) {
+    const Drive* drive = RootDrive(root);
+    if (!drive) return {};
+    const std::string uuid = DiskLinkName(*drive, drives_.Sources().diskByUuid);
+    if (!uuid.empty()) return "uuid:" + uuid;
+    std::string label;
+    GetVolumeInformationA(root, label);
+    struct statvfs info {};
+    const auto size = ::statvfs(drive->hostRoot.c_str(), &info) == 0
+                          ? static_cast<std::uint64_t>(info.f_blocks) * info.f_frsize
+                          : std::uint64_t{0};
+    return "label:" + label + ";size:" + std::to_string(size);
 }
 
 bool HostWindowsApi::KeepsWindowsNameRules(const std::string& root) {

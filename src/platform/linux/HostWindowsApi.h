@@ -18,6 +18,7 @@ public:
     std::uint32_t GetLogicalDrives() override;
     bool GetVolumeInformationA(const std::string& root, std::string& label) override;
     bool KeepsWindowsNameRules(const std::string& root) override;
+    std::string VolumeIdentity(const std::string& root) override;
     std::uint32_t GetFileAttributesA(const std::string& path) override;
     std::string NormalizePathText(const std::string& text) override;
     std::string ProgramFolder() override;
@@ -34,6 +35,8 @@ public:
 
 private:
     const Drive* RootDrive(const std::string& root) const;
+    // The name of the link in `folder` (/dev/disk/by-…) that leads to the drive's disk; empty for none.
+    std::string DiskLinkName(const Drive& drive, const std::string& folder) const;
     std::string HostPathOrThrow(const std::string& text, bool perFile) const;
 
     LiveDriveTable& drives_;

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 
+#include "platform/FileCopyHistory.h"
 #include "platform/NativeHost.h"
 #include "platform/linux/HostObjectFactory.h"
 #include "platform/linux/HostWindowsApi.h"
@@ -17,6 +18,7 @@ struct NativeHost::Parts {
     HostObjectFactory factory{drives, api, dirs};
     QtDesktopServices desktop{drives, dirs.stateHome + "/velbrook/last-run.txt",
                               QtDesktopServices::FindGuideFolder(QCoreApplication::applicationDirPath().toStdString())};
+    FileCopyHistory history{dirs.dataHome + "/velbrook/copied"};
 };
 
 NativeHost::NativeHost() : parts_(std::make_unique<Parts>()) {}
@@ -25,5 +27,6 @@ WindowsApi& NativeHost::Api() { return parts_->api; }
 PowerActions& NativeHost::Power() { return parts_->power; }
 ObjectFactory& NativeHost::Factory() { return parts_->factory; }
 DesktopServices& NativeHost::Desktop() { return parts_->desktop; }
+CopyHistory& NativeHost::History() { return parts_->history; }
 
 }  // namespace velbrook

@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 
+#include "platform/FileCopyHistory.h"
 #include "platform/NativeHost.h"
 #include "platform/qt/QtDesktopServices.h"
 #include "platform/win32/Win32ObjectFactory.h"
@@ -12,10 +13,10 @@ namespace velbrook {
 
 namespace {
 
-// The local application-data folder: the report stays on this computer.
-std::string ReportPath() {
+// The local application-data folder: the report and the copy history stay on this computer.
+std::string DataPath(const char* name) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return (folder + QStringLiteral("/Velbrook/last-run.txt")).toStdString();
+    return (folder + QStringLiteral("/Velbrook/") + QString::fromLatin1(name)).toStdString();
 }
 
 }  // namespace
@@ -25,8 +26,9 @@ struct NativeHost::Parts {
     Win32PowerActions power;
     Win32ObjectFactory factory{api};
     Win32PathMap paths;
-    QtDesktopServices desktop{paths, ReportPath(),
+    QtDesktopServices desktop{paths, DataPath("last-run.txt"),
                               QtDesktopServices::FindGuideFolder(QCoreApplication::applicationDirPath().toStdString())};
+    FileCopyHistory history{DataPath("copied")};
 };
 
 NativeHost::NativeHost() : parts_(std::make_unique<Parts>()) {}
@@ -35,5 +37,6 @@ WindowsApi& NativeHost::Api() { return parts_->api; }
 PowerActions& NativeHost::Power() { return parts_->power; }
 ObjectFactory& NativeHost::Factory() { return parts_->factory; }
 DesktopServices& NativeHost::Desktop() { return parts_->desktop; }
+CopyHistory& NativeHost::History() { return parts_->history; }
 
 }  // namespace velbrook

@@ -1,6 +1,7 @@
 #include "platform/win32/Win32WindowsApi.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <random>
 
 #include "common/PathText.h"
@@ -105,6 +106,17 @@ bool Win32WindowsApi::GetVolumeInformationA(const std::string& root, std::string
     }
     label = FromWide(name).value_or(std::string{});
     return true;
+}
+
+std::string Win32WindowsApi::VolumeIdentity(const std::string& root) {
+    if (!IsRoot(root)) return {};
+    DWORD serial = 0;
+    if (!::GetVolumeInformationW(WideRoot(root).c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) return {};
+    // Written as Linux shows a FAT or exFAT volume's UUID, so a card reads the same on both.
+    char text[16];
+    std::snprintf(text, sizeof text, "%04lX-%04lX", static_cast<unsigned long>(serial >> 16),
+                  static_cast<unsigned long>(serial & 0xFFFF));
+    return std::string("uuid:") + text;
 }
 
 std::uint32_t Win32WindowsApi::GetFileAttributesA(const std::string& path) {

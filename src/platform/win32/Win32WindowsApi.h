@@ -13,6 +13,7 @@ public:
     std::uint32_t GetUserDefaultLCID() override;
     std::uint32_t GetLogicalDrives() override;
     bool GetVolumeInformationA(const std::string& root, std::string& label) override;
+    std::string VolumeIdentity(const std::string& root) override;
     // Every Windows file system keeps the rules for names.
     bool KeepsWindowsNameRules(const std::string&) override { return true; }
     std::uint32_t GetFileAttributesA(const std::string& path) override;

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace velbrook {
+
+// The key of a destination folder in the copy history: the card's identity
+// and the folder's path below the card's root, letter case folded; empty when
+// the card has no identity.
+std::string CopyHistoryKey(const std::string& volumeIdentity, const std::string& destinationFolder);
+
+}  // namespace velbrook

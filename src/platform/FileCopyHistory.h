@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "platform/CopyHistory.h"
+
+namespace velbrook {
+
+// The copy history as one text file per card and folder in a folder of the
+// computer's ($XDG_DATA_HOME/velbrook/copied, or the local application data
+// on Windows): the key on the first line, then one source path per line.
+// Each file is written whole under another name and then renamed.
+class FileCopyHistory : public CopyHistory {
+public:
+    explicit FileCopyHistory(std::string folder) : folder_(std::move(folder)) {}
+
+    std::unordered_set<std::string> Copied(const std::string& key) override;
+    void Keep(const std::string& key, const std::unordered_set<std::string>& copied) override;
+    void Forget(const std::string& key) override;
+
+private:
+    std::string FileFor(const std::string& key) const;
+
+    std::string folder_;
+};
+
+}  // namespace velbrook
