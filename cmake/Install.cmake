@@ -10,6 +10,7 @@ install(DIRECTORY ${PROJECT_BINARY_DIR}/icons/ DESTINATION ${CMAKE_INSTALL_DATAD
 # The program finds its guide at ../share/velbrook/guide from its own folder.
 install(DIRECTORY ${PROJECT_BINARY_DIR}/guide/ DESTINATION ${CMAKE_INSTALL_DATADIR}/velbrook/guide)
 install(FILES data/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velbrook)
+install(FILES data/velbrook.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velbrook)

@@ -9,7 +9,7 @@ packages=(
   dbus python3-dbusmock exfatprogs exfat-fuse
   xvfb xauth desktop-file-utils appstream dpkg-dev xdg-utils cmark
   fonts-dejavu-core fonts-wqy-microhei
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 man-db
 )
 
 missing=()

@@ -45,7 +45,7 @@ wineserver -p
 export VELBROOK_TEST_CARD=E:
 
 status=0
-for test in test_common test_engine test_win32; do
+for test in test_common test_engine test_command_line test_win32; do
     echo "== $test (x86_64, Wine)"
     wine "$build/tests/$test.exe" --gtest_brief=1 || status=1
 done

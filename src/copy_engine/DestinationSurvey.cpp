@@ -41,6 +41,7 @@ void DestinationSurvey::DeleteSongs(const std::string& folder, const Found& foun
     for (const auto& path : found.songs) {
         view.SetStatus(std::string(kDeletingFile) + "\r\n" + path);
         transfer_.DeleteFileWithRetry(path);
+        view.SongDeleted(path);
         // A deleted song's companion goes with it; others stay.
         const std::string companion =
             path.substr(0, path.size() - GetFileName(path).size()) + CompanionName(GetFileName(path));

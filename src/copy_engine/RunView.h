@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "copy_engine/RunOptions.h"
@@ -21,6 +22,14 @@ public:
     virtual void SetFreeSpace(const std::string& text) = 0;
     // Lets the window handle pending clicks and repaints.
     virtual void Yield() = 0;
+
+    // What happened to each song, for front ends that tell it song by song;
+    // the window shows statuses instead.
+    virtual void SongsFound(std::int64_t /*count*/) {}
+    virtual void SongDeleted(const std::string& /*path*/) {}
+    // A copy is in place under its name on the card.
+    virtual void SongCopied(const std::string& /*source*/, const std::string& /*target*/, std::int64_t /*bytes*/) {}
+    virtual void SongSkipped(const std::string& /*source*/, const std::string& /*reason*/) {}
 };
 
 }  // namespace velbrook

@@ -94,6 +94,7 @@ RunOutcome ShuffleCopyRun::CopyAll() {
     lastCopy_.clear();
     keptSongs_.clear();
     written_.clear();
+    waiting_.clear();
     filler_.reset();
     namesOnCard_.clear();
     historyKey_.clear();
@@ -158,6 +159,7 @@ RunOutcome::End ShuffleCopyRun::Run() {
     scan_.GetFiles(view.SourceFolderText(), found_);
     if (stop.raised) return End::Stopped;
     if (found_.Count() == 0) throw RunFailure(kNoMusic);
+    view.SongsFound(found_.Count());
 
     KeyedList destinationNames;
     survey_.DeleteAll(destinationNames);
@@ -243,9 +245,11 @@ ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Draw(const DrawPool& pool, const cha
     if (filler_ && filler_->Current() == 0) return DrawOutcome::Full;  // all 999 folders are full
     if (IsExcluded(path)) {
         ++outcome_.excluded;
+        view.SongSkipped(path, "excluded by a pattern");
     } else if (filler_ && namesOnCard_.contains(FoldCase(CardName(GetFileName(path), naming_)))) {
         // In another numbered folder than the one being filled.
         ++outcome_.namesakes;
+        view.SongSkipped(path, "a song of that name is on the card");
     } else {
         const std::string target = TargetOf(path);
         const CopyCheck check = capacity_.CheckCopy(path, target);
@@ -275,14 +279,32 @@ void ShuffleCopyRun::VerifyDestination() {
 }
 
 void ShuffleCopyRun::CountRefusal(const std::string& path, const CopyCheck& check) {
+    auto& view = context_.view;
     switch (check.verdict) {
-        case CopyCheck::Verdict::NoRoom: ++outcome_.noRoom; return;
-        case CopyCheck::Verdict::Namesake: ++outcome_.namesakes; return;
+        case CopyCheck::Verdict::NoRoom: ++outcome_.noRoom; return view.SongSkipped(path, "no room left on the card");
+        case CopyCheck::Verdict::Namesake:
+            ++outcome_.namesakes;
+            return view.SongSkipped(path, "a song of that name is on the card");
         case CopyCheck::Verdict::Fits: return;
         case CopyCheck::Verdict::Failed: break;
     }
     if (check.sourceFailed) return SourceFailed(path, check.sourceError, check.reason);
-    outcome_.failedCopies.push_back({path, check.reason});
+    CopyFailed(path, check.reason);
+}
+
+void ShuffleCopyRun::CopyFailed(const std::string& path, const std::string& reason) {
+    outcome_.failedCopies.push_back({path, reason});
+    context_.view.SongSkipped(path, reason);
+}
+
+void ShuffleCopyRun::CopyInPlace(const std::string& source, const std::string& target) {
+    std::int64_t bytes = 0;
+    try {
+        bytes = context_.api.FileLength(source);
+    } catch (const FileError&) {
+        // Gone since it was copied; the copy itself is whole.
+    }
+    context_.view.SongCopied(source, target, bytes);
 }
 
 void ShuffleCopyRun::PrepareNumberedFolders() {
@@ -326,6 +348,9 @@ void ShuffleCopyRun::CopyDrawn(const std::string& path, const std::string& desti
         if (copied == FileTransfer::Copied::InPlace) {
             ++outcome_.copied;
             lastCopy_ = destination;
+            CopyInPlace(path, destination);
+        } else if (copied == FileTransfer::Copied::Waiting) {
+            waiting_.emplace_back(path, destination);
         }
         if (group_.Full()) CommitWaiting();
     } catch (const FileError& error) {
@@ -333,13 +358,13 @@ void ShuffleCopyRun::CopyDrawn(const std::string& path, const std::string& desti
             SourceFailed(path, error.errorNumber, error.what());
         } else if (error.perFile) {
             // A name the card refuses or no room after rounding costs this file only.
-            outcome_.failedCopies.push_back({path, error.what()});
+            CopyFailed(path, error.what());
         } else {
             throw RunFailure(std::string(kDestinationFailed) + "\r\n" + error.what());
         }
     } catch (const ScriptingError& error) {
         // The file-system object's route refused this one file.
-        outcome_.failedCopies.push_back({path, error.what()});
+        CopyFailed(path, error.what());
     }
     capacity_.Invalidate();
     capacity_.ShowFreeSpace();
@@ -354,7 +379,7 @@ void ShuffleCopyRun::SourceFailed(const std::string& path, int error, const std:
         throw RunFailure(std::string(kSourceUnreadable) + "\r\n" + reason);
     }
     if (error != EIO) sourceReadErrorsInARow_ = 0;
-    outcome_.failedCopies.push_back({path, reason});
+    CopyFailed(path, reason);
 }
 
 bool ShuffleCopyRun::SourceStillThere() {
@@ -378,8 +403,11 @@ void ShuffleCopyRun::CommitWaiting() {
     outcome_.copied += result.committed;
     for (auto& failure : result.failures) {
         std::erase_if(written_, [&](const auto& copy) { return copy.first == failure.source; });
-        outcome_.failedCopies.push_back({failure.source, failure.reason});
+        std::erase_if(waiting_, [&](const auto& copy) { return copy.first == failure.source; });
+        CopyFailed(failure.source, failure.reason);
     }
+    for (const auto& [source, target] : waiting_) CopyInPlace(source, target);
+    waiting_.clear();
     if (!result.lastCommitted.empty()) lastCopy_ = result.lastCommitted;
 }
 

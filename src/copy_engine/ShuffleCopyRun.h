@@ -75,6 +75,10 @@ private:
     std::string TargetOf(const std::string& path) const;
     void CopyDrawn(const std::string& path, const std::string& target, const char* statusText);
     void CountRefusal(const std::string& path, const CopyCheck& check);
+    // One song not copied, for the report and the view.
+    void CopyFailed(const std::string& path, const std::string& reason);
+    // Tells the view that a copy is in place.
+    void CopyInPlace(const std::string& source, const std::string& target);
     void SourceFailed(const std::string& path, int error, const std::string& reason);
     bool SourceStillThere();
     bool IsExcluded(const std::string& path) const;
@@ -103,6 +107,8 @@ private:
     // (source and name on the card) in the order they were written.
     std::vector<std::string> keptSongs_;
     std::vector<std::pair<std::string, std::string>> written_;
+    // Copies waiting in the group to be put in place (source and full target).
+    std::vector<std::pair<std::string, std::string>> waiting_;
     // Songs in numbered folders: which folder takes the next song, and the
     // names on the card in any of them (letter case folded).
     std::optional<FolderFiller> filler_;

@@ -1,11 +1,18 @@
 #include <QApplication>
+#include <QCoreApplication>
+#include <cstdio>
 
+#include "command_line/CommandLine.h"
+#include "command_line/FillCommand.h"
 #include "copy_engine/RandomDraw.h"
 #include "main_window/MainWindow.h"
 #include "platform/NativeHost.h"
 
-int main(int argc, char* argv[]) {
-    using namespace velbrook;
+namespace {
+
+using namespace velbrook;
+
+int RunWindow(int argc, char* argv[]) {
     QApplication application(argc, argv);
     NativeHost host;
     RandomDraw random = RandomDraw::FromSystem();
@@ -14,4 +21,32 @@ int main(int argc, char* argv[]) {
     if (!window.Load()) return 0;
     window.show();
     return QApplication::exec();
+}
+
+// No display is needed: the application object is Qt's core one (for D-Bus).
+int RunCommand(const CommandLine& line, int argc, char* argv[]) {
+    if (line.command == CommandLine::Command::Help) {
+        std::fputs(kUsageText, stdout);
+        return kExitCompleted;
+    }
+    QCoreApplication application(argc, argv);
+    NativeHost host;
+    const CommandHost commandHost{host.Api(),   host.Factory(), host.Paths(),
+                                  host.Power(), host.History(), host.Desktop()};
+    if (line.command == CommandLine::Command::Drives) return ListDrives(commandHost, line.json);
+    return RunFill(line.fill, commandHost, stderr);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    CommandLine line;
+    try {
+        line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "velbrook: %s\n\n%s", error.what(), kUsageText);
+        return kExitRefused;
+    }
+    if (line.command == CommandLine::Command::Window) return RunWindow(argc, argv);
+    return RunCommand(line, argc, argv);
 }

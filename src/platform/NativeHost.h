@@ -4,6 +4,7 @@
 
 #include "platform/CopyHistory.h"
 #include "platform/DesktopServices.h"
+#include "platform/PathMap.h"
 #include "platform/PowerActions.h"
 #include "platform/WindowsApi.h"
 #include "scripting/ObjectFactory.h"
@@ -24,6 +25,7 @@ public:
     ObjectFactory& Factory();
     DesktopServices& Desktop();
     CopyHistory& History();
+    const PathMap& Paths();
 
 private:
     struct Parts;

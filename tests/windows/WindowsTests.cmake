@@ -34,6 +34,10 @@ velbrook_windows_test(test_engine
           copy_engine/SourceScanTest.cpp
   LIBS velbrook_test_support)
 
+velbrook_windows_test(test_command_line
+  SOURCES cli/CommandLineTest.cpp
+  LIBS velbrook_command_line)
+
 velbrook_windows_test(test_win32
   SOURCES windows/WideTextTest.cpp windows/Win32WindowsApiTest.cpp windows/Win32FileSystemObjectTest.cpp
           windows/Win32ShellObjectTest.cpp windows/Win32PowerActionsTest.cpp

@@ -28,5 +28,6 @@ PowerActions& NativeHost::Power() { return parts_->power; }
 ObjectFactory& NativeHost::Factory() { return parts_->factory; }
 DesktopServices& NativeHost::Desktop() { return parts_->desktop; }
 CopyHistory& NativeHost::History() { return parts_->history; }
+const PathMap& NativeHost::Paths() { return parts_->drives; }
 
 }  // namespace velbrook

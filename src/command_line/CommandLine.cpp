@@ -1,0 +1,141 @@
+#include "command_line/CommandLine.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace velbrook {
+
+const char* const kUsageText =
+    "Usage: velbrook                  start the window\n"
+    "       velbrook fill [options]   fill the card as the window would, without a window\n"
+    "       velbrook drives [--json]  list the drive letters and the disks they name\n"
+    "       velbrook --help\n"
+    "\n"
+    "fill takes the stored settings; each option below overrides one:\n"
+    "  --source FOLDER           the music folder (a host path or a drive-letter text)\n"
+    "  --destination FOLDER      the folder on the card\n"
+    "  --exclude PATTERNS        paths to leave out, separated by \"/\" (wildcards * ? #)\n"
+    "  --delete-old | --keep-old delete the destination's songs first, or keep them\n"
+    "  --then nothing|quit|suspend|poweroff   after a completed run (default: nothing)\n"
+    "  --fresh | --no-fresh      songs the card has not had go first\n"
+    "  --safe-names | --no-safe-names   copy names the card refuses under safe names\n"
+    "  --ascii-names             names in ASCII only\n"
+    "  --per-folder N            numbered folders of at most N songs (0: none)\n"
+    "  --skip-companions | --no-skip-companions   leave out \"._\" files\n"
+    "  --keep-free MB            room to leave free on the card\n"
+    "  --playlist | --no-playlist   write Velbrook.m3u8 in the destination\n"
+    "  --save                    store what was given, as the window would\n"
+    "  --seed N                  a repeatable draw\n"
+    "  --dry-run                 tell which songs would be copied, in order; write nothing\n"
+    "  --quiet                   print only errors\n"
+    "  --json                    one JSON object per line per event\n"
+    "\n"
+    "Exit codes: 0 completed, 1 the run failed, 2 bad usage or a destination that is\n"
+    "not allowed, 130 stopped (Ctrl-C).\n";
+
+namespace {
+
+template <typename T>
+T Number(const std::string& flag, const std::string& text) {
+    T value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value < 0) {
+        throw UsageError(flag + " takes a number, not \"" + text + "\"");
+    }
+    return value;
+}
+
+Finishing FinishingNamed(const std::string& name) {
+    static const std::map<std::string, Finishing> names = {{"nothing", Finishing::Nothing},
+                                                           {"quit", Finishing::Quit},
+                                                           {"suspend", Finishing::Suspend},
+                                                           {"poweroff", Finishing::PowerOff}};
+    const auto found = names.find(name);
+    if (found == names.end()) throw UsageError("--then takes nothing, quit, suspend or poweroff, not \"" + name + "\"");
+    return found->second;
+}
+
+void ParseFill(const std::vector<std::string>& arguments, FillRequest& fill) {
+    using Setter = std::function<void(FillRequest&)>;
+    static const std::map<std::string, Setter> switches = {
+        {"--delete-old", [](FillRequest& f) { f.deleteOld = true; }},
+        {"--keep-old", [](FillRequest& f) { f.deleteOld = false; }},
+        {"--fresh", [](FillRequest& f) { f.freshSongs = true; }},
+        {"--no-fresh", [](FillRequest& f) { f.freshSongs = false; }},
+        {"--safe-names", [](FillRequest& f) { f.safeNames = true; }},
+        {"--no-safe-names", [](FillRequest& f) { f.safeNames = false; }},
+        {"--ascii-names", [](FillRequest& f) { f.asciiNames = true; }},
+        {"--skip-companions", [](FillRequest& f) { f.skipCompanions = true; }},
+        {"--no-skip-companions", [](FillRequest& f) { f.skipCompanions = false; }},
+        {"--playlist", [](FillRequest& f) { f.playlist = true; }},
+        {"--no-playlist", [](FillRequest& f) { f.playlist = false; }},
+        {"--save", [](FillRequest& f) { f.save = true; }},
+        {"--quiet", [](FillRequest& f) { f.output = Output::Quiet; }},
+        {"--json", [](FillRequest& f) { f.output = Output::Json; }},
+        {"--dry-run", [](FillRequest& f) { f.dryRun = true; }},
+    };
+    using ValueSetter = std::function<void(FillRequest&, const std::string&)>;
+    static const std::map<std::string, ValueSetter> values = {
+        {"--source", [](FillRequest& f, const std::string& v) { f.source = v; }},
+        {"--destination", [](FillRequest& f, const std::string& v) { f.destination = v; }},
+        {"--exclude", [](FillRequest& f, const std::string& v) { f.exclusions = v; }},
+        {"--then", [](FillRequest& f, const std::string& v) { f.then = FinishingNamed(v); }},
+        {"--per-folder",
+         [](FillRequest& f, const std::string& v) {
+             const auto songs = Number<std::int64_t>("--per-folder", v);
+             if (songs > 1'000'000) throw UsageError("--per-folder takes at most 1000000 songs");
+             f.songsPerFolder = static_cast<std::int32_t>(songs);
+         }},
+        {"--keep-free",
+         [](FillRequest& f, const std::string& v) { f.keepFreeMB = Number<std::int64_t>("--keep-free", v); }},
+        {"--seed", [](FillRequest& f, const std::string& v) { f.seed = Number<std::uint64_t>("--seed", v); }},
+    };
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& flag = arguments[i];
+        if (const auto found = switches.find(flag); found != switches.end()) {
+            found->second(fill);
+        } else if (const auto valued = values.find(flag); valued != values.end()) {
+            if (i + 1 >= arguments.size()) throw UsageError(flag + " needs a value");
+            valued->second(fill, arguments[++i]);
+        } else {
+            throw UsageError("fill does not know " + flag);
+        }
+    }
+    if (fill.dryRun && fill.save) throw UsageError("--dry-run writes nothing, so it cannot --save");
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine line;
+    if (arguments.empty()) return line;
+    const std::string& command = arguments[0];
+    if (command == "--help" || command == "-h" || command == "help") {
+        line.command = CommandLine::Command::Help;
+    } else if (command == "fill") {
+        line.command = CommandLine::Command::Fill;
+        ParseFill(arguments, line.fill);
+    } else if (command == "drives") {
+        line.command = CommandLine::Command::Drives;
+        for (std::size_t i = 1; i < arguments.size(); ++i) {
+            if (arguments[i] != "--json") throw UsageError("drives does not know " + arguments[i]);
+            line.json = true;
+        }
+    }
+    // Anything else is for the window (Qt's own options among it).
+    return line;
+}
+
+RunOptions WithFlags(RunOptions stored, const FillRequest& request) {
+    stored.freshSongs = request.freshSongs.value_or(stored.freshSongs);
+    stored.safeNames = request.safeNames.value_or(stored.safeNames);
+    stored.asciiNames = request.asciiNames.value_or(stored.asciiNames);
+    stored.skipCompanions = request.skipCompanions.value_or(stored.skipCompanions);
+    stored.playlist = request.playlist.value_or(stored.playlist);
+    stored.songsPerFolder = request.songsPerFolder.value_or(stored.songsPerFolder);
+    stored.keepFreeMB = request.keepFreeMB.value_or(stored.keepFreeMB);
+    return stored;
+}
+
+}  // namespace velbrook

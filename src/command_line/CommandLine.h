@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "copy_engine/RunOptions.h"
+
+namespace velbrook {
+
+// A command line that asks for nothing the program does; the text says why.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+enum class Finishing { Nothing, Quit, Suspend, PowerOff };
+enum class Output { Progress, Quiet, Json };
+
+// What `velbrook fill` was asked to do; empty fields come from the stored settings.
+struct FillRequest {
+    std::optional<std::string> source;
+    std::optional<std::string> destination;
+    std::optional<std::string> exclusions;
+    std::optional<bool> deleteOld;
+    Finishing then = Finishing::Nothing;
+    // Each option's flag, where given.
+    std::optional<bool> freshSongs, safeNames, asciiNames, skipCompanions, playlist;
+    std::optional<std::int32_t> songsPerFolder;
+    std::optional<std::int64_t> keepFreeMB;
+    bool save = false;
+    Output output = Output::Progress;
+    std::optional<std::uint64_t> seed;
+    // Scan, survey and draw, and tell what would be copied; write nothing.
+    bool dryRun = false;
+};
+
+struct CommandLine {
+    enum class Command { Window, Fill, Drives, Help };
+    Command command = Command::Window;
+    FillRequest fill;
+    bool json = false;  // for drives
+};
+
+// Reads the arguments after the program's name. Throws UsageError.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The options as stored, with the request's flags over them.
+RunOptions WithFlags(RunOptions stored, const FillRequest& request);
+
+extern const char* const kUsageText;
+
+}  // namespace velbrook

@@ -1,0 +1,130 @@
+#include "command_line/DryRun.h"
+
+#include <algorithm>
+
+#include "common/LetterCase.h"
+
+namespace velbrook {
+
+namespace {
+
+// A file that takes its bytes and keeps only their count.
+class CountingFile : public ByteFile {
+public:
+    CountingFile(std::string path, std::int64_t& length) : path_(std::move(path)), length_(length) {}
+    std::string Path() const override { return path_; }
+    std::int64_t Length() override { return length_; }
+    void ReadAt(std::int64_t, std::span<std::byte>) override {}
+    void WriteAt(std::int64_t offset, std::span<const std::byte> buffer) override {
+        length_ = std::max<std::int64_t>(length_, offset + static_cast<std::int64_t>(buffer.size()));
+    }
+    void CopyFrom(ByteFile&, std::int64_t offset, std::span<std::byte> buffer) override {
+        length_ = std::max<std::int64_t>(length_, offset + static_cast<std::int64_t>(buffer.size()));
+    }
+    void Flush() override {}
+    void FlushDisk() override {}
+    std::uint32_t Permissions() override { return 0; }
+    void GrantPermissions(std::uint32_t) override {}
+    void Close() override {}
+
+private:
+    std::string path_;
+    std::int64_t& length_;
+};
+
+class DryRunFileSystem : public FileSystemObject {
+public:
+    DryRunFileSystem(std::unique_ptr<FileSystemObject> real, DryRunDisk& disk) : real_(std::move(real)), disk_(disk) {}
+
+    std::unique_ptr<Folder> GetFolder(const std::string& path) override { return real_->GetFolder(path); }
+    bool FileExists(const std::string& path) override { return disk_.Exists(path); }
+    bool FolderExists(const std::string& path) override { return disk_.HasFolder(path) || real_->FolderExists(path); }
+    void DeleteFile(const std::string& path) override {
+        if (!disk_.Exists(path)) throw ScriptingError("File not found: " + path);
+        disk_.DeleteFileA(path);
+    }
+    void CreateFolder(const std::string& path) override { disk_.MakeFolder(path); }
+    bool DeleteEmptyFolder(const std::string&) override { return false; }
+    void CopyFile(const std::string& source, const std::string& destination, bool) override {
+        disk_.Record(destination, disk_.FileLength(source));
+    }
+
+private:
+    std::unique_ptr<FileSystemObject> real_;
+    DryRunDisk& disk_;
+};
+
+}  // namespace
+
+std::string DryRunDisk::Key(const std::string& path) { return FoldCase(path); }
+
+bool DryRunDisk::Exists(const std::string& path) {
+    const std::string key = Key(path);
+    if (written_.contains(key)) return true;
+    if (deleted_.contains(key)) return false;
+    const std::uint32_t attributes = inner_.GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DryRunDisk::GetDiskFreeSpaceA(const std::string& root, DiskFreeSpace& space) {
+    if (!inner_.GetDiskFreeSpaceA(root, space)) return false;
+    const std::int64_t cluster = space.sectorsPerCluster * space.bytesPerSector;
+    if (cluster <= 0) return true;
+    const std::int64_t free = space.numberOfFreeClusters * cluster - bytesWritten_ + bytesFreed_;
+    space.numberOfFreeClusters = free > 0 ? free / cluster : 0;
+    return true;
+}
+
+bool DryRunDisk::FindOrdinaryFile(const std::string& path) { return Exists(path); }
+
+std::int64_t DryRunDisk::FileLength(const std::string& path) {
+    const auto found = written_.find(Key(path));
+    return found != written_.end() ? found->second : inner_.FileLength(path);
+}
+
+std::unique_ptr<ByteFile> DryRunDisk::CreateTemporaryBeside(const std::string& beside) {
+    const std::string path =
+        beside.substr(0, beside.find_last_of('\\') + 1) + ".velbrook-dry" + std::to_string(++temporaries_) + ".tmp";
+    return std::make_unique<CountingFile>(path, pending_[path]);
+}
+
+bool DryRunDisk::DeleteFileA(const std::string& path) {
+    const std::string key = Key(path);
+    if (const auto found = pending_.find(path); found != pending_.end()) {
+        pending_.erase(found);
+        return true;
+    }
+    if (const auto found = written_.find(key); found != written_.end()) {
+        bytesWritten_ -= found->second;
+        written_.erase(found);
+        return true;
+    }
+    try {
+        bytesFreed_ += inner_.FileLength(path);
+    } catch (const FileError&) {
+        return false;
+    }
+    deleted_.insert(key);
+    return true;
+}
+
+void DryRunDisk::ReplaceFile(const std::string& from, const std::string& to) {
+    const auto found = pending_.find(from);
+    const std::int64_t bytes = found != pending_.end() ? found->second : 0;
+    if (found != pending_.end()) pending_.erase(found);
+    Record(to, bytes);
+}
+
+void DryRunDisk::Record(const std::string& to, std::int64_t bytes) {
+    if (Exists(to)) DeleteFileA(to);
+    written_[Key(to)] = bytes;
+    bytesWritten_ += bytes;
+}
+
+std::unique_ptr<FileSystemObject> DryRunFactory::CreateFileSystemObject(const std::string& progId) {
+    auto real = real_.CreateFileSystemObject(progId);
+    if (!real) return nullptr;
+    return std::make_unique<DryRunFileSystem>(std::move(real), disk_);
+}
+
+}  // namespace velbrook

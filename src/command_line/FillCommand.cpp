@@ -1,0 +1,172 @@
+#include "command_line/FillCommand.h"
+
+#include <csignal>
+#include <ctime>
+#include <stdexcept>
+
+#include "command_line/DryRun.h"
+#include "command_line/JsonText.h"
+#include "command_line/TerminalView.h"
+#include "common/PathText.h"
+#include "copy_engine/Engine.h"
+#include "copy_engine/RunReport.h"
+#include "settings/Settings.h"
+#include "settings/StoredRunOptions.h"
+
+namespace velbrook {
+
+namespace {
+
+// The identity of the card that held the destination when it was saved.
+constexpr std::int32_t kSavedCardSetting = 12;
+
+struct Refused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void Interrupted(int) { gInterrupted = 1; }
+
+// A host path ("/media/CARD/Music") or a drive-letter text, as the program's text.
+std::string FolderText(const std::string& given, CommandHost& host) {
+    if (given.size() >= 2 && given[1] == ':') return host.api.NormalizePathText(given);
+    if (const auto text = host.paths.ToText(given)) return *text;
+    throw Refused("No drive holds the folder " + given + ".");
+}
+
+std::string Root(const std::string& folder) { return folder.substr(0, 2) + "\\"; }
+
+TerminalView::Inputs ReadInputs(const FillRequest& request, Settings& settings, CommandHost& host) {
+    TerminalView::Inputs inputs;
+    inputs.source =
+        request.source ? FolderText(*request.source, host) : host.api.NormalizePathText(settings.ReadSetting(0, ""));
+    inputs.destination = request.destination ? FolderText(*request.destination, host)
+                                             : host.api.NormalizePathText(settings.ReadSetting(1, ""));
+    inputs.exclusions = request.exclusions.value_or(settings.ReadSetting(3, ""));
+    inputs.deleteOld = request.deleteOld.value_or(settings.ReadSetting(4, "0") == "0");
+    inputs.options = WithFlags(ReadRunOptions(settings), request);
+    return inputs;
+}
+
+// The checks the window makes before a run, and the saved card's identity.
+void CheckInputs(const TerminalView::Inputs& inputs, const FillRequest& request, Settings& settings, CommandHost& host,
+                 FileSystemObject& fso) {
+    if (!IsValidFolder(inputs.source, fso)) throw Refused("The source folder does not exist: " + inputs.source);
+    if (!IsValidFolder(inputs.destination, fso)) {
+        throw Refused("The destination folder does not exist: " + inputs.destination);
+    }
+    if (host.api.GetDriveTypeA(inputs.destination.substr(0, 2)) != DRIVE_REMOVABLE) {
+        throw Refused("Only a removal disk can be specified as the destination folder.");
+    }
+    const std::string saved = settings.ReadSetting(kSavedCardSetting, "");
+    if (!request.destination && inputs.deleteOld && !saved.empty() &&
+        host.api.VolumeIdentity(Root(inputs.destination)) != saved) {
+        throw Refused("Another card than the one saved holds " + inputs.destination.substr(0, 2) +
+                      "; its songs are not deleted. Give --destination to fill this card.");
+    }
+}
+
+void Save(const TerminalView::Inputs& inputs, Settings& settings, CommandHost& host) {
+    settings.WriteSetting(0, inputs.source);
+    settings.WriteSetting(1, inputs.destination);
+    settings.WriteSetting(3, inputs.exclusions);
+    settings.WriteSetting(4, inputs.deleteOld ? "0" : "1");
+    WriteRunOptions(settings, inputs.options);
+    settings.WriteSetting(kSavedCardSetting, host.api.VolumeIdentity(Root(inputs.destination)));
+}
+
+void Finish(Finishing then, CommandHost& host) {
+    if (then == Finishing::Suspend) host.power.Suspend();
+    if (then == Finishing::PowerOff) host.power.PowerOff();
+}
+
+std::string Now() {
+    const std::time_t now = std::time(nullptr);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+    return text;
+}
+
+RandomDraw DrawFor(const FillRequest& request) {
+    // A seeded draw is not stirred by the clock before each draw.
+    if (request.seed) return RandomDraw([] { return std::int64_t{0}; }, *request.seed);
+    return RandomDraw::FromSystem();
+}
+
+}  // namespace
+
+int RunFill(const FillRequest& request, CommandHost host, std::FILE* progress) {
+    Settings settings(host.factory);
+    if (!settings.CreateShellObject()) {
+        std::fprintf(stderr, "velbrook: the settings cannot be read.\n");
+        return kExitFailed;
+    }
+    StopFlag stop;
+    RandomDraw random = DrawFor(request);
+    // A dry run sees the card through a disk that writes nothing and a history that keeps nothing.
+    DryRunDisk dryDisk(host.api);
+    DryRunFactory dryFactory(host.factory, dryDisk);
+    ReadOnlyHistory dryHistory(host.history);
+    WindowsApi& api = request.dryRun ? static_cast<WindowsApi&>(dryDisk) : host.api;
+    ObjectFactory& factory = request.dryRun ? static_cast<ObjectFactory&>(dryFactory) : host.factory;
+    try {
+        TerminalView::Inputs inputs = ReadInputs(request, settings, host);
+        TerminalView view(inputs, request.output, request.dryRun, stop, progress);
+        const auto engine = Engine::Create(view, stop, api, factory, random);
+        if (!engine) throw std::runtime_error("The file-system object cannot be created.");
+        CheckInputs(inputs, request, settings, host, *engine->fileSystem);
+        if (request.save) Save(inputs, settings, host);
+        engine->run.UseHistory(request.dryRun ? &dryHistory : &host.history);
+        std::signal(SIGINT, Interrupted);
+        std::signal(SIGTERM, Interrupted);
+        const RunOutcome outcome = engine->run.CopyAll();
+        view.Finished(outcome);
+        if (!request.dryRun) {
+            host.desktop.SaveRunReport(FormatRunReport(outcome, inputs.source, inputs.destination, Now()));
+        }
+        if (outcome.end == RunOutcome::End::Failed) {
+            std::fprintf(stderr, "velbrook: %s\n", outcome.failure.c_str());
+            return kExitFailed;
+        }
+        if (outcome.end == RunOutcome::End::Stopped) return kExitStopped;
+        if (!request.dryRun) Finish(request.then, host);
+        return kExitCompleted;
+    } catch (const Refused& refused) {
+        std::fprintf(stderr, "velbrook: %s\n", refused.what());
+        return kExitRefused;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "velbrook: %s\n", error.what());
+        return kExitFailed;
+    }
+}
+
+int ListDrives(CommandHost host, bool json) {
+    static const char* const kKinds[] = {"unknown", "none", "removable", "fixed", "remote", "cd-rom", "ram disk"};
+    const std::uint32_t letters = host.api.GetLogicalDrives();
+    for (int i = 0; i < 26; ++i) {
+        if (!(letters & (1u << i))) continue;
+        const std::string root = std::string(1, static_cast<char>('A' + i)) + ":\\";
+        const unsigned type = host.api.GetDriveTypeA(root);
+        std::string label;
+        host.api.GetVolumeInformationA(root, label);
+        DiskFreeSpace space;
+        const std::int64_t freeMB =
+            host.api.GetDiskFreeSpaceA(root, space)
+                ? space.numberOfFreeClusters * space.sectorsPerCluster * space.bytesPerSector / (1024 * 1024)
+                : 0;
+        const std::string folder = host.paths.ToHost(root).value_or(root);
+        const char* kind = type < 7 ? kKinds[type] : "unknown";
+        if (json) {
+            bool lossy = false;
+            const std::string fields =
+                "{\"letter\":\"" + root.substr(0, 2) + "\",\"folder\":" + JsonString(folder, lossy) + ",\"kind\":\"" +
+                kind + "\",\"label\":" + JsonString(label, lossy) + ",\"free_mb\":" + std::to_string(freeMB);
+            std::printf("%s%s}\n", fields.c_str(), lossy ? ",\"lossy\":true" : "");
+        } else {
+            std::printf("%-3s %-40s %-10s %-16s %lld MB\n", root.substr(0, 2).c_str(), folder.c_str(), kind,
+                        label.c_str(), static_cast<long long>(freeMB));
+        }
+    }
+    return kExitCompleted;
+}
+
+}  // namespace velbrook
