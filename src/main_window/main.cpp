@@ -25,6 +25,7 @@ int RunWindow(int argc, char* argv[]) {
 
 // No display is needed: the application object is Qt's core one (for D-Bus).
 int RunCommand(const CommandLine& line, int argc, char* argv[]) {
+    UseStartingTerminal();
     if (line.command == CommandLine::Command::Help) {
         std::fputs(kUsageText, stdout);
         return kExitCompleted;
@@ -44,6 +45,7 @@ int main(int argc, char* argv[]) {
     try {
         line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const UsageError& error) {
+        UseStartingTerminal();
         std::fprintf(stderr, "velbrook: %s\n\n%s", error.what(), kUsageText);
         return kExitRefused;
     }

@@ -11,6 +11,10 @@
 
 namespace velbrook {
 
+// Lets a command's output reach the terminal it was started from: a Windows
+// program with a window has no console of its own.
+void UseStartingTerminal();
+
 // The host layer of the system the program was built for, made once at
 // start after the application object. One implementation per host.
 class NativeHost {

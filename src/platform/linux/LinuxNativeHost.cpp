@@ -21,6 +21,8 @@ struct NativeHost::Parts {
     FileCopyHistory history{dirs.dataHome + "/velbrook/copied"};
 };
 
+void UseStartingTerminal() {}
+
 NativeHost::NativeHost() : parts_(std::make_unique<Parts>()) {}
 NativeHost::~NativeHost() = default;
 WindowsApi& NativeHost::Api() { return parts_->api; }

@@ -1,9 +1,11 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
+#include <cstdio>
 
 #include "platform/FileCopyHistory.h"
 #include "platform/NativeHost.h"
 #include "platform/qt/QtDesktopServices.h"
+#include "platform/win32/Win32Headers.h"
 #include "platform/win32/Win32ObjectFactory.h"
 #include "platform/win32/Win32PathMap.h"
 #include "platform/win32/Win32PowerActions.h"
@@ -30,6 +32,13 @@ struct NativeHost::Parts {
                               QtDesktopServices::FindGuideFolder(QCoreApplication::applicationDirPath().toStdString())};
     FileCopyHistory history{DataPath("copied")};
 };
+
+void UseStartingTerminal() {
+    if (!::AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    // Output already redirected to a file or a pipe stays there.
+    if (::GetFileType(::GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_UNKNOWN) std::freopen("CONOUT$", "w", stdout);
+    if (::GetFileType(::GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_UNKNOWN) std::freopen("CONOUT$", "w", stderr);
+}
 
 NativeHost::NativeHost() : parts_(std::make_unique<Parts>()) {}
 NativeHost::~NativeHost() = default;
