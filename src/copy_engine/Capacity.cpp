@@ -76,20 +76,21 @@ CopyCheck Capacity::CheckCopy(const std::string& sourcePath, const std::string& 
     try {
         const std::string destination = context_.view.DestinationFolderText();
         const std::string root = RemovableRoot(destination);
-        if (root.empty()) return {Verdict::Failed, "The destination is not on a removable disk.", false, 0};
+        if (root.empty()) return {Verdict::Failed, "The destination is not on a removable disk.", false, 0, 0};
         // The room the user keeps free on the card is no room for songs.
         const double freeMegabytes = FreeMegabytes(root) - static_cast<double>(context_.view.Options().keepFreeMB);
-        const double fileMegabytes = static_cast<double>(context_.api.FileLength(sourcePath)) / kMegabyte;
+        const std::int64_t bytes = context_.api.FileLength(sourcePath);
+        const double fileMegabytes = static_cast<double>(bytes) / kMegabyte;
         if (!(freeMegabytes > fileMegabytes)) return CopyCheck::Is(Verdict::NoRoom);
         // A copy waiting to be put in place under this name counts as on the card.
         if (group_.Holds(GetFileName(target)) || context_.fso.FileExists(target)) {
             return CopyCheck::Is(Verdict::Namesake);
         }
-        return CopyCheck::Is(Verdict::Fits);
+        return {Verdict::Fits, {}, false, 0, bytes};
     } catch (const FileError& error) {
-        return {Verdict::Failed, error.what(), error.onSource, error.errorNumber};
+        return {Verdict::Failed, error.what(), error.onSource, error.errorNumber, 0};
     } catch (const std::exception& error) {
-        return {Verdict::Failed, error.what(), false, 0};
+        return {Verdict::Failed, error.what(), false, 0, 0};
     }
 }
 

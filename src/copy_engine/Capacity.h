@@ -13,13 +13,15 @@ namespace velbrook {
 struct CopyCheck {
     enum class Verdict { Fits, NoRoom, Namesake, Failed };
 
-    static CopyCheck Is(Verdict verdict) { return {verdict, {}, false, 0}; }
+    static CopyCheck Is(Verdict verdict) { return {verdict, {}, false, 0, 0}; }
 
     Verdict verdict = Verdict::Failed;
     // For Failed: why, and the error of a source file that could not be measured.
     std::string reason;
     bool sourceFailed = false;
     int sourceError = 0;
+    // For Fits: the source's length, measured for the room check.
+    std::int64_t bytes = 0;
 };
 
 // How much room the destination's drive has, and whether one more file fits.

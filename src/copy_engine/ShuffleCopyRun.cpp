@@ -254,7 +254,7 @@ ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Draw(const DrawPool& pool, const cha
         const std::string target = TargetOf(path);
         const CopyCheck check = capacity_.CheckCopy(path, target);
         if (check.verdict == CopyCheck::Verdict::Fits) {
-            CopyDrawn(path, target, statusText);
+            CopyDrawn(path, target, check.bytes, statusText);
         } else {
             CountRefusal(path, check);
         }
@@ -297,15 +297,7 @@ void ShuffleCopyRun::CopyFailed(const std::string& path, const std::string& reas
     context_.view.SongSkipped(path, reason);
 }
 
-void ShuffleCopyRun::CopyInPlace(const std::string& source, const std::string& target) {
-    std::int64_t bytes = 0;
-    try {
-        bytes = context_.api.FileLength(source);
-    } catch (const FileError&) {
-        // Gone since it was copied; the copy itself is whole.
-    }
-    context_.view.SongCopied(source, target, bytes);
-}
+void ShuffleCopyRun::CopyInPlace(const Copy& copy) { context_.view.SongCopied(copy.source, copy.target, copy.bytes); }
 
 void ShuffleCopyRun::PrepareNumberedFolders() {
     std::map<int, std::int64_t> songs;
@@ -328,7 +320,8 @@ void ShuffleCopyRun::MakeFolderOf(const std::string& target) {
     if (!context_.fso.FolderExists(folder)) context_.fso.CreateFolder(folder);
 }
 
-void ShuffleCopyRun::CopyDrawn(const std::string& path, const std::string& destination, const char* statusText) {
+void ShuffleCopyRun::CopyDrawn(const std::string& path, const std::string& destination, std::int64_t bytes,
+                               const char* statusText) {
     auto& view = context_.view;
     view.SetStatus(std::string(statusText) + "\r\n" + path);
     view.RepaintStatus();
@@ -348,9 +341,9 @@ void ShuffleCopyRun::CopyDrawn(const std::string& path, const std::string& desti
         if (copied == FileTransfer::Copied::InPlace) {
             ++outcome_.copied;
             lastCopy_ = destination;
-            CopyInPlace(path, destination);
+            CopyInPlace({path, destination, bytes});
         } else if (copied == FileTransfer::Copied::Waiting) {
-            waiting_.emplace_back(path, destination);
+            waiting_.push_back({path, destination, bytes});
         }
         if (group_.Full()) CommitWaiting();
     } catch (const FileError& error) {
@@ -403,10 +396,10 @@ void ShuffleCopyRun::CommitWaiting() {
     outcome_.copied += result.committed;
     for (auto& failure : result.failures) {
         std::erase_if(written_, [&](const auto& copy) { return copy.first == failure.source; });
-        std::erase_if(waiting_, [&](const auto& copy) { return copy.first == failure.source; });
+        std::erase_if(waiting_, [&](const Copy& copy) { return copy.source == failure.source; });
         CopyFailed(failure.source, failure.reason);
     }
-    for (const auto& [source, target] : waiting_) CopyInPlace(source, target);
+    for (const Copy& copy : waiting_) CopyInPlace(copy);
     waiting_.clear();
     if (!result.lastCommitted.empty()) lastCopy_ = result.lastCommitted;
 }

@@ -73,12 +73,18 @@ private:
     void KeepHistory();
     // The full path text a drawn song lands as.
     std::string TargetOf(const std::string& path) const;
-    void CopyDrawn(const std::string& path, const std::string& target, const char* statusText);
+    void CopyDrawn(const std::string& path, const std::string& target, std::int64_t bytes, const char* statusText);
     void CountRefusal(const std::string& path, const CopyCheck& check);
     // One song not copied, for the report and the view.
     void CopyFailed(const std::string& path, const std::string& reason);
+    // A copy on its way to the card: its source, its full target and its length.
+    struct Copy {
+        std::string source;
+        std::string target;
+        std::int64_t bytes;
+    };
     // Tells the view that a copy is in place.
-    void CopyInPlace(const std::string& source, const std::string& target);
+    void CopyInPlace(const Copy& copy);
     void SourceFailed(const std::string& path, int error, const std::string& reason);
     bool SourceStillThere();
     bool IsExcluded(const std::string& path) const;
@@ -107,8 +113,8 @@ private:
     // (source and name on the card) in the order they were written.
     std::vector<std::string> keptSongs_;
     std::vector<std::pair<std::string, std::string>> written_;
-    // Copies waiting in the group to be put in place (source and full target).
-    std::vector<std::pair<std::string, std::string>> waiting_;
+    // Copies waiting in the group to be put in place.
+    std::vector<Copy> waiting_;
     // Songs in numbered folders: which folder takes the next song, and the
     // names on the card in any of them (letter case folded).
     std::optional<FolderFiller> filler_;
