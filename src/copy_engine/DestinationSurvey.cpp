@@ -12,15 +12,30 @@ namespace {
 
 constexpr const char* kDeleting = "Deleting mp3 files and wma files in the destination folder.";
 constexpr const char* kDeletingFile = "転送先ファイルのmp3,wmaファイルを削除中";
+constexpr const char* kUnreadable = "The destination folder cannot be read.\r\n";
 
 }  // namespace
 
-std::vector<FsItem> DestinationSurvey::ListDestination(const std::string& folder) {
+std::vector<FsItem> DestinationSurvey::ListDestination(const std::string& folder) const {
     try {
         return context_.fso.GetFolder(folder)->Files();
     } catch (const ScriptingError& error) {
-        throw RunFailure("The destination folder cannot be read.\r\n" + std::string(error.what()));
+        throw RunFailure(kUnreadable + std::string(error.what()));
     }
+}
+
+std::vector<std::string> DestinationSurvey::NumberedFolders() const {
+    std::vector<FsItem> subFolders;
+    try {
+        subFolders = context_.fso.GetFolder(context_.view.DestinationFolderText())->SubFolders();
+    } catch (const ScriptingError& error) {
+        throw RunFailure(kUnreadable + std::string(error.what()));
+    }
+    std::vector<std::string> numbered;
+    for (auto& sub : subFolders) {
+        if (IsNumberedFolderName(GetFileName(sub.Path))) numbered.push_back(std::move(sub.Path));
+    }
+    return numbered;
 }
 
 void DestinationSurvey::SurveyFolder(const std::string& folder, bool skipCompanions, Found& found) {
@@ -64,17 +79,9 @@ void DestinationSurvey::DeleteAll(KeyedList& destinationNames) {
     Found found;
     SurveyFolder(folder, options.skipCompanions, found);
     if (options.songsPerFolder > 0) {
-        std::vector<FsItem> subFolders;
-        try {
-            subFolders = context_.fso.GetFolder(folder)->SubFolders();
-        } catch (const ScriptingError& error) {
-            throw RunFailure("The destination folder cannot be read.\r\n" + std::string(error.what()));
-        }
-        for (const auto& sub : subFolders) {
-            const std::string name = GetFileName(sub.Path);
-            if (!IsNumberedFolderName(name)) continue;
-            found.numberedFolders.push_back(name);
-            SurveyFolder(sub.Path + "\\", options.skipCompanions, found);
+        for (const auto& numbered : NumberedFolders()) {
+            found.numberedFolders.push_back(GetFileName(numbered));
+            SurveyFolder(numbered + "\\", options.skipCompanions, found);
         }
     }
 

@@ -22,6 +22,9 @@ public:
 
     // Throws RunFailure when the destination folder cannot be listed.
     void DeleteAll(KeyedList& destinationNames);
+    // The full paths of the destination's numbered sub-folders; throws
+    // RunFailure when the destination folder cannot be listed.
+    std::vector<std::string> NumberedFolders() const;
     // The songs left on the card, as paths relative to the destination folder.
     const std::vector<std::string>& KeptSongs() const { return kept_; }
 
@@ -32,7 +35,7 @@ private:
         std::vector<std::string> numberedFolders;
     };
 
-    std::vector<FsItem> ListDestination(const std::string& folder);
+    std::vector<FsItem> ListDestination(const std::string& folder) const;
     void SurveyFolder(const std::string& folder, bool skipCompanions, Found& found);
     void DeleteSongs(const std::string& folder, const Found& found);
 

@@ -134,11 +134,12 @@ void ShuffleCopyRun::CheckDestination() {
         context_.api.IsSameOrInside(view.DestinationFolderText(), view.SourceFolderText())) {
         throw RunFailure(kInsideSource);
     }
-    if (view.Options().songsPerFolder <= 0) return;
-    const std::string destination = WithTrailingBackslash(view.DestinationFolderText());
-    for (int number = 1; number <= kLastNumberedFolder; ++number) {
-        const std::string numbered = destination + NumberedFolderName(number);
-        if (context_.fso.FolderExists(numbered) && context_.api.IsSameOrInside(view.SourceFolderText(), numbered)) {
+    if (view.Options().songsPerFolder > 0) CheckSourceOutsideNumberedFolders();
+}
+
+void ShuffleCopyRun::CheckSourceOutsideNumberedFolders() {
+    for (const auto& numbered : survey_.NumberedFolders()) {
+        if (context_.api.IsSameOrInside(context_.view.SourceFolderText(), numbered)) {
             throw RunFailure(kSourceInNumberedFolder);
         }
     }

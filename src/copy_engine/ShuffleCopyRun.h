@@ -59,6 +59,8 @@ private:
     // The run up to its end; throws RunFailure when the run itself fails.
     RunOutcome::End Run();
     void CheckDestination();
+    // Songs go into the destination's numbered folders and may be deleted from them.
+    void CheckSourceOutsideNumberedFolders();
     // With songs in numbered folders: the filler over the folders' songs, and the names on the card.
     void PrepareNumberedFolders();
     // Makes the numbered folder of a target when it is not there yet.
