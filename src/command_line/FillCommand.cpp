@@ -33,8 +33,6 @@ std::string FolderText(const std::string& given, CommandHost& host) {
     throw Refused("No drive holds the folder " + given + ".");
 }
 
-std::string Root(const std::string& folder) { return folder.substr(0, 2) + "\\"; }
-
 TerminalView::Inputs ReadInputs(const FillRequest& request, Settings& settings, CommandHost& host) {
     TerminalView::Inputs inputs;
     inputs.source =
@@ -59,7 +57,7 @@ void CheckInputs(const TerminalView::Inputs& inputs, const FillRequest& request,
     }
     const std::string saved = settings.ReadSetting(kSavedCardSetting, "");
     if (!request.destination && inputs.deleteOld && !saved.empty() &&
-        host.api.VolumeIdentity(Root(inputs.destination)) != saved) {
+        host.api.VolumeIdentity(DriveRoot(inputs.destination)) != saved) {
         throw Refused("Another card than the one saved holds " + inputs.destination.substr(0, 2) +
                       "; its songs are not deleted. Give --destination to fill this card.");
     }
@@ -71,7 +69,7 @@ void Save(const TerminalView::Inputs& inputs, Settings& settings, CommandHost& h
     settings.WriteSetting(3, inputs.exclusions);
     settings.WriteSetting(4, inputs.deleteOld ? "0" : "1");
     WriteRunOptions(settings, inputs.options);
-    settings.WriteSetting(kSavedCardSetting, host.api.VolumeIdentity(Root(inputs.destination)));
+    settings.WriteSetting(kSavedCardSetting, host.api.VolumeIdentity(DriveRoot(inputs.destination)));
 }
 
 void Finish(Finishing then, CommandHost& host) {

@@ -10,6 +10,9 @@ namespace velbrook {
 // The characters after the last backslash (the whole text when there is none).
 std::string GetFileName(std::string_view path);
 
+// The root of the drive a path text names, as in "E:\\".
+std::string DriveRoot(std::string_view path);
+
 // The folder text with a backslash appended unless it already ends in one.
 std::string WithTrailingBackslash(std::string_view folder);
 

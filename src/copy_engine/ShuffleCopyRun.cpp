@@ -151,9 +151,9 @@ RunOutcome::End ShuffleCopyRun::Run() {
     auto& stop = context_.stop;
     CheckDestination();
     const RunOptions options = view.Options();
-    naming_ = CardNaming{.safeNames = options.safeNames && context_.api.KeepsWindowsNameRules(
-                                                               view.DestinationFolderText().substr(0, 2) + "\\"),
-                         .asciiOnly = options.asciiNames};
+    naming_ = CardNaming{
+        .safeNames = options.safeNames && context_.api.KeepsWindowsNameRules(DriveRoot(view.DestinationFolderText())),
+        .asciiOnly = options.asciiNames};
 
     // The source is scanned first: nothing on the card is deleted for a source
     // that cannot be read or holds no music.
@@ -202,7 +202,7 @@ std::optional<RunOutcome::End> ShuffleCopyRun::DrawEvery(DrawPool& pool, const c
 
 void ShuffleCopyRun::PrepareFreshSongs(Pools& pools) {
     const std::string destination = context_.view.DestinationFolderText();
-    historyKey_ = CopyHistoryKey(context_.api.VolumeIdentity(destination.substr(0, 2) + "\\"), destination);
+    historyKey_ = CopyHistoryKey(context_.api.VolumeIdentity(DriveRoot(destination)), destination);
     if (historyKey_.empty()) return;
     copiedBefore_ = history_->Copied(historyKey_);
     bool freshLeft = false;

@@ -193,7 +193,7 @@ void MainWindow::OpenLastRunReport() { services_.desktop.OpenRunReport(); }
 void MainWindow::ForgetCopiesToCard() {
     const std::string destination = DestinationFolderText();
     if (destination.size() < 2 || !services_.history) return;
-    const std::string key = CopyHistoryKey(services_.api.VolumeIdentity(destination.substr(0, 2) + "\\"), destination);
+    const std::string key = CopyHistoryKey(services_.api.VolumeIdentity(DriveRoot(destination)), destination);
     if (!key.empty()) services_.history->Forget(key);
 }
 
