@@ -1,15 +1,3 @@
-# Cross-builds for Windows with Debian's MinGW-w64 (posix threads).
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross-builds for 32-bit Windows (see mingw.cmake).
 set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# A Qt built for this target (scripts/build-qt-mingw.sh) is searched there too.
-if(VELBROOK_QT_PREFIX)
-  list(APPEND CMAKE_FIND_ROOT_PATH ${VELBROOK_QT_PREFIX})
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/mingw.cmake)
