@@ -107,14 +107,31 @@ xdotool mousemove --window "$window" 262 $((height - 18)) click 1
 for _ in $(seq 1 120); do kill -0 $program 2>/dev/null || break; sleep 1; done
 if kill -0 $program 2>/dev/null; then echo "the run did not end"; exit 1; fi
 
-copies=0
-for song in "$work"/music/Album/*.mp3; do
-    name=$(basename "$song")
-    [[ -f "$card/$name" ]] || { echo "missing on the card: $name"; exit 1; }
-    cmp -s "$song" "$card/$name" || { echo "differs from its source: $name"; exit 1; }
-    copies=$((copies + 1))
-done
-[[ ! -e "$card/cover.jpg" ]] || { echo "a file that is no music was copied"; exit 1; }
-leftovers=$(find "$card" -name '.velbrook-*' | wc -l)
-[[ $leftovers -eq 0 ]] || { echo "temporary files were left on the card"; exit 1; }
+check_card() {
+    copies=0
+    for song in "$work"/music/Album/*.mp3; do
+        name=$(basename "$song")
+        [[ -f "$card/$name" ]] || { echo "$1: missing on the card: $name"; exit 1; }
+        cmp -s "$song" "$card/$name" || { echo "$1: differs from its source: $name"; exit 1; }
+        copies=$((copies + 1))
+    done
+    [[ ! -e "$card/cover.jpg" ]] || { echo "$1: a file that is no music was copied"; exit 1; }
+    leftovers=$(find "$card" -name '.velbrook-*' | wc -l)
+    [[ $leftovers -eq 0 ]] || { echo "$1: temporary files were left on the card"; exit 1; }
+}
+check_card window
 echo "smoke test: the installed program copied all $copies songs onto the removable E: under Wine, byte for byte"
+
+# The same program from a terminal: the drive table, then a fill that puts
+# back the songs taken off the card.
+program_exe="C:\\Program Files\\Velbrook\\velbrook.exe"
+drives=$(wine "$program_exe" drives | tr -d '\r')
+grep -q '^E: .* removable ' <<< "$drives" || { echo "velbrook drives did not list E: as removable:"; echo "$drives"; exit 1; }
+rm "$card"/song\ {1..5}.mp3
+status=0
+events=$(wine "$program_exe" fill --keep-old --json | tr -d '\r') || status=$?
+[[ $status -eq 0 ]] || { echo "velbrook fill ended with $status"; exit 1; }
+copied=$(grep -c '"event":"copied"' <<< "$events" || true)
+[[ $copied -eq 5 ]] || { echo "velbrook fill copied $copied songs, not the 5 missing:"; echo "$events"; exit 1; }
+check_card "velbrook fill"
+echo "smoke test: velbrook drives lists E: as removable; velbrook fill put the 5 songs taken off the card back"
