@@ -27,11 +27,7 @@ velbrook_windows_test(test_common
   LIBS velbrook_common)
 
 velbrook_windows_test(test_engine
-  SOURCES copy_engine/CapacityTest.cpp copy_engine/CardNameTest.cpp copy_engine/DestinationSurveyTest.cpp
-          copy_engine/NumberedFoldersTest.cpp
-          copy_engine/FileTransferTest.cpp
-          copy_engine/DrawPoolTest.cpp copy_engine/RandomDrawTest.cpp copy_engine/ShuffleCopyRunTest.cpp
-          copy_engine/SourceScanTest.cpp
+  SOURCES ${VELBROOK_ENGINE_TESTS}
   LIBS velbrook_test_support)
 
 velbrook_windows_test(test_command_line
