@@ -1,8 +1,10 @@
 #include "command_line/DryRun.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "common/LetterCase.h"
+#include "platform/ForwardingDestinationHold.h"
 
 namespace velbrook {
 
@@ -54,7 +56,32 @@ private:
     DryRunDisk& disk_;
 };
 
+class DryRunHold : public ForwardingDestinationHold {
+public:
+    DryRunHold(std::unique_ptr<DestinationHold> real, DryRunDisk& disk)
+        : ForwardingDestinationHold(std::move(real)), disk_(disk) {}
+
+    void FlushToDisk(const std::string&) override {}
+    void MakeFolder(const std::string& folder) override { disk_.MakeFolder(folder); }
+    bool RemoveEmptyFolder(const std::string&) override { return false; }
+    std::unique_ptr<ByteFile> CreateTemporaryBeside(const std::string& beside) override {
+        return disk_.CreateTemporaryBeside(beside);
+    }
+    bool DeleteFileA(const std::string& path) override { return disk_.DeleteFileA(path); }
+    void PutInPlace(const std::string& from, const std::string& to) override {
+        if (disk_.Exists(to)) throw FileError("The name is taken on the card: " + to, EEXIST, true);
+        disk_.PutInPlace(from, to);
+    }
+
+private:
+    DryRunDisk& disk_;
+};
+
 }  // namespace
+
+std::unique_ptr<DestinationHold> DryRunDisk::HoldDestination(const std::string& folder) {
+    return std::make_unique<DryRunHold>(inner_.HoldDestination(folder), *this);
+}
 
 std::string DryRunDisk::Key(const std::string& path) { return FoldCase(path); }
 
@@ -108,7 +135,7 @@ bool DryRunDisk::DeleteFileA(const std::string& path) {
     return true;
 }
 
-void DryRunDisk::ReplaceFile(const std::string& from, const std::string& to) {
+void DryRunDisk::PutInPlace(const std::string& from, const std::string& to) {
     const auto found = pending_.find(from);
     const std::int64_t bytes = found != pending_.end() ? found->second : 0;
     if (found != pending_.end()) pending_.erase(found);

@@ -23,7 +23,9 @@ public:
     std::int64_t FileLength(const std::string& path) override;
     std::unique_ptr<ByteFile> CreateTemporaryBeside(const std::string& beside) override;
     bool DeleteFileA(const std::string& path) override;
-    void ReplaceFile(const std::string& from, const std::string& to) override;
+    void PutInPlace(const std::string& from, const std::string& to) override;
+    // The real hold's checks, with every change kept in memory here.
+    std::unique_ptr<DestinationHold> HoldDestination(const std::string& folder) override;
 
     bool Exists(const std::string& path);
     // A copy of `bytes` now carries the name `to`.

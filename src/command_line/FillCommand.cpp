@@ -116,6 +116,8 @@ int RunFill(const FillRequest& request, CommandHost host, std::FILE* progress) {
         engine->run.UseHistory(request.dryRun ? &dryHistory : &host.history);
         std::signal(SIGINT, Interrupted);
         std::signal(SIGTERM, Interrupted);
+        // A reader that stops reading ends the output, never the run's flush and report.
+        std::signal(SIGPIPE, SIG_IGN);
         const RunOutcome outcome = engine->run.CopyAll();
         view.Finished(outcome);
         if (!request.dryRun) {
@@ -123,7 +125,7 @@ int RunFill(const FillRequest& request, CommandHost host, std::FILE* progress) {
         }
         if (outcome.end == RunOutcome::End::Failed) {
             std::fprintf(stderr, "velbrook: %s\n", outcome.failure.c_str());
-            return kExitFailed;
+            return outcome.refused ? kExitRefused : kExitFailed;
         }
         if (outcome.end == RunOutcome::End::Stopped) return kExitStopped;
         if (!request.dryRun) Finish(request.then, host);

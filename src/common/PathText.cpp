@@ -47,4 +47,17 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
+std::optional<std::vector<std::string>> NamesBelow(std::string_view path, std::string_view folder) {
+    if (!path.starts_with(folder) || path.size() == folder.size()) return std::nullopt;
+    std::vector<std::string> names;
+    for (std::size_t start = folder.size();;) {
+        const auto end = path.find('\\', start);
+        const std::string_view name = path.substr(start, end == std::string_view::npos ? end : end - start);
+        if (name.empty() || name == "." || name == "..") return std::nullopt;
+        names.emplace_back(name);
+        if (end == std::string_view::npos) return names;
+        start = end + 1;
+    }
+}
+
 }  // namespace velbrook

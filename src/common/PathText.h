@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/LetterCase.h"
 
@@ -15,6 +17,11 @@ std::string DriveRoot(std::string_view path);
 
 // The folder text with a backslash appended unless it already ends in one.
 std::string WithTrailingBackslash(std::string_view folder);
+
+// The names that lead from `folder` (a text ending in a backslash) down to
+// `path`; none when the path does not lie below the folder or holds an empty,
+// "." or ".." name.
+std::optional<std::vector<std::string>> NamesBelow(std::string_view path, std::string_view folder);
 
 // The text without the spaces at both ends; tabs and line breaks stay.
 std::string TrimSpaces(std::string_view text);

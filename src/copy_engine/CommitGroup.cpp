@@ -34,17 +34,24 @@ CommitGroup::Result CommitGroup::Commit() {
     std::vector<Waiting> group = std::exchange(waiting_, {});
     names_.clear();
     bytes_ = 0;
-    // One flush of the disk puts every copy's bytes there; the last written stands for all.
-    group.back().copy->File().FlushDisk();
-    for (auto& waiting : group) {
-        try {
-            waiting.copy->CommitFlushed();
-            ++result.committed;
-            result.lastCommitted = waiting.copy->Destination();
-        } catch (const FileError& error) {
-            if (!error.perFile) throw;
-            result.failures.push_back({waiting.source, error.what()});
+    result.placed.assign(group.size(), false);
+    try {
+        // One flush of the disk puts every copy's bytes there; the last written stands for all.
+        group.back().copy->File().FlushDisk();
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            try {
+                group[i].copy->CommitFlushed();
+                result.placed[i] = true;
+                result.lastCommitted = group[i].copy->Destination();
+            } catch (const FileError& error) {
+                if (!error.perFile) throw;
+                result.failures.push_back({group[i].source, error.what(), error.errorNumber});
+            }
         }
+    } catch (const FileError& error) {
+        result.cardFailure = error.what();
+    } catch (const DestinationRefused& refused) {
+        result.cardFailure = refused.what();
     }
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -21,11 +22,15 @@ public:
     struct Failure {
         std::string source;
         std::string reason;
+        int errorNumber = 0;  // EEXIST: the name was taken meanwhile
     };
     struct Result {
-        std::int64_t committed = 0;
-        std::vector<Failure> failures;  // copies whose names the card refused
+        // For each copy, in the order they were added: whether it carries its name now.
+        std::vector<bool> placed;
+        std::vector<Failure> failures;  // copies whose names the card refused or had taken
         std::string lastCommitted;      // destination of the last copy put in place
+        // The card itself failed: why. The copies not placed by then are removed.
+        std::optional<std::string> cardFailure;
     };
 
     void Add(std::unique_ptr<PendingFile> copy, std::string source, std::int64_t bytes);
@@ -33,8 +38,8 @@ public:
     bool Holds(const std::string& fileName) const;
     // True when the group is big enough to be put in place.
     bool Full() const;
-    // Flushes and renames every waiting copy. Throws FileError when the card
-    // itself fails; the copies still waiting are then removed.
+    // Flushes and renames every waiting copy; a failure of the card itself
+    // ends the group there, and the copies still waiting are removed.
     Result Commit();
     // Removes every waiting copy.
     void Discard();

@@ -5,6 +5,7 @@
 #include "copy_engine/MusicFile.h"
 #include "copy_engine/NumberedFolders.h"
 #include "copy_engine/RunFailure.h"
+#include "platform/DestinationTexts.h"
 
 namespace velbrook {
 
@@ -16,87 +17,94 @@ constexpr const char* kUnreadable = "The destination folder cannot be read.\r\n"
 
 }  // namespace
 
-std::vector<FsItem> DestinationSurvey::ListDestination(const std::string& folder) const {
+FolderListing DestinationSurvey::ListDestination(DestinationHold& card, const std::string& folder) const {
     try {
-        return context_.fso.GetFolder(folder)->Files();
-    } catch (const ScriptingError& error) {
+        return card.ListFolder(folder);
+    } catch (const DestinationRefused& refused) {
+        throw RunRefused(refused.what());
+    } catch (const FileError& error) {
         throw RunFailure(kUnreadable + std::string(error.what()));
     }
 }
 
-std::vector<std::string> DestinationSurvey::NumberedFolders() const {
-    std::vector<FsItem> subFolders;
-    try {
-        subFolders = context_.fso.GetFolder(context_.view.DestinationFolderText())->SubFolders();
-    } catch (const ScriptingError& error) {
-        throw RunFailure(kUnreadable + std::string(error.what()));
-    }
-    std::vector<std::string> numbered;
-    for (auto& sub : subFolders) {
-        if (IsNumberedFolderName(GetFileName(sub.Path))) numbered.push_back(std::move(sub.Path));
-    }
-    return numbered;
-}
-
-void DestinationSurvey::SurveyFolder(const std::string& folder, bool skipCompanions, Found& found) {
-    for (auto& file : ListDestination(folder)) {
-        if (skipCompanions && IsCompanionName(GetFileName(file.Path))) {
-            found.companions.insert(std::move(file.Path));
-        } else if (IsMusicPath(file.Path)) {
-            found.songs.push_back(std::move(file.Path));
-        } else if (WildcardMatch(GetFileName(file.Path), kTemporaryCopyPattern)) {
-            // Left by a run that was killed while it copied.
-            transfer_.DeleteFileQuiet(file.Path);
+void DestinationSurvey::SurveyFolder(const std::string& folder, const FolderListing& listing, bool skipCompanions) {
+    for (const auto& name : listing.files) {
+        std::string path = folder + name;
+        if (skipCompanions && IsCompanionName(name)) {
+            found_.companions.insert(std::move(path));
+        } else if (IsMusicPath(path)) {
+            try {
+                found_.bytes += context_.api.FileLength(path);
+            } catch (const FileError&) {
+                // Unmeasured, it frees no room that the run counts on.
+            }
+            found_.songs.push_back(std::move(path));
+        } else if (WildcardMatch(name, kTemporaryCopyPattern)) {
+            // Left by a run that was killed while it copied; the hold on the
+            // card says that no other run is copying now.
+            transfer_.DeleteFileQuiet(path);
         }
     }
 }
 
-void DestinationSurvey::DeleteSongs(const std::string& folder, const Found& found) {
+void DestinationSurvey::Survey(DestinationHold& card, KeyedList& destinationNames) {
     auto& view = context_.view;
-    for (const auto& path : found.songs) {
+    view.SetStatus(kDeleting);
+    folder_ = WithTrailingBackslash(view.DestinationFolderText());
+    deleteMode_ = view.ProcessOnMemoryIndex() == 0;
+    capacity_.ShowFreeSpace();
+    found_ = {};
+    kept_.clear();
+
+    const RunOptions options = view.Options();
+    const FolderListing top = ListDestination(card, folder_);
+    SurveyFolder(folder_, top, options.skipCompanions);
+    if (options.songsPerFolder > 0) {
+        for (const auto& name : top.files) {
+            // A file in a numbered folder's place: no song could be put there.
+            if (IsNumberedFolderName(name)) throw RunRefused(NotAFolder(folder_ + name));
+        }
+        for (const auto& name : top.folders) {
+            if (!IsNumberedFolderName(name)) continue;
+            const std::string numbered = folder_ + name;
+            found_.numberedFolders.push_back(numbered);
+            SurveyFolder(numbered + "\\", ListDestination(card, numbered), options.skipCompanions);
+        }
+    }
+    for (const auto& path : found_.songs) {
+        const std::string name = GetFileName(path);
+        // On a file system that tells letter case apart two names may share a key: the first is kept.
+        if (!destinationNames.HasKey(NameKey(name))) destinationNames.Add(name, NameKey(name));
+    }
+}
+
+void DestinationSurvey::DeleteSongs(DestinationHold& card) {
+    auto& view = context_.view;
+    for (const auto& path : found_.songs) {
         view.SetStatus(std::string(kDeletingFile) + "\r\n" + path);
         transfer_.DeleteFileWithRetry(path);
         view.SongDeleted(path);
         // A deleted song's companion goes with it; others stay.
         const std::string companion =
             path.substr(0, path.size() - GetFileName(path).size()) + CompanionName(GetFileName(path));
-        if (found.companions.contains(companion)) transfer_.DeleteFileWithRetry(companion);
+        if (found_.companions.contains(companion)) transfer_.DeleteFileWithRetry(companion);
         capacity_.ShowFreeSpace();
     }
     // Numbered folders that held only songs go too.
-    for (const auto& name : found.numberedFolders) context_.fso.DeleteEmptyFolder(folder + name);
+    for (const auto& numbered : found_.numberedFolders) card.RemoveEmptyFolder(numbered);
     capacity_.ShowFreeSpace();
 }
 
-void DestinationSurvey::DeleteAll(KeyedList& destinationNames) {
-    auto& view = context_.view;
-    view.SetStatus(kDeleting);
-    const std::string folder = WithTrailingBackslash(view.DestinationFolderText());
-    capacity_.ShowFreeSpace();
-    kept_.clear();
-
-    const RunOptions options = view.Options();
-    Found found;
-    SurveyFolder(folder, options.skipCompanions, found);
-    if (options.songsPerFolder > 0) {
-        for (const auto& numbered : NumberedFolders()) {
-            found.numberedFolders.push_back(GetFileName(numbered));
-            SurveyFolder(numbered + "\\", options.skipCompanions, found);
-        }
-    }
-
-    if (view.ProcessOnMemoryIndex() == 0) {
-        DeleteSongs(folder, found);
+std::int64_t DestinationSurvey::DeleteAll(DestinationHold& card) {
+    std::int64_t deleted = 0;
+    if (deleteMode_) {
+        DeleteSongs(card);
+        deleted = static_cast<std::int64_t>(found_.songs.size());
     } else {
-        for (const auto& path : found.songs) kept_.push_back(path.substr(folder.size()));
+        for (const auto& path : found_.songs) kept_.push_back(path.substr(folder_.size()));
     }
-    view.SetStatus("");
-
-    for (const auto& path : found.songs) {
-        const std::string name = GetFileName(path);
-        // On a file system that tells letter case apart two names may share a key: the first is kept.
-        if (!destinationNames.HasKey(NameKey(name))) destinationNames.Add(name, NameKey(name));
-    }
+    context_.view.SetStatus("");
+    return deleted;
 }
 
 }  // namespace velbrook

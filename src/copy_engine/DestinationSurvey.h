@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -14,17 +15,25 @@ namespace velbrook {
 // Lists the destination's own music files, deletes them when the user chose
 // so, and records their names for the draw. Its own music is the music files
 // directly in the destination folder and, with songs in numbered folders,
-// those in its sub-folders "001" to "999".
+// those in its sub-folders "001" to "999". The card is read and changed only
+// through the run's hold, so a numbered folder that is a link or lies on
+// another disk is refused before anything is deleted.
 class DestinationSurvey {
 public:
     DestinationSurvey(EngineContext& context, Capacity& capacity, FileTransfer& transfer)
         : context_(context), capacity_(capacity), transfer_(transfer) {}
 
-    // Throws RunFailure when the destination folder cannot be listed.
-    void DeleteAll(KeyedList& destinationNames);
-    // The full paths of the destination's numbered sub-folders; throws
-    // RunFailure when the destination folder cannot be listed.
-    std::vector<std::string> NumberedFolders() const;
+    // Lists the destination's music through the hold and records their names
+    // in `destinationNames`; deletes nothing yet. Throws RunFailure when the
+    // destination cannot be listed, and RunRefused when a numbered folder is
+    // not the card's own.
+    void Survey(DestinationHold& card, KeyedList& destinationNames);
+    // The bytes the deletion of the surveyed songs would free (with delete mode).
+    std::int64_t BytesToDelete() const { return deleteMode_ ? found_.bytes : 0; }
+    // Deletes the surveyed songs with delete mode, else keeps them; returns how many were deleted.
+    std::int64_t DeleteAll(DestinationHold& card);
+    // The full paths of the destination's numbered sub-folders, as surveyed.
+    const std::vector<std::string>& NumberedFolders() const { return found_.numberedFolders; }
     // The songs left on the card, as paths relative to the destination folder.
     const std::vector<std::string>& KeptSongs() const { return kept_; }
 
@@ -33,15 +42,19 @@ private:
         std::vector<std::string> songs;
         std::unordered_set<std::string> companions;
         std::vector<std::string> numberedFolders;
+        std::int64_t bytes = 0;
     };
 
-    std::vector<FsItem> ListDestination(const std::string& folder) const;
-    void SurveyFolder(const std::string& folder, bool skipCompanions, Found& found);
-    void DeleteSongs(const std::string& folder, const Found& found);
+    FolderListing ListDestination(DestinationHold& card, const std::string& folder) const;
+    void SurveyFolder(const std::string& folder, const FolderListing& listing, bool skipCompanions);
+    void DeleteSongs(DestinationHold& card);
 
     EngineContext& context_;
     Capacity& capacity_;
     FileTransfer& transfer_;
+    std::string folder_;  // ends in a backslash
+    bool deleteMode_ = false;
+    Found found_;
     std::vector<std::string> kept_;
 };
 

@@ -26,7 +26,7 @@ FileTransfer::Copied FileTransfer::CopyFileInChunks(const std::string& source, c
     context_.view.Yield();
     if (context_.stop.raised) return Copied::No;
     auto input = context_.api.OpenForReading(source);
-    auto output = std::make_unique<PendingFile>(context_.api, destination);
+    auto output = std::make_unique<PendingFile>(Placement(), destination);
     const std::int64_t length = input->Length();
     if (buffer_.size() < static_cast<std::size_t>(kChunkBytes)) buffer_.resize(static_cast<std::size_t>(kChunkBytes));
     std::int64_t copied = 0;
@@ -71,6 +71,10 @@ void FileTransfer::DeleteFileWithRetry(const std::string& path) {
 }
 
 void FileTransfer::DeleteFileQuiet(const std::string& path) {
+    if (card_) {
+        card_->DeleteFileA(path);
+        return;
+    }
     try {
         context_.fso.DeleteFile(path);
     } catch (const std::exception&) {

@@ -18,8 +18,9 @@ constexpr int kDeleteAttemptLimit = 1000;
 // and gives it its name only once every byte is on the disk, so a stopped or
 // failed copy never leaves a truncated song: the file-system object's route
 // at once, the chunked route together with the other copies of its group.
-// Failures are passed up as FileError; `perFile` tells the caller whether only
-// this file is affected.
+// While a run holds the card, the chunked route and every deletion go
+// through the hold. Failures are passed up as FileError; `perFile` tells the
+// caller whether only this file is affected.
 class FileTransfer {
 public:
     enum class Copied { No, Waiting, InPlace };
@@ -27,6 +28,9 @@ public:
     enum class Target { MayExist, FoundAbsent };
 
     FileTransfer(EngineContext& context, CommitGroup& group) : context_(context), group_(group) {}
+
+    // The card a run holds, or none between runs.
+    void UseCard(DestinationHold* card) { card_ = card; }
 
     // No when a stop cut the copy short; Waiting when it waits in the group.
     Copied CopyOneFile(const std::string& source, const std::string& destination, Target target = Target::MayExist);
@@ -38,9 +42,11 @@ public:
 
 private:
     void YieldTimes(int count);
+    FilePlacement& Placement() { return card_ ? static_cast<FilePlacement&>(*card_) : context_.api; }
 
     EngineContext& context_;
     CommitGroup& group_;
+    DestinationHold* card_ = nullptr;
     // One chunk's room, kept from copy to copy.
     std::vector<std::byte> buffer_;
 };

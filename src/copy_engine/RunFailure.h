@@ -10,4 +10,11 @@ struct RunFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A destination the run may not work in (another disk, another run's card, a
+// link inside it, the source's own folder): refused at Start, before anything
+// on the card changes.
+struct RunRefused : RunFailure {
+    using RunFailure::RunFailure;
+};
+
 }  // namespace velbrook

@@ -19,12 +19,25 @@ struct RunOutcome {
     End end = End::Completed;
     // For a failed run: the message for the user.
     std::string failure;
+    // The destination was refused at Start; nothing on the card changed.
+    bool refused = false;
+    // Songs on the card now that this run put there.
     std::int64_t copied = 0;
+    // The card's songs deleted before copying.
+    std::int64_t deleted = 0;
     std::int64_t excluded = 0;
     // A song of the same name is on the card already.
     std::int64_t namesakes = 0;
     std::int64_t noRoom = 0;
+    // Something that is no song of the run's (a folder, a file put there by
+    // hand meanwhile) has the song's name on the card.
+    std::int64_t nameTaken = 0;
     std::vector<FailedCopy> failedCopies;
+    // Songs of the source left out because another song there has the same
+    // path apart from letter case.
+    std::vector<std::string> sameNames;
+    // Songs on the card whose names cannot stand as one line of UTF-8 in the playlist.
+    std::vector<std::string> notInPlaylist;
 };
 
 }  // namespace velbrook

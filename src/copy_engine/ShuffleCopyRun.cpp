@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <unordered_set>
+#include <utility>
 
 #include "common/LetterCase.h"
 #include "common/PathText.h"
@@ -10,6 +11,7 @@
 #include "copy_engine/MusicFile.h"
 #include "copy_engine/Playlist.h"
 #include "copy_engine/RunFailure.h"
+#include "platform/DestinationTexts.h"
 #include "platform/PendingFile.h"
 
 namespace velbrook {
@@ -29,6 +31,8 @@ constexpr const char* kSourceInNumberedFolder =
     "Choose another source folder.";
 constexpr const char* kDestinationFailed = "Copying stopped because the destination disk failed.";
 constexpr const char* kNotWritten = "The copied files could not be written to the destination disk.";
+constexpr const char* kAllExcluded = "Every music file of the source is excluded by the patterns.";
+constexpr double kMegabyte = 1024.0 * 1024.0;
 // Read errors on this many source files in a row mean the source disk is failing, not the files.
 constexpr int kSourceReadErrorLimit = 3;
 
@@ -73,14 +77,17 @@ std::vector<std::string> ShuffleCopyRun::PrepareExclusions(const std::string& ex
 }
 
 ShuffleCopyRun::Pools ShuffleCopyRun::FillPools(const PathStore& found, const KeyedList& destinationNames,
-                                                CardNaming naming) {
+                                                CardNaming naming, std::vector<std::string>& sameNames) {
     Pools pools{DrawPool(found.Count()), DrawPool(found.Count()), DrawPool(found.Count())};
     // Paths equal apart from letter case share a key: the first one found is kept.
     const auto hash = [&](std::uint32_t index) { return HashIgnoringCase(found.At(index)); };
     const auto equal = [&](std::uint32_t a, std::uint32_t b) { return EqualsIgnoringCase(found.At(a), found.At(b)); };
     std::unordered_set<std::uint32_t, decltype(hash), decltype(equal)> keys(found.Count(), hash, equal);
     for (std::uint32_t index = 0; index < found.Count(); ++index) {
-        if (!keys.insert(index).second) continue;
+        if (!keys.insert(index).second) {
+            sameNames.emplace_back(found.At(index));
+            continue;
+        }
         pools.allNames.Insert(index);
         // A song is new to the card by the name it would take there.
         const std::string name = CardName(GetFileName(found.At(index)), naming);
@@ -105,10 +112,11 @@ RunOutcome ShuffleCopyRun::CopyAll() {
     } catch (const RunFailure& failure) {
         outcome_.end = RunOutcome::End::Failed;
         outcome_.failure = failure.what();
+        outcome_.refused = dynamic_cast<const RunRefused*>(&failure) != nullptr;
     }
     try {
         FlushCopies();
-    } catch (const FileError& error) {
+    } catch (const std::exception& error) {
         // After a failure the card may be gone already; the first failure is the one reported.
         if (outcome_.end != RunOutcome::End::Failed) {
             outcome_.end = RunOutcome::End::Failed;
@@ -118,6 +126,7 @@ RunOutcome ShuffleCopyRun::CopyAll() {
     KeepHistory();
     group_.Discard();
     capacity_.TrackWrites(false);
+    transfer_.UseCard(nullptr);
     hold_.reset();
     found_ = PathStore();
     return std::move(outcome_);
@@ -128,19 +137,19 @@ void ShuffleCopyRun::CheckDestination() {
     try {
         hold_ = context_.api.HoldDestination(view.DestinationFolderText());
     } catch (const DestinationRefused& refused) {
-        throw RunFailure(refused.what());
+        throw RunRefused(refused.what());
     }
+    transfer_.UseCard(hold_.get());
     if (view.ProcessOnMemoryIndex() == 0 &&
         context_.api.IsSameOrInside(view.DestinationFolderText(), view.SourceFolderText())) {
-        throw RunFailure(kInsideSource);
+        throw RunRefused(kInsideSource);
     }
-    if (view.Options().songsPerFolder > 0) CheckSourceOutsideNumberedFolders();
 }
 
 void ShuffleCopyRun::CheckSourceOutsideNumberedFolders() {
     for (const auto& numbered : survey_.NumberedFolders()) {
         if (context_.api.IsSameOrInside(context_.view.SourceFolderText(), numbered)) {
-            throw RunFailure(kSourceInNumberedFolder);
+            throw RunRefused(kSourceInNumberedFolder);
         }
     }
 }
@@ -161,16 +170,21 @@ RunOutcome::End ShuffleCopyRun::Run() {
     if (stop.raised) return End::Stopped;
     if (found_.Count() == 0) throw RunFailure(kNoMusic);
     view.SongsFound(found_.Count());
+    exclusions_ = PrepareExclusions(view.ExclusionText(), view.SourceFolderText());
 
     KeyedList destinationNames;
-    survey_.DeleteAll(destinationNames);
+    survey_.Survey(*hold_, destinationNames);
+    if (stop.raised) return End::Stopped;
+    if (options.songsPerFolder > 0) CheckSourceOutsideNumberedFolders();
+    CheckSomethingToCopy();
+    outcome_.deleted = survey_.DeleteAll(*hold_);
     if (stop.raised) return End::Stopped;
     keptSongs_ = survey_.KeptSongs();
 
     destinationFolder_ = WithTrailingBackslash(view.DestinationFolderText());
-    Pools pools = FillPools(found_, destinationNames, naming_);
+    Pools pools = FillPools(found_, destinationNames, naming_, outcome_.sameNames);
+    for (const auto& path : outcome_.sameNames) view.SongSkipped(path, "another song of the same name");
     if (options.songsPerFolder > 0) PrepareNumberedFolders();
-    exclusions_ = PrepareExclusions(view.ExclusionText(), view.SourceFolderText());
     if (options.freshSongs && history_) PrepareFreshSongs(pools);
     capacity_.TrackWrites(true);
     capacity_.ShowFreeSpace();
@@ -184,6 +198,23 @@ RunOutcome::End ShuffleCopyRun::Run() {
     if (const auto end = DrawEvery(pools.allNames, kCopyingKnown, nullptr)) return *end;
     view.SetStatus("");
     return stop.raised ? End::Stopped : End::Completed;
+}
+
+void ShuffleCopyRun::CheckSomethingToCopy() {
+    bool drawable = false;
+    for (std::uint32_t index = 0; index < found_.Count() && !drawable; ++index) {
+        drawable = !IsExcluded(std::string(found_.At(index)));
+    }
+    if (!drawable) throw RunFailure(kAllExcluded);
+    const std::int64_t margin = context_.view.Options().keepFreeMB;
+    if (margin == 0 || context_.view.ProcessOnMemoryIndex() != 0) return;
+    const double room = capacity_.GetFreeSpaceMB() + static_cast<double>(survey_.BytesToDelete()) / kMegabyte;
+    if (static_cast<double>(margin) >= room) {
+        throw RunFailure("The card is to keep " + std::to_string(margin) + " MB free, but it will have only " +
+                         std::to_string(static_cast<std::int64_t>(room)) +
+                         " MB once its songs are deleted, so no song could be copied. Lower the room kept free in "
+                         "Tool > Options.");
+    }
 }
 
 std::optional<RunOutcome::End> ShuffleCopyRun::DrawEvery(DrawPool& pool, const char* statusText, DrawPool* alsoIn) {
@@ -298,7 +329,11 @@ void ShuffleCopyRun::CopyFailed(const std::string& path, const std::string& reas
     context_.view.SongSkipped(path, reason);
 }
 
-void ShuffleCopyRun::CopyInPlace(const Copy& copy) { context_.view.SongCopied(copy.source, copy.target, copy.bytes); }
+void ShuffleCopyRun::CopyInPlace(const Copy& copy) {
+    ++outcome_.copied;
+    written_.emplace_back(copy.source, copy.target.substr(destinationFolder_.size()));
+    context_.view.SongCopied(copy.source, copy.target, copy.bytes);
+}
 
 void ShuffleCopyRun::PrepareNumberedFolders() {
     std::map<int, std::int64_t> songs;
@@ -318,7 +353,13 @@ std::string ShuffleCopyRun::TargetOf(const std::string& path) const {
 
 void ShuffleCopyRun::MakeFolderOf(const std::string& target) {
     const std::string folder = target.substr(0, target.size() - GetFileName(target).size() - 1);
-    if (!context_.fso.FolderExists(folder)) context_.fso.CreateFolder(folder);
+    try {
+        hold_->MakeFolder(folder);
+    } catch (const DestinationRefused& refused) {
+        throw RunFailure(refused.what());
+    } catch (const FileError& error) {
+        throw RunFailure(std::string(kDestinationFailed) + "\r\n" + error.what());
+    }
 }
 
 void ShuffleCopyRun::CopyDrawn(const std::string& path, const std::string& destination, std::int64_t bytes,
@@ -333,14 +374,12 @@ void ShuffleCopyRun::CopyDrawn(const std::string& path, const std::string& desti
         const auto copied = transfer_.CopyOneFile(path, destination, FileTransfer::Target::FoundAbsent);
         if (copied != FileTransfer::Copied::No) {
             sourceReadErrorsInARow_ = 0;
-            written_.emplace_back(path, destination.substr(destinationFolder_.size()));
             if (filler_) {
                 filler_->Added();
                 namesOnCard_.insert(FoldCase(GetFileName(destination)));
             }
         }
         if (copied == FileTransfer::Copied::InPlace) {
-            ++outcome_.copied;
             lastCopy_ = destination;
             CopyInPlace({path, destination, bytes});
         } else if (copied == FileTransfer::Copied::Waiting) {
@@ -359,6 +398,9 @@ void ShuffleCopyRun::CopyDrawn(const std::string& path, const std::string& desti
     } catch (const ScriptingError& error) {
         // The file-system object's route refused this one file.
         CopyFailed(path, error.what());
+    } catch (const DestinationRefused& refused) {
+        // A folder on the way was swapped for a link or another disk's folder.
+        throw RunFailure(refused.what());
     }
     capacity_.Invalidate();
     capacity_.ShowFreeSpace();
@@ -394,22 +436,27 @@ bool ShuffleCopyRun::IsExcluded(const std::string& path) const {
 
 void ShuffleCopyRun::CommitWaiting() {
     auto result = group_.Commit();
-    outcome_.copied += result.committed;
-    for (auto& failure : result.failures) {
-        std::erase_if(written_, [&](const auto& copy) { return copy.first == failure.source; });
-        std::erase_if(waiting_, [&](const Copy& copy) { return copy.source == failure.source; });
-        CopyFailed(failure.source, failure.reason);
+    std::vector<Copy> waiting = std::exchange(waiting_, {});
+    for (std::size_t i = 0; i < result.placed.size() && i < waiting.size(); ++i) {
+        if (result.placed[i]) CopyInPlace(waiting[i]);
     }
-    for (const Copy& copy : waiting_) CopyInPlace(copy);
-    waiting_.clear();
+    for (auto& failure : result.failures) {
+        if (failure.errorNumber == EEXIST) {
+            // Something else took the name meanwhile; the copy is gone, the card's file stays.
+            ++outcome_.nameTaken;
+            context_.view.SongSkipped(failure.source, "the name is taken on the card");
+        } else {
+            CopyFailed(failure.source, failure.reason);
+        }
+    }
     if (!result.lastCommitted.empty()) lastCopy_ = result.lastCommitted;
+    if (result.cardFailure) throw RunFailure(std::string(kDestinationFailed) + "\r\n" + *result.cardFailure);
 }
 
 void ShuffleCopyRun::FlushCopies() {
     CommitWaiting();
-    if (outcome_.end != RunOutcome::End::Failed && outcome_.copied > 0 && context_.view.Options().playlist) {
-        WritePlaylist();
-    }
+    const bool changed = outcome_.copied > 0 || outcome_.deleted > 0;
+    if (outcome_.end != RunOutcome::End::Failed && changed && context_.view.Options().playlist) WritePlaylist();
     if (hold_) hold_->FlushToDisk(lastCopy_);
 }
 
@@ -417,12 +464,16 @@ void ShuffleCopyRun::WritePlaylist() {
     std::vector<std::string> written;
     written.reserve(written_.size());
     for (const auto& copy : written_) written.push_back(copy.second);
-    const std::string text = PlaylistText(keptSongs_, written);
     const std::string path = destinationFolder_ + kPlaylistName;
+    // The playlist is the run's own file: the old one goes, whatever replaces it.
+    hold_->DeleteFileA(path);
+    if (keptSongs_.empty() && written.empty()) return;
+    const std::string text = PlaylistText(keptSongs_, written, outcome_.notInPlaylist);
     try {
-        // Written whole under a temporary name and then renamed, like every copy.
-        PendingFile playlist(context_.api, path);
+        // Written whole under a temporary name and then put in place, like every copy.
+        PendingFile playlist(*hold_, path);
         playlist.File().WriteAt(0, std::as_bytes(std::span(text)));
+        playlist.File().GrantPermissions(0666);
         playlist.Commit();
         lastCopy_ = path;
     } catch (const FileError& error) {

@@ -55,15 +55,20 @@ private:
         DrawPool staleNames;
     };
 
-    static Pools FillPools(const PathStore& found, const KeyedList& destinationNames, CardNaming naming);
+    // Songs whose paths equal an earlier one's apart from letter case go to `sameNames`.
+    static Pools FillPools(const PathStore& found, const KeyedList& destinationNames, CardNaming naming,
+                           std::vector<std::string>& sameNames);
     // The run up to its end; throws RunFailure when the run itself fails.
     RunOutcome::End Run();
     void CheckDestination();
+    // Before anything on the card is deleted: at least one song may be drawn,
+    // and the room kept free leaves room for songs. Throws RunFailure.
+    void CheckSomethingToCopy();
     // Songs go into the destination's numbered folders and may be deleted from them.
     void CheckSourceOutsideNumberedFolders();
     // With songs in numbered folders: the filler over the folders' songs, and the names on the card.
     void PrepareNumberedFolders();
-    // Makes the numbered folder of a target when it is not there yet.
+    // Makes the numbered folder of a target, through the hold, when it is not there yet.
     void MakeFolderOf(const std::string& target);
     void VerifyDestination();
     DrawOutcome Draw(const DrawPool& pool, const char* statusText, std::uint32_t& drawn);
@@ -85,16 +90,17 @@ private:
         std::string target;
         std::int64_t bytes;
     };
-    // Tells the view that a copy is in place.
+    // Counts a copy that is in place under its name and tells the view.
     void CopyInPlace(const Copy& copy);
     void SourceFailed(const std::string& path, int error, const std::string& reason);
     bool SourceStillThere();
     bool IsExcluded(const std::string& path) const;
-    // Puts the waiting copies in place and counts them.
+    // Puts the waiting copies in place and counts them; throws RunFailure when the card failed.
     void CommitWaiting();
     // Every finished copy onto the card before the run reports its end.
     void FlushCopies();
-    // Velbrook.m3u8 in the destination, after a run that copied a song.
+    // Velbrook.m3u8 in the destination, after a run that changed the card's
+    // songs; removed when no song is left.
     void WritePlaylist();
 
     EngineContext& context_;

@@ -33,7 +33,7 @@ public:
         return inner_.CreateTemporaryBeside(beside);
     }
     bool DeleteFileA(const std::string& path) override { return inner_.DeleteFileA(path); }
-    void ReplaceFile(const std::string& from, const std::string& to) override { inner_.ReplaceFile(from, to); }
+    void PutInPlace(const std::string& from, const std::string& to) override { inner_.PutInPlace(from, to); }
     std::unique_ptr<DestinationHold> HoldDestination(const std::string& folder) override {
         return inner_.HoldDestination(folder);
     }

@@ -2,10 +2,10 @@
 
 namespace velbrook {
 
-PendingFile::PendingFile(WindowsApi& api, const std::string& destination)
-    : api_(api),
+PendingFile::PendingFile(FilePlacement& placement, const std::string& destination)
+    : placement_(placement),
       destination_(destination),
-      file_(api.CreateTemporaryBeside(destination)),
+      file_(placement.CreateTemporaryBeside(destination)),
       temporaryPath_(file_->Path()) {}
 
 PendingFile::~PendingFile() {
@@ -24,14 +24,14 @@ void PendingFile::Commit() {
 
 void PendingFile::CommitFlushed() {
     file_->Close();
-    api_.ReplaceFile(temporaryPath_, destination_);
+    placement_.PutInPlace(temporaryPath_, destination_);
     done_ = true;
 }
 
 void PendingFile::Discard() {
     done_ = true;
     file_.reset();
-    api_.DeleteFileA(temporaryPath_);
+    placement_.DeleteFileA(temporaryPath_);
 }
 
 }  // namespace velbrook

@@ -13,7 +13,7 @@ namespace velbrook {
 // file ever carries a music name.
 class PendingFile {
 public:
-    PendingFile(WindowsApi& api, const std::string& destination);
+    PendingFile(FilePlacement& placement, const std::string& destination);
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
     ~PendingFile();
@@ -29,7 +29,7 @@ public:
     void Discard();
 
 private:
-    WindowsApi& api_;
+    FilePlacement& placement_;
     std::string destination_;
     std::unique_ptr<ByteFile> file_;
     std::string temporaryPath_;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ByteFile.h"
+#include "scripting/FileSystemObject.h"
 
 namespace velbrook {
 
@@ -40,18 +41,44 @@ struct DestinationRefused : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// A destination folder held for one run: resolved once to its disk, locked so
-// that no second run works in it, and kept to that very disk. Released when
-// destroyed.
-class DestinationHold {
+// Where files are written under a temporary name, then named or removed.
+class FilePlacement {
 public:
-    virtual ~DestinationHold() = default;
+    virtual ~FilePlacement() = default;
+    // A new, empty file under a temporary name in the folder of `beside`,
+    // whose name ends in neither .mp3 nor .wma.
+    virtual std::unique_ptr<ByteFile> CreateTemporaryBeside(const std::string& beside) = 0;
+    // Removes a file; false when it could not be removed.
+    virtual bool DeleteFileA(const std::string& path) = 0;
+    // Gives a finished temporary file its name. Whether a file of that name
+    // is replaced is the placement's own rule; where it is not, the FileError
+    // carries EEXIST and is per file.
+    virtual void PutInPlace(const std::string& from, const std::string& to) = 0;
+};
+
+// A destination folder held for one run: resolved once to its disk, locked so
+// that no second run works on that disk, and kept to that very disk.
+// Everything the run changes on the card goes through the hold: each path
+// text must lie inside the held folder, is reached from the held folder
+// itself, through no link and onto no other disk, and nothing is replaced
+// when put in place. Released when destroyed.
+class DestinationHold : public FilePlacement {
+public:
     // Throws FileError (not per file) when the disk is no longer the one held.
     virtual void Verify() = 0;
     // Puts every finished copy on the disk itself, data and folder entries,
     // also where the disk's driver runs in user space. `lastCopy` is the path
     // text of the last file written, or empty. Throws FileError on failure.
     virtual void FlushToDisk(const std::string& lastCopy) = 0;
+    // The entries of the held folder or of a folder inside it. Throws
+    // DestinationRefused, naming the folder, when it is a link, lies on
+    // another disk or is no folder; FileError when it cannot be read.
+    virtual FolderListing ListFolder(const std::string& folder) = 0;
+    // Makes a folder inside the held folder; one already there is kept. Throws
+    // as ListFolder does, and FileError (not per file) when it cannot be made.
+    virtual void MakeFolder(const std::string& folder) = 0;
+    // Removes an empty folder inside the held folder; false when it was not removed.
+    virtual bool RemoveEmptyFolder(const std::string& folder) = 0;
 };
 
 // The name a copy carries while it is written, as a wildcard pattern: players
@@ -60,10 +87,9 @@ constexpr const char* kTemporaryCopyPattern = ".velbrook-??????.tmp";
 
 // The kernel and file functions the program calls, with Windows path texts
 // ("E:\Music\a.mp3") in and out. A host backend maps them onto its system.
-class WindowsApi {
+// PutInPlace replaces a file of the name given.
+class WindowsApi : public FilePlacement {
 public:
-    virtual ~WindowsApi() = default;
-
     // Answers for a drive root only ("E:" or "E:\"); anything else is DRIVE_NO_ROOT_DIR.
     virtual unsigned GetDriveTypeA(const std::string& root) = 0;
     // Fills the counts for a drive root; false when the root names no drive.
@@ -102,19 +128,13 @@ public:
 
     // Byte access. Every failure throws FileError.
     virtual std::unique_ptr<ByteFile> OpenForReading(const std::string& path) = 0;
-    // A new, empty file under a temporary name in the folder of `beside`,
-    // whose name ends in neither .mp3 nor .wma.
-    virtual std::unique_ptr<ByteFile> CreateTemporaryBeside(const std::string& beside) = 0;
-    // Removes a file; false when it could not be removed.
-    virtual bool DeleteFileA(const std::string& path) = 0;
-    // Moves a finished temporary file over its final name.
-    virtual void ReplaceFile(const std::string& from, const std::string& to) = 0;
 
     // Holds a destination folder for a run. Throws DestinationRefused when
-    // the folder is missing, leads off its drive's disk, or another run holds it.
+    // the folder is missing, leads off its drive's disk, or another run holds its disk.
     virtual std::unique_ptr<DestinationHold> HoldDestination(const std::string& folder) = 0;
     // True when the folder `inner` is the folder `outer` or lies inside it,
-    // following links; false when either cannot be resolved.
+    // by the identity of the folders themselves (a link or a second mount of
+    // a folder leads to the same one); false when either cannot be resolved.
     virtual bool IsSameOrInside(const std::string& inner, const std::string& outer) = 0;
 };
 

@@ -29,7 +29,17 @@ protected:
     }
     KeyedList Survey() {
         KeyedList names;
-        DestinationSurvey(context, capacity, transfer).DeleteAll(names);
+        const auto card = disk.HoldDestination(view.destination);
+        transfer.UseCard(card.get());
+        DestinationSurvey survey(context, capacity, transfer);
+        try {
+            survey.Survey(*card, names);
+            survey.DeleteAll(*card);
+        } catch (...) {
+            transfer.UseCard(nullptr);
+            throw;
+        }
+        transfer.UseCard(nullptr);
         return names;
     }
 };
@@ -74,9 +84,21 @@ TEST_F(SurveyTest, NamesEqualApartFromCaseKeepTheFirst) {
     EXPECT_EQ(names.Item("\\a.mp3"), "A.MP3");
 }
 
-TEST_F(SurveyTest, UnreadableDestinationFailsTheRun) {
-    view.destination = "E:\\Missing";
-    EXPECT_THROW(Survey(), RunFailure);
+// Whatever leads off the held folder is not the run's: found in the survey,
+// it refuses the run before anything is deleted.
+TEST_F(SurveyTest, NumberedFolderThatIsNotTheCardsOwnRefusesBeforeDeleting) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Wine makes no folder links a test can lay on the card";
+#endif
+    view.options.songsPerFolder = 5;
+    WriteFile(dir.Path() / "elsewhere/mine.mp3", 100);
+    fs::create_directory_symlink(dir.Path() / "elsewhere", Card() / "001");
+    EXPECT_THROW(Survey(), RunRefused);
+    fs::remove(Card() / "001");
+    WriteFile(Card() / "002", 10);
+    EXPECT_THROW(Survey(), RunRefused) << "a file where a numbered folder goes";
+    EXPECT_TRUE(fs::exists(Card() / "a.mp3"));
+    EXPECT_TRUE(fs::exists(dir.Path() / "elsewhere/mine.mp3"));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "copy_engine/FileTransfer.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
+#include <cerrno>
 
 #include "support/EngineFixture.h"
 
@@ -201,7 +203,8 @@ TEST_F(FileTransferTest, NoRoomOnARealCardRemovesThePartialCopy) {
         transfer.CopyOneFile(MusicText("big.mp3"), CardText("big.mp3"));
         FAIL() << "a copy larger than the card must fail";
     } catch (const FileError& error) {
-        EXPECT_TRUE(error.perFile) << error.what();
+        // A room check comes before every copy of a run: a card that then runs out fails the run.
+        EXPECT_FALSE(error.perFile) << error.what();
     }
     EXPECT_TRUE(CardEntries().empty());
 }
@@ -235,7 +238,7 @@ TEST_F(FileTransferTest, GroupedCopiesTakeTheirNamesTogether) {
     EXPECT_TRUE(group.Holds("A.MP3"));
     EXPECT_EQ(capacity.CheckCopy(MusicText("a.mp3")).verdict, CopyCheck::Verdict::Namesake);
     const auto result = group.Commit();
-    EXPECT_EQ(result.committed, 2);
+    EXPECT_EQ(result.placed, (std::vector<bool>{true, true}));
     EXPECT_EQ(result.lastCommitted, "E:\\b.mp3");
     EXPECT_EQ(CardNames(), (std::vector<std::string>{"a.mp3", "b.mp3"}));
     EXPECT_FALSE(group.Holds("a.mp3"));
@@ -243,6 +246,28 @@ TEST_F(FileTransferTest, GroupedCopiesTakeTheirNamesTogether) {
     ASSERT_EQ(transfer.CopyOneFile(MusicText("a.mp3"), "E:\\c.mp3"), FileTransfer::Copied::Waiting);
     group.Discard();
     EXPECT_EQ(CardNames(), (std::vector<std::string>{"a.mp3", "b.mp3"}));
+}
+
+// A file put on the card by hand while a copy of its name waits keeps its
+// name and its bytes; the waiting copy goes.
+TEST_F(FileTransferTest, AWaitingCopyNeverReplacesAFileThatAppeared) {
+    const auto card = disk.HoldDestination("E:\\");
+    transfer.UseCard(card.get());
+    WriteFile(Music() / "a.mp3", 1000, 1);
+    WriteFile(Music() / "b.mp3", 1000, 2);
+    ASSERT_EQ(transfer.CopyOneFile(MusicText("a.mp3"), "E:\\a.mp3", FileTransfer::Target::FoundAbsent),
+              FileTransfer::Copied::Waiting);
+    ASSERT_EQ(transfer.CopyOneFile(MusicText("b.mp3"), "E:\\b.mp3", FileTransfer::Target::FoundAbsent),
+              FileTransfer::Copied::Waiting);
+    WriteFile(Card() / "a.mp3", 500, 9);
+    const auto result = group.Commit();
+    transfer.UseCard(nullptr);
+    EXPECT_EQ(result.placed, (std::vector<bool>{false, true}));
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_EQ(result.failures[0].errorNumber, EEXIST);
+    EXPECT_FALSE(result.cardFailure);
+    EXPECT_EQ(CardNames(), (std::vector<std::string>{"a.mp3", "b.mp3"}));
+    EXPECT_EQ(fs::file_size(Card() / "a.mp3"), 500u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/ForwardingDestinationHold.h"
 #include "support/EngineFixture.h"
 
 namespace velbrook {
@@ -301,18 +302,16 @@ public:
     }
 
 private:
-    class Recording : public DestinationHold {
+    class Recording : public ForwardingDestinationHold {
     public:
         Recording(std::unique_ptr<DestinationHold> real, std::vector<std::string>& flushes)
-            : real_(std::move(real)), flushes_(flushes) {}
-        void Verify() override { real_->Verify(); }
+            : ForwardingDestinationHold(std::move(real)), flushes_(flushes) {}
         void FlushToDisk(const std::string& lastCopy) override {
             flushes_.push_back(lastCopy);
-            real_->FlushToDisk(lastCopy);
+            inner_->FlushToDisk(lastCopy);
         }
 
     private:
-        std::unique_ptr<DestinationHold> real_;
         std::vector<std::string>& flushes_;
     };
 };

@@ -34,7 +34,9 @@ TEST_P(FaultTest, CardPulledOutInTheMiddleOfARun) {
     ExpectNothingHalfWritten();
 }
 
-// Another writer takes the card's last free bytes while a song is being copied.
+// Another writer takes the card's last free bytes while a song is being
+// copied: the room check had found room, so the card failed the run; what
+// was copied before stays, whole.
 TEST_P(FaultTest, CardThatFillsUpInTheMiddleOfAFileKeepsOnlyWholeSongs) {
     AfterCopies(2, [this] {
         std::ofstream filler(CardRoot() / "filler.bin", std::ios::binary);
@@ -42,9 +44,8 @@ TEST_P(FaultTest, CardThatFillsUpInTheMiddleOfAFileKeepsOnlyWholeSongs) {
         while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
         }
     });
-    RunWithFault(0);
-    ASSERT_TRUE(desktop.messages.empty()) << desktop.messages[0].text;
-    EXPECT_EQ(Status(), "The process is over.") << "a file that no longer fits is skipped; the card is full";
+    RunWithFault();
+    ExpectFailedRunReported();
     ExpectWholeCopies();
     ExpectNoUnfinishedCopy();
     ExpectNothingHalfWritten();

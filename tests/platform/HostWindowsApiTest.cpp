@@ -5,7 +5,9 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -146,7 +148,8 @@ TEST_F(DestinationHoldTest, RefusesWhatIsNotAFolderOnTheCardOrIsHeldAlready) {
     {
         const auto held = api->HoldDestination("E:\\Music");
         EXPECT_EQ(Refusal("E:\\Music"), "Another Velbrook is already copying into the destination folder.");
-        EXPECT_EQ(Refusal("E:\\"), "") << "the lock is the folder's own";
+        EXPECT_EQ(Refusal("E:\\"), "Another Velbrook is already copying into the destination folder.")
+            << "one run per card, whatever its folder";
     }
     EXPECT_EQ(Refusal("E:\\Music"), "") << "a finished run lets the folder go";
 }
@@ -182,6 +185,30 @@ TEST(HostWindowsApiTest, SameOrInsideFollowsLinks) {
         EXPECT_EQ(host.api->IsSameOrInside(TextOf(dir / inner), TextOf(dir / outer)), inside)
             << inner << " in " << outer;
     }
+}
+
+// A second mount of a folder is that folder, whichever of the two the texts name.
+TEST(HostWindowsApiTest, SameOrInsideKnowsAFolderMountedTwice) {
+    TempDir dir;
+    TestHost host;
+    fs::create_directories(dir.Path() / "card/Music/Pop");
+    fs::create_directories(dir.Path() / "bound");
+    if (::mount((dir / "card/Music").c_str(), (dir / "bound").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        GTEST_SKIP() << "cannot bind-mount a folder here: " << std::strerror(errno);
+    }
+    const struct {
+        const char* inner;
+        const char* outer;
+        bool inside;
+    } cases[] = {
+        {"card/Music", "bound", true},      {"card/Music/Pop", "bound", true}, {"bound/Pop", "card/Music", true},
+        {"bound", "card/Music/Pop", false}, {"card", "bound", false},
+    };
+    for (const auto& [inner, outer, inside] : cases) {
+        EXPECT_EQ(host.api->IsSameOrInside(TextOf(dir / inner), TextOf(dir / outer)), inside)
+            << inner << " in " << outer;
+    }
+    ::umount2((dir / "bound").c_str(), MNT_DETACH);
 }
 
 // A copy gets the permissions cp would give it: the source's, less the umask

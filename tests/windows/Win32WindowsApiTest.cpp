@@ -68,7 +68,7 @@ TEST_F(Win32WindowsApiTest, CopiesAreWrittenUnderATemporaryNameAndReplaceTheirTa
     file->WriteAt(0, std::as_bytes(std::span(bytes)));
     file->Flush();
     file->Close();
-    api.ReplaceFile(temporary, target);
+    api.PutInPlace(temporary, target);
     EXPECT_EQ(api.FileLength(target), 5000);
     EXPECT_FALSE(fs::exists(fs::u8path(temporary)));
     auto reading = api.OpenForReading(target);

@@ -11,8 +11,7 @@
 namespace velbrook {
 
 bool IsPerFileDestinationError(int error) {
-    return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EINVAL || error == ENAMETOOLONG ||
-           error == EILSEQ || error == EEXIST;
+    return error == EFBIG || error == EINVAL || error == ENAMETOOLONG || error == EILSEQ || error == EEXIST;
 }
 
 HostByteFile::HostByteFile(UniqueFd fd, std::string path, bool destination, mode_t umask)

@@ -39,7 +39,8 @@ private:
 };
 
 // Errors of a destination file that concern only that file: the disk refused
-// its name or has no room for it. Any other error means the disk failed.
+// its name or its size. Any other error means the disk failed, a full disk
+// too, since the room check had found room for the file.
 bool IsPerFileDestinationError(int error);
 
 }  // namespace velbrook

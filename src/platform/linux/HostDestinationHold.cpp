@@ -1,14 +1,19 @@
 #include "platform/linux/HostDestinationHold.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <random>
 
+#include "common/PathText.h"
 #include "platform/DestinationTexts.h"
+#include "platform/linux/FolderEntries.h"
+#include "platform/linux/HostByteFile.h"
 
 namespace velbrook {
 
@@ -20,9 +25,23 @@ namespace {
         ENODEV, false);
 }
 
+[[noreturn]] void Fail(const std::string& what, const std::string& path, int error, bool perFile) {
+    throw FileError(what + " " + path + ": " + std::strerror(error), error, perFile);
+}
+
+std::string TemporaryName() {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof(kLetters) - 2);
+    std::string name = ".velbrook-";
+    for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
+    return name + ".tmp";
+}
+
 }  // namespace
 
-HostDestinationHold::HostDestinationHold(LiveDriveTable& drives, const std::string& folder) : drives_(drives) {
+HostDestinationHold::HostDestinationHold(LiveDriveTable& drives, const std::string& folder, mode_t umask)
+    : drives_(drives), umask_(umask), folderText_(WithTrailingBackslash(folder)) {
     const DriveTable& table = drives.Refresh();
     const auto host = table.ToHost(folder);
     const Drive* drive = folder.empty() ? nullptr : table.Find(folder[0]);
@@ -31,13 +50,16 @@ HostDestinationHold::HostDestinationHold(LiveDriveTable& drives, const std::stri
     struct stat root {};
     struct stat target {};
     folder_ = UniqueFd(::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder_ || ::fstat(folder_.Get(), &target) != 0 || ::stat(drive_.hostRoot.c_str(), &root) != 0) {
+    root_ = UniqueFd(::open(drive_.hostRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder_ || !root_ || ::fstat(folder_.Get(), &target) != 0 || ::fstat(root_.Get(), &root) != 0) {
         throw DestinationRefused(kDestinationMissing);
     }
     // A link inside the card may lead to a folder on another disk: deleting
     // and copying there would touch that disk and outgrow the card's free space.
     if (target.st_dev != root.st_dev) throw DestinationRefused(kDestinationOffTheDisk);
-    if (::flock(folder_.Get(), LOCK_EX | LOCK_NB) != 0) {
+    // The card's root, not the folder: two runs in folders of one card would
+    // take each other's unfinished copies for leftovers.
+    if (::flock(root_.Get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) throw DestinationRefused(kDestinationBusy);
         throw DestinationRefused(std::string("The destination folder cannot be locked: ") + std::strerror(errno));
     }
@@ -57,6 +79,128 @@ void HostDestinationHold::Verify() {
     checkedGeneration_ = drives_.Generation();
 }
 
+HostDestinationHold::Place HostDestinationHold::PlaceOf(const std::string& path) const {
+    auto names = NamesBelow(path, folderText_);
+    if (!names) {
+        throw FileError("The path " + path + " is no plain path inside the destination folder " + folderText_, EXDEV,
+                        false);
+    }
+    Place place{std::move(*names), {}};
+    place.name = std::move(place.folders.back());
+    place.folders.pop_back();
+    return place;
+}
+
+std::string HostDestinationHold::TextOf(const std::vector<std::string>& folders, std::size_t count) const {
+    std::string text = folderText_;
+    for (std::size_t i = 0; i < count; ++i) text += folders[i] + (i + 1 < count ? "\\" : "");
+    return count == 0 ? text.substr(0, text.size() - 1) : text;
+}
+
+UniqueFd HostDestinationHold::Walk(const std::vector<std::string>& folders) const {
+    UniqueFd at(::openat(folder_.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!at) Fail("Cannot open", TextOf(folders, 0), errno, false);
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        const std::string text = TextOf(folders, i + 1);
+        struct stat info {};
+        if (::fstatat(at.Get(), folders[i].c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            Fail("Cannot open", text, errno, false);
+        if (S_ISLNK(info.st_mode)) throw DestinationRefused(FolderIsALink(text));
+        if (!S_ISDIR(info.st_mode)) throw DestinationRefused(NotAFolder(text));
+        UniqueFd next(::openat(at.Get(), folders[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        // Looked at again once open: the entry may have been swapped in between.
+        if (!next || ::fstat(next.Get(), &info) != 0) {
+            if (errno == ELOOP || errno == ENOTDIR) throw DestinationRefused(FolderIsALink(text));
+            Fail("Cannot open", text, errno, false);
+        }
+        if (info.st_dev != device_) throw DestinationRefused(FolderOnAnotherDisk(text));
+        at = std::move(next);
+    }
+    return at;
+}
+
+std::vector<std::string> HostDestinationHold::FoldersOf(const std::string& folder) const {
+    if (WithTrailingBackslash(folder) == folderText_) return {};
+    Place place = PlaceOf(folder);
+    place.folders.push_back(std::move(place.name));
+    return std::move(place.folders);
+}
+
+FolderListing HostDestinationHold::ListFolder(const std::string& folder) {
+    const UniqueFd at = Walk(FoldersOf(folder));
+    FolderListing listing;
+    if (!ReadFolderEntries(at.Get(), listing)) Fail("Cannot list the folder", folder, errno, false);
+    return listing;
+}
+
+void HostDestinationHold::MakeFolder(const std::string& folder) {
+    const Place place = PlaceOf(folder);
+    const UniqueFd at = Walk(place.folders);
+    if (::mkdirat(at.Get(), place.name.c_str(), 0777) != 0 && errno != EEXIST) {
+        Fail("Cannot make the folder", folder, errno, false);
+    }
+    // One that was there already must be a folder of the card's own.
+    Walk(FoldersOf(folder));
+}
+
+bool HostDestinationHold::RemoveEmptyFolder(const std::string& folder) {
+    const Place place = PlaceOf(folder);
+    const UniqueFd at = Walk(place.folders);
+    return ::unlinkat(at.Get(), place.name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+std::unique_ptr<ByteFile> HostDestinationHold::CreateTemporaryBeside(const std::string& beside) {
+    const Place place = PlaceOf(beside);
+    const UniqueFd at = Walk(place.folders);
+    const std::string prefix = place.folders.empty() ? folderText_ : TextOf(place.folders, place.folders.size()) + "\\";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = TemporaryName();
+        UniqueFd fd(::openat(at.Get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd) return std::make_unique<HostByteFile>(std::move(fd), prefix + name, true, umask_);
+        if (errno != EEXIST) break;
+    }
+    const int error = errno;
+    Fail("Cannot create a file beside", beside, error, IsPerFileDestinationError(error) && error != EINVAL);
+}
+
+bool HostDestinationHold::DeleteFileA(const std::string& path) {
+    try {
+        const Place place = PlaceOf(path);
+        const UniqueFd at = Walk(place.folders);
+        return ::unlinkat(at.Get(), place.name.c_str(), 0) == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void HostDestinationHold::PutInPlace(const std::string& from, const std::string& to) {
+    const Place source = PlaceOf(from);
+    const Place target = PlaceOf(to);
+    if (source.folders != target.folders) Fail("Cannot put the copy in place as", to, EXDEV, false);
+    const UniqueFd at = Walk(target.folders);
+    const char* temporary = source.name.c_str();
+    const char* name = target.name.c_str();
+    int result = ::renameat2(at.Get(), temporary, at.Get(), name, RENAME_NOREPLACE);
+    struct stat info {};
+    if (result != 0 && errno == EINVAL && ::fstatat(at.Get(), name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        // A driver that knows no such flag (FUSE ones): the name was free a
+        // moment ago, and no other run works on this card.
+        result = ::renameat(at.Get(), temporary, at.Get(), name);
+    } else if (result != 0 && errno == EINVAL) {
+        errno = EEXIST;
+    }
+    if (result == 0) return;
+    const int error = errno;
+    if (error == EEXIST || error == ENOTEMPTY || error == EISDIR) {
+        throw FileError("The name is taken on the card: " + to, EEXIST, true);
+    }
+    // Some card file systems answer a name they cannot hold with "no such
+    // file"; while the copy itself is still there, only this name failed.
+    const bool copyStillThere = ::fstatat(at.Get(), temporary, &info, AT_SYMLINK_NOFOLLOW) == 0;
+    Fail("Cannot put the copy in place as", to, error,
+         IsPerFileDestinationError(error) || (error == ENOENT && copyStillThere));
+}
+
 void HostDestinationHold::FlushToDisk(const std::string& lastCopy) {
     // syncfs does not reach a driver that runs in user space (FUSE, as
     // exfat-fuse); an fsync of a file and of the folder does.
@@ -65,8 +209,14 @@ void HostDestinationHold::FlushToDisk(const std::string& lastCopy) {
                         false);
     }
     if (lastCopy.empty()) return;
-    const auto host = drives_.ToHost(lastCopy);
-    UniqueFd file(host ? ::open(host->c_str(), O_RDONLY | O_CLOEXEC) : -1);
+    UniqueFd file;
+    try {
+        const Place place = PlaceOf(lastCopy);
+        const UniqueFd at = Walk(place.folders);
+        file = UniqueFd(::openat(at.Get(), place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    } catch (const std::exception&) {
+        return;
+    }
     if (!file) return;  // replaced or deleted since; the folder's flush above covers its entry
     if (::fsync(file.Get()) != 0) {
         throw FileError("Cannot write the cached data of " + lastCopy + ": " + std::strerror(errno), errno, false);

@@ -3,6 +3,8 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/WindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
@@ -11,25 +13,51 @@
 namespace velbrook {
 
 // A destination folder held for one run on Linux: its drive letter is held in
-// the drive table, the folder's descriptor carries an exclusive flock (nothing
-// is written to the card for it), and the disk's device number is remembered.
+// the drive table, the card's root folder carries an exclusive flock (one run
+// per card, and nothing is written to the card for it), and the disk's device
+// number is remembered. Every change on the card starts from the folder's own
+// descriptor and walks one folder at a time, refusing links and other disks.
 class HostDestinationHold : public DestinationHold {
 public:
     // Throws DestinationRefused.
-    HostDestinationHold(LiveDriveTable& drives, const std::string& folder);
+    HostDestinationHold(LiveDriveTable& drives, const std::string& folder, mode_t umask);
     HostDestinationHold(const HostDestinationHold&) = delete;
     HostDestinationHold& operator=(const HostDestinationHold&) = delete;
     ~HostDestinationHold() override;
 
     void Verify() override;
     void FlushToDisk(const std::string& lastCopy) override;
+    FolderListing ListFolder(const std::string& folder) override;
+    void MakeFolder(const std::string& folder) override;
+    bool RemoveEmptyFolder(const std::string& folder) override;
+    std::unique_ptr<ByteFile> CreateTemporaryBeside(const std::string& beside) override;
+    bool DeleteFileA(const std::string& path) override;
+    void PutInPlace(const std::string& from, const std::string& to) override;
 
 private:
+    // A path text below the held folder, split into its folders and its last name.
+    struct Place {
+        std::vector<std::string> folders;
+        std::string name;
+    };
+    // Throws FileError (not per file) for a path outside the held folder.
+    Place PlaceOf(const std::string& path) const;
+    // The folder reached from the held one through `folders`; throws
+    // DestinationRefused for a link, another disk or no folder on the way.
+    UniqueFd Walk(const std::vector<std::string>& folders) const;
+    // The folders from the held one to `folder`, which is the held folder or lies inside it.
+    std::vector<std::string> FoldersOf(const std::string& folder) const;
+    // The path text of the first `count` folders of a place.
+    std::string TextOf(const std::vector<std::string>& folders, std::size_t count) const;
+
     LiveDriveTable& drives_;
     Drive drive_;
     dev_t device_ = 0;
+    mode_t umask_ = 022;
     // The drive table as last checked; while it is unchanged no mount came or went.
     std::uint64_t checkedGeneration_ = 0;
+    std::string folderText_;  // ends in a backslash
+    UniqueFd root_;
     UniqueFd folder_;
 };
 

@@ -1,6 +1,5 @@
 #include "platform/linux/HostFileSystemObject.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,25 +10,12 @@
 #include <vector>
 
 #include "platform/WholeFileCopy.h"
+#include "platform/linux/FolderEntries.h"
 #include "platform/linux/UniqueFd.h"
 
 namespace velbrook {
 
 namespace {
-
-constexpr std::size_t kListingBuffer = 32 * 1024;
-
-enum class EntryKind { Folder, File, Other };
-
-EntryKind KindOf(int folderFd, const char* name, unsigned char type) {
-    if (type == DT_DIR) return EntryKind::Folder;
-    if (type == DT_REG) return EntryKind::File;
-    if (type != DT_LNK && type != DT_UNKNOWN) return EntryKind::Other;
-    struct stat info {};
-    if (::fstatat(folderFd, name, &info, 0) != 0) return EntryKind::Other;
-    if (S_ISDIR(info.st_mode)) return EntryKind::Folder;
-    return S_ISREG(info.st_mode) ? EntryKind::File : EntryKind::Other;
-}
 
 // A folder opened once; each enumeration reads its entries afresh from the start.
 class HostFolder : public Folder {
@@ -42,28 +28,8 @@ public:
     std::vector<FsItem> Files() const override { return ItemsIn(text_, List().files); }
 
     FolderListing List() const override {
-        if (::lseek(fd_.Get(), 0, SEEK_SET) < 0) Fail();
         FolderListing listing;
-        // Filled by the kernel before it is read, so it is never cleared.
-        const auto buffer = std::make_unique_for_overwrite<char[]>(kListingBuffer);
-        while (true) {
-            const auto got = ::getdents64(fd_.Get(), buffer.get(), kListingBuffer);
-            if (got < 0) Fail();
-            if (got == 0) break;
-            for (long offset = 0; offset < got;) {
-                const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + offset);
-                offset += entry->d_reclen;
-                const std::string_view name = entry->d_name;
-                if (name == "." || name == ".." || name.find('\\') != std::string_view::npos) continue;
-                switch (KindOf(fd_.Get(), entry->d_name, entry->d_type)) {
-                    case EntryKind::Folder: listing.folders.emplace_back(name); break;
-                    case EntryKind::File: listing.files.emplace_back(name); break;
-                    case EntryKind::Other: break;
-                }
-            }
-        }
-        std::sort(listing.folders.begin(), listing.folders.end());
-        std::sort(listing.files.begin(), listing.files.end());
+        if (!ReadFolderEntries(fd_.Get(), listing)) Fail();
         return listing;
     }
 

@@ -37,14 +37,6 @@ std::string ExecutablePath() {
     throw FileError(what + " " + path + ": " + std::strerror(error), error, perFile, onSource);
 }
 
-std::optional<std::string> RealPath(const std::optional<std::string>& host) {
-    if (!host) return std::nullopt;
-    std::error_code error;
-    const auto real = fs::canonical(*host, error);
-    if (error) return std::nullopt;
-    return real.string();
-}
-
 }  // namespace
 
 namespace {
@@ -248,7 +240,7 @@ bool HostWindowsApi::DeleteFileA(const std::string& path) {
     return host && ::unlink(host->c_str()) == 0;
 }
 
-void HostWindowsApi::ReplaceFile(const std::string& from, const std::string& to) {
+void HostWindowsApi::PutInPlace(const std::string& from, const std::string& to) {
     const std::string hostFrom = HostPathOrThrow(from, false);
     const std::string hostTo = HostPathOrThrow(to, false);
     if (::rename(hostFrom.c_str(), hostTo.c_str()) != 0) {
@@ -263,15 +255,28 @@ void HostWindowsApi::ReplaceFile(const std::string& from, const std::string& to)
 }
 
 std::unique_ptr<DestinationHold> HostWindowsApi::HoldDestination(const std::string& folder) {
-    return std::make_unique<HostDestinationHold>(drives_, folder);
+    return std::make_unique<HostDestinationHold>(drives_, folder, umask_);
 }
 
 bool HostWindowsApi::IsSameOrInside(const std::string& inner, const std::string& outer) {
-    const auto innerReal = RealPath(drives_.ToHost(inner));
-    const auto outerReal = RealPath(drives_.ToHost(outer));
-    if (!innerReal || !outerReal) return false;
-    if (*outerReal == "/") return true;
-    return *innerReal == *outerReal || innerReal->starts_with(*outerReal + "/");
+    const auto innerHost = drives_.ToHost(inner);
+    const auto outerHost = drives_.ToHost(outer);
+    struct stat target {};
+    if (!innerHost || !outerHost || ::stat(outerHost->c_str(), &target) != 0) return false;
+    // Up from the inner folder by "..": a link or a second mount of the outer
+    // folder is the same folder, whatever its path text.
+    UniqueFd at(::open(innerHost->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    while (at) {
+        struct stat here {};
+        if (::fstat(at.Get(), &here) != 0) return false;
+        if (here.st_dev == target.st_dev && here.st_ino == target.st_ino) return true;
+        UniqueFd parent(::openat(at.Get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat above {};
+        if (!parent || ::fstat(parent.Get(), &above) != 0) return false;
+        if (above.st_dev == here.st_dev && above.st_ino == here.st_ino) return false;  // the top
+        at = std::move(parent);
+    }
+    return false;
 }
 
 }  // namespace velbrook

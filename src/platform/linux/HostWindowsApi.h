@@ -29,7 +29,7 @@ public:
     std::unique_ptr<ByteFile> OpenForReading(const std::string& path) override;
     std::unique_ptr<ByteFile> CreateTemporaryBeside(const std::string& beside) override;
     bool DeleteFileA(const std::string& path) override;
-    void ReplaceFile(const std::string& from, const std::string& to) override;
+    void PutInPlace(const std::string& from, const std::string& to) override;
     std::unique_ptr<DestinationHold> HoldDestination(const std::string& folder) override;
     bool IsSameOrInside(const std::string& inner, const std::string& outer) override;
 

@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <optional>
 
+#include "common/PathText.h"
 #include "platform/DestinationTexts.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32FileSystemObject.h"
 
 namespace velbrook {
 
@@ -17,9 +19,22 @@ std::optional<DWORD> VolumeSerial(const std::wstring& root) {
     return serial;
 }
 
+std::wstring WideOrThrow(const std::string& path) {
+    auto wide = ToWide(path);
+    if (!wide) throw FileError("The name is not valid UTF-8: " + path, EILSEQ, true);
+    return *wide;
+}
+
+std::string Joined(const std::string& folder, const std::vector<std::string>& names, std::size_t count) {
+    std::string text = folder;
+    for (std::size_t i = 0; i < count; ++i) text += names[i] + (i + 1 < count ? "\\" : "");
+    return text;
+}
+
 }  // namespace
 
-Win32DestinationHold::Win32DestinationHold(const std::string& folder) {
+Win32DestinationHold::Win32DestinationHold(WindowsApi& api, const std::string& folder)
+    : api_(api), folderText_(WithTrailingBackslash(folder)) {
     const auto wide = ToWide(folder);
     if (!wide || wide->size() < 2 || (*wide)[1] != L':') throw DestinationRefused(kDestinationMissing);
     root_ = wide->substr(0, 2) + L"\\";
@@ -35,8 +50,9 @@ Win32DestinationHold::Win32DestinationHold(const std::string& folder) {
     // A junction inside the card may lead to a folder on another disk.
     if (info.dwVolumeSerialNumber != *serial) throw DestinationRefused(kDestinationOffTheDisk);
     serial_ = *serial;
-    const std::wstring name = L"Local\\Velbrook-" + std::to_wstring(serial_) + L"-" +
-                              std::to_wstring(info.nFileIndexHigh) + L"-" + std::to_wstring(info.nFileIndexLow);
+    // One name per volume: two runs in folders of one card would take each
+    // other's unfinished copies for leftovers.
+    const std::wstring name = L"Local\\Velbrook-" + std::to_wstring(serial_);
     // The object lives as long as a handle to it: a run that ends, however, frees it.
     taken_ = UniqueHandle(::CreateMutexW(nullptr, FALSE, name.c_str()));
     const DWORD error = ::GetLastError();
@@ -57,6 +73,89 @@ void Win32DestinationHold::Verify() {
         info.dwVolumeSerialNumber != serial_) {
         Gone();
     }
+}
+
+std::vector<std::string> Win32DestinationHold::NamesOf(const std::string& path) const {
+    auto names = NamesBelow(path, folderText_);
+    if (!names) {
+        throw FileError("The path " + path + " is no plain path inside the destination folder " + folderText_, EXDEV,
+                        false);
+    }
+    return std::move(*names);
+}
+
+void Win32DestinationHold::CheckWay(const std::vector<std::string>& names, std::size_t count) const {
+    for (std::size_t i = 1; i <= count; ++i) {
+        const std::string text = Joined(folderText_, names, i);
+        UniqueHandle handle(::CreateFileW(
+            WideOrThrow(text).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!handle || !::GetFileInformationByHandle(handle.Get(), &info)) {
+            ThrowWin32("Cannot open", text, ::GetLastError(), false);
+        }
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) throw DestinationRefused(FolderIsALink(text));
+        if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) throw DestinationRefused(NotAFolder(text));
+        if (info.dwVolumeSerialNumber != serial_) throw DestinationRefused(FolderOnAnotherDisk(text));
+    }
+}
+
+FolderListing Win32DestinationHold::ListFolder(const std::string& folder) {
+    const bool held = WithTrailingBackslash(folder) == folderText_;
+    const auto names = held ? std::vector<std::string>{} : NamesOf(folder);
+    CheckWay(names, names.size());
+    try {
+        return Win32FileSystemObject(api_).GetFolder(held ? folderText_ : folder)->List();
+    } catch (const ScriptingError& error) {
+        throw FileError(error.what(), EIO, false);
+    }
+}
+
+void Win32DestinationHold::MakeFolder(const std::string& folder) {
+    const auto names = NamesOf(folder);
+    CheckWay(names, names.size() - 1);
+    if (!::CreateDirectoryW(WideOrThrow(folder).c_str(), nullptr)) {
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_ALREADY_EXISTS) ThrowWin32("Cannot make the folder", folder, error, false);
+    }
+    // One that was there already must be a folder of the card's own.
+    CheckWay(names, names.size());
+}
+
+bool Win32DestinationHold::RemoveEmptyFolder(const std::string& folder) {
+    const auto names = NamesOf(folder);
+    CheckWay(names, names.size());
+    return ::RemoveDirectoryW(WideOrThrow(folder).c_str());
+}
+
+std::unique_ptr<ByteFile> Win32DestinationHold::CreateTemporaryBeside(const std::string& beside) {
+    const auto names = NamesOf(beside);
+    CheckWay(names, names.size() - 1);
+    return api_.CreateTemporaryBeside(beside);
+}
+
+bool Win32DestinationHold::DeleteFileA(const std::string& path) {
+    try {
+        const auto names = NamesOf(path);
+        CheckWay(names, names.size() - 1);
+        return ::DeleteFileW(WideOrThrow(path).c_str());
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void Win32DestinationHold::PutInPlace(const std::string& from, const std::string& to) {
+    const auto names = NamesOf(to);
+    CheckWay(names, names.size() - 1);
+    // No MOVEFILE_REPLACE_EXISTING: a file put there meanwhile is not the run's to replace.
+    if (::MoveFileExW(WideOrThrow(from).c_str(), WideOrThrow(to).c_str(), MOVEFILE_WRITE_THROUGH)) return;
+    const DWORD error = ::GetLastError();
+    if (ErrnoFromWin32(error) == EEXIST || error == ERROR_ACCESS_DENIED) {
+        const DWORD attributes = ::GetFileAttributesW(WideOrThrow(to).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            throw FileError("The name is taken on the card: " + to, EEXIST, true);
+    }
+    ThrowWin32("Cannot put the copy in place as", to, error, IsPerFileDestinationError(ErrnoFromWin32(error)));
 }
 
 void Win32DestinationHold::FlushToDisk(const std::string& lastCopy) {

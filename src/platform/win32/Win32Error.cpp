@@ -34,8 +34,8 @@ int ErrnoFromWin32(DWORD error) {
 }
 
 bool IsPerFileDestinationError(int error) {
-    return error == ENOSPC || error == EFBIG || error == EINVAL || error == ENAMETOOLONG || error == EILSEQ ||
-           error == EEXIST;
+    // A full disk is no one file's fault: the room check had found room for it.
+    return error == EFBIG || error == EINVAL || error == ENAMETOOLONG || error == EILSEQ || error == EEXIST;
 }
 
 std::string Win32Message(DWORD error) {

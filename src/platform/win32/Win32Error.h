@@ -11,8 +11,9 @@ namespace velbrook {
 // gone reads ENODEV, a full disk ENOSPC, a refused name EINVAL.
 int ErrnoFromWin32(DWORD error);
 
-// True for a destination failure tied to one file: the disk is full for it,
-// or its name or size is refused; the disk itself is still there.
+// True for a destination failure tied to one file: its name or size is
+// refused; the disk itself is still there. A full disk is the run's failure,
+// since the room check had found room for the file.
 bool IsPerFileDestinationError(int error);
 
 // The system's own text for a Windows error code, in UTF-8.

@@ -188,7 +188,7 @@ bool Win32WindowsApi::DeleteFileA(const std::string& path) {
     return wide && ::DeleteFileW(wide->c_str());
 }
 
-void Win32WindowsApi::ReplaceFile(const std::string& from, const std::string& to) {
+void Win32WindowsApi::PutInPlace(const std::string& from, const std::string& to) {
     const std::wstring wideFrom = WideOrThrow(from, false);
     const std::wstring wideTo = WideOrThrow(to, true);
     if (!::MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -198,7 +198,7 @@ void Win32WindowsApi::ReplaceFile(const std::string& from, const std::string& to
 }
 
 std::unique_ptr<DestinationHold> Win32WindowsApi::HoldDestination(const std::string& folder) {
-    return std::make_unique<Win32DestinationHold>(folder);
+    return std::make_unique<Win32DestinationHold>(*this, folder);
 }
 
 bool Win32WindowsApi::IsSameOrInside(const std::string& inner, const std::string& outer) {
