@@ -88,7 +88,11 @@ void ParseFill(const std::vector<std::string>& arguments, FillRequest& fill) {
              f.songsPerFolder = static_cast<std::int32_t>(songs);
          }},
         {"--keep-free",
-         [](FillRequest& f, const std::string& v) { f.keepFreeMB = Number<std::int64_t>("--keep-free", v); }},
+         [](FillRequest& f, const std::string& v) {
+             const auto megabytes = Number<std::int64_t>("--keep-free", v);
+             if (megabytes > 1'000'000) throw UsageError("--keep-free takes at most 1000000 MB");
+             f.keepFreeMB = megabytes;
+         }},
         {"--seed", [](FillRequest& f, const std::string& v) { f.seed = Number<std::uint64_t>("--seed", v); }},
     };
     for (std::size_t i = 1; i < arguments.size(); ++i) {

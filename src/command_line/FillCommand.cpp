@@ -55,6 +55,9 @@ void CheckInputs(const TerminalView::Inputs& inputs, const FillRequest& request,
     if (host.api.GetDriveTypeA(inputs.destination.substr(0, 2)) != DRIVE_REMOVABLE) {
         throw Refused("Only a removal disk can be specified as the destination folder.");
     }
+    const std::string outOfRange =
+        StoredCountOutOfRange(settings, !request.songsPerFolder.has_value(), !request.keepFreeMB.has_value());
+    if (!outOfRange.empty()) throw Refused(outOfRange);
     const std::string saved = settings.ReadSetting(kSavedCardSetting, "");
     if (!request.destination && inputs.deleteOld && !saved.empty() &&
         host.api.VolumeIdentity(DriveRoot(inputs.destination)) != saved) {
@@ -116,8 +119,10 @@ int RunFill(const FillRequest& request, CommandHost host, std::FILE* progress) {
         engine->run.UseHistory(request.dryRun ? &dryHistory : &host.history);
         std::signal(SIGINT, Interrupted);
         std::signal(SIGTERM, Interrupted);
+#ifdef SIGPIPE
         // A reader that stops reading ends the output, never the run's flush and report.
         std::signal(SIGPIPE, SIG_IGN);
+#endif
         const RunOutcome outcome = engine->run.CopyAll();
         view.Finished(outcome);
         if (!request.dryRun) {

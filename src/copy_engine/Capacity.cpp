@@ -31,7 +31,7 @@ double Capacity::FreeMegabytes(const std::string& root) {
     if (tracking_ && measured_) {
         space = *measured_;
     } else {
-        context_.api.GetDiskFreeSpaceA(root, space);
+        if (!context_.api.GetDiskFreeSpaceA(root, space)) return -1;
         if (tracking_) measured_ = space;
     }
     const std::int64_t bytesPerCluster = space.sectorsPerCluster * space.bytesPerSector;
@@ -57,6 +57,9 @@ std::int32_t Capacity::UsableFreeSpaceMB() {
 }
 
 void Capacity::ShowFreeSpace() {
+    // A card that is gone shows nothing rather than the space of whatever holds its folder now.
+    const std::string root = RemovableRoot(context_.view.DestinationFolderText());
+    if (!root.empty() && FreeMegabytes(root) < 0) return context_.view.SetFreeSpace("");
     std::string text(" ");
     text.append(std::to_string(GetFreeSpaceMB())).append(" MB");
     context_.view.SetFreeSpace(text);

@@ -50,6 +50,31 @@ void Shorten(std::vector<char32_t>& characters) {
     }
 }
 
+bool IsAsciiLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
+
+char32_t Upper(char32_t c) { return c >= U'a' && c <= U'z' ? c - 32 : c; }
+
+// Windows opens a device, not a file, for these names whatever their ending:
+// CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9, in any letter case.
+bool IsDeviceName(const std::vector<char32_t>& stem) {
+    std::u32string upper;
+    for (const char32_t c : stem) upper += Upper(c);
+    if (upper == U"CON" || upper == U"PRN" || upper == U"AUX" || upper == U"NUL") return true;
+    return upper.size() == 4 && (upper.starts_with(U"COM") || upper.starts_with(U"LPT")) && upper[3] >= U'1' &&
+           upper[3] <= U'9';
+}
+
+// "CON.mp3" becomes "CON_.mp3": the part before the first dot, trailing spaces aside, is a device.
+void AvoidDeviceName(std::vector<char32_t>& characters) {
+    std::size_t dot = 0;
+    while (dot < characters.size() && characters[dot] != U'.') ++dot;
+    std::size_t end = dot;
+    while (end > 0 && characters[end - 1] == U' ') --end;
+    const std::vector<char32_t> stem(characters.begin(), characters.begin() + static_cast<std::ptrdiff_t>(end));
+    if (stem.size() < 3 || !IsAsciiLetter(stem[0]) || !IsDeviceName(stem)) return;
+    characters.insert(characters.begin() + static_cast<std::ptrdiff_t>(end), U'_');
+}
+
 }  // namespace
 
 std::string CardName(std::string_view name, CardNaming naming) {
@@ -57,6 +82,7 @@ std::string CardName(std::string_view name, CardNaming naming) {
     std::vector<char32_t> characters = Characters(name, naming);
     if (naming.safeNames) {
         for (auto it = characters.rbegin(); it != characters.rend() && (*it == U'.' || *it == U' '); ++it) *it = U'_';
+        AvoidDeviceName(characters);
         Shorten(characters);
     }
     std::string out;

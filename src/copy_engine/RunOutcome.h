@@ -36,6 +36,8 @@ struct RunOutcome {
     // Songs of the source left out because another song there has the same
     // path apart from letter case.
     std::vector<std::string> sameNames;
+    // Why the card's memory of its songs was not kept; empty when it was, or was not asked for.
+    std::string historyFailure;
     // Songs on the card whose names cannot stand as one line of UTF-8 in the playlist.
     std::vector<std::string> notInPlaylist;
 };

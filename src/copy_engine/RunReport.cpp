@@ -73,6 +73,9 @@ std::string FormatRunReport(const RunOutcome& outcome, const std::string& source
         report += "  " + OneLine(failed.path) + "\n    " + OneLine(failed.reason) + "\n";
     }
     if (!outcome.notInPlaylist.empty()) Paths(report, "Left out of the playlist: ", outcome.notInPlaylist);
+    if (!outcome.historyFailure.empty()) {
+        report += "The songs copied were not remembered for the next fill: " + OneLine(outcome.historyFailure) + "\n";
+    }
     return report;
 }
 

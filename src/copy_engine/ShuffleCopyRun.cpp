@@ -262,8 +262,9 @@ void ShuffleCopyRun::KeepHistory() {
     for (const auto& copy : written_) copiedBefore_.insert(copy.first);
     try {
         history_->Keep(historyKey_, copiedBefore_);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // Only the next fill's order suffers; the songs on the card are whole.
+        outcome_.historyFailure = error.what();
     }
 }
 

@@ -235,6 +235,7 @@ void MainWindow::InitControls() {
                              QStringLiteral("Detect music files in the destination folder.")});
     beforeCopying_.setCurrentIndex(ReadListPosition(4, beforeCopying_.count()));
     options_ = ReadRunOptions(settings_);
+    storedOptionsRefusal_ = StoredCountOutOfRange(settings_);
 }
 
 std::string MainWindow::ProgramFolder() { return services_.api.ProgramFolder(); }

@@ -127,6 +127,8 @@ private:
     std::string storedExclusions_;
     QString storedExclusionsShown_;
     RunOptions options_;
+    // Why the stored options cannot be used for a run until they are chosen again; empty when they can.
+    std::string storedOptionsRefusal_;
     bool focusGiven_ = false;
     QElapsedTimer clock_;
     // When the last run returned; a click that lands just after it was meant for Stop.

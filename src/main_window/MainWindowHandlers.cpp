@@ -34,6 +34,7 @@ void MainWindow::CopyFilesClicked() {
     if (type != DRIVE_REMOVABLE) {
         return ShowMessage(QStringLiteral("Only a removal disk can be specified as the destination folder."));
     }
+    if (!storedOptionsRefusal_.empty()) return ShowMessage(ToQString(storedOptionsRefusal_));
     StartRun();
 }
 
@@ -202,6 +203,7 @@ void MainWindow::ChooseOptions() {
                          services_.history ? std::function<void()>([this] { ForgetCopiesToCard(); }) : nullptr, this);
     if (dialog.exec() != QDialog::Accepted) return;
     options_ = dialog.Chosen();
+    storedOptionsRefusal_.clear();
     TryStep([this] { WriteRunOptions(settings_, options_); });
 }
 

@@ -29,7 +29,11 @@ std::string FileCopyHistory::FileFor(const std::string& key) const { return fold
 
 std::unordered_set<std::string> FileCopyHistory::Copied(const std::string& key) {
     std::unordered_set<std::string> copied;
-    std::ifstream in(PathOf(FileFor(key)), std::ios::binary);
+    const fs::path file = PathOf(FileFor(key));
+    // Only a plain file is read: opening a FIFO put in its place would wait for a writer forever.
+    std::error_code error;
+    if (!fs::is_regular_file(file, error)) return copied;
+    std::ifstream in(file, std::ios::binary);
     std::string line;
     // A file of another key under the same hash is no history of this one.
     if (!std::getline(in, line) || line != key) return copied;
@@ -44,6 +48,9 @@ void FileCopyHistory::Keep(const std::string& key, const std::unordered_set<std:
     const fs::path target = PathOf(FileFor(key));
     fs::path temporary = target;
     temporary += ".new";
+    // Made anew, so that nothing else that carries the name (a FIFO) is written to.
+    std::error_code error;
+    fs::remove(temporary, error);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out << key << '\n';
@@ -51,8 +58,12 @@ void FileCopyHistory::Keep(const std::string& key, const std::unordered_set<std:
         for (const auto& path : copied) {
             if (path.find('\n') == std::string::npos) out << path << '\n';
         }
-        out.flush();
-        if (!out) throw std::runtime_error("The copy history could not be written to " + temporary.string());
+        out.close();
+        if (!out) {
+            fs::remove(temporary, error);
+            throw std::runtime_error("The copy history could not be written to " + temporary.string() +
+                                     " (is the computer's disk full?)");
+        }
     }
     fs::rename(temporary, target);
 }

@@ -17,8 +17,8 @@ enum Number : std::int32_t {
     kPlaylist = 11,
 };
 
-// The largest count of songs per folder and of megabytes kept free that is taken.
-constexpr std::int64_t kLargestCount = 1'000'000'000;
+// The largest count of songs per folder and of megabytes kept free, as the dialog offers them.
+constexpr std::int64_t kLargestCount = 1'000'000;
 
 bool ReadSwitch(Settings& settings, std::int32_t number, bool fallback) {
     const std::string text = settings.ReadSetting(number, fallback ? "1" : "0");
@@ -35,7 +35,30 @@ std::int64_t ReadCount(Settings& settings, std::int32_t number, std::int64_t fal
     return value;
 }
 
+// A stored text that reads as a number (a sign and digits) outside 0 to kLargestCount.
+bool NumberOutOfRange(Settings& settings, std::int32_t number) {
+    const std::string text = settings.ReadSetting(number, "0");
+    const bool negative = text.starts_with('-');
+    const std::string digits = negative ? text.substr(1) : text;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return error != std::errc{} || (negative && value != 0) || value > kLargestCount;
+}
+
 }  // namespace
+
+std::string StoredCountOutOfRange(Settings& settings, bool songsPerFolderStored, bool keepFreeStored) {
+    if (songsPerFolderStored && NumberOutOfRange(settings, kSongsPerFolder)) {
+        return "The stored number of songs per folder (" + settings.ReadSetting(kSongsPerFolder, "") +
+               ") is outside 0 to 1000000. Set it again in Tool > Options.";
+    }
+    if (keepFreeStored && NumberOutOfRange(settings, kKeepFreeMB)) {
+        return "The stored room to keep free on the card (" + settings.ReadSetting(kKeepFreeMB, "") +
+               " MB) is outside 0 to 1000000 MB. Set it again in Tool > Options.";
+    }
+    return {};
+}
 
 RunOptions ReadRunOptions(Settings& settings) {
     const RunOptions fallback = kDefaultRunOptions;

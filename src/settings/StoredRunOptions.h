@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "copy_engine/RunOptions.h"
 #include "settings/Settings.h"
 
@@ -9,6 +11,10 @@ namespace velbrook {
 // for a switch, a decimal number for a count. A value that cannot be read,
 // or is no such text, gives its default.
 RunOptions ReadRunOptions(Settings& settings);
+// Why a stored count cannot be used: a number outside the Options dialog's
+// range for the songs per folder (value 8) or the room kept free (value 10),
+// where the caller takes it from the store; empty when both are fine.
+std::string StoredCountOutOfRange(Settings& settings, bool songsPerFolderStored = true, bool keepFreeStored = true);
 // Passes a failure on to the caller.
 void WriteRunOptions(Settings& settings, const RunOptions& options);
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <memory>
 
 #include "cards/Cards.h"
@@ -193,6 +196,115 @@ TEST_P(CommandLineE2eTest, ASavedDestinationOnAnotherCardIsNotEmptied) {
     WriteText(stored / "12", "uuid:0000-0000");
     EXPECT_EQ(ExitOf("fill --delete-old --source '" + Music().string() + "'"), 2);
     EXPECT_EQ(CardFiles().size(), 3u) << "nothing was deleted";
+}
+
+// What the card, the computer's disk and the source hold after a run that
+// could reach outside the card or had nothing to put in place of what it
+// would delete: each case starts from a card with two old songs.
+TEST_P(CommandLineE2eTest, NothingOutsideTheCardFolderAndNoDeletionWithoutACopy) {
+    const fs::path host = dir.Path() / "host-folder";
+    const fs::path bound = dir.Path() / "card-seen-elsewhere";
+    struct Case {
+        const char* what;
+        std::function<bool()> setUp;  // false: the case cannot be laid out here
+        std::string arguments;
+        int exit;
+    };
+    const auto bindHostFolderAt = [&](const fs::path& where) {
+        fs::create_directories(where);
+        return ::mount(host.c_str(), where.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    };
+    const std::string source = " --source '" + Music().string() + "' --destination 'E:\\'";
+    const std::vector<Case> cases = {
+        {"a numbered folder on another disk", [&] { return bindHostFolderAt(Card() / "001"); },
+         source + " --delete-old --per-folder 5", 2},
+        {"a numbered folder that is a link",
+         [&] {
+             std::error_code error;
+             fs::create_directory_symlink(host, Card() / "001", error);
+             return !error;
+         },
+         source + " --delete-old --per-folder 5", 2},
+        {"a file where a numbered folder goes",
+         [&] {
+             WriteFile(Card() / "001", 10, 3);
+             return true;
+         },
+         source + " --delete-old --per-folder 5", 2},
+        {"the card's folder mounted again as the source",
+         [&] {
+             fs::create_directories(bound);
+             return ::mount(Card().c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) == 0;
+         },
+         " --source '" + bound.string() + "' --destination 'E:\\' --delete-old", 2},
+        {"every song excluded", [] { return true; }, source + " --delete-old --exclude '*'", 1},
+        {"a margin larger than the card", [] { return true; }, source + " --delete-old --keep-free 1000000", 1},
+        {"a margin beyond any card", [] { return true; }, source + " --delete-old --keep-free 99999999999", 2},
+    };
+    AddSongs(6, 1000);
+    WriteFile(host / "Precious.mp3", 3000, 8);
+    for (const Case& c : cases) {
+        WriteFile(Card() / "Old 1.mp3", 4000, 41);
+        WriteFile(Card() / "Old 2.wma", 4000, 42);
+        if (!c.setUp()) {
+            std::cout << "note: case \"" << c.what << "\" left out: exFAT holds no links\n";
+        } else {
+            EXPECT_EQ(ExitOf("fill" + c.arguments), c.exit) << c.what;
+            std::vector<std::string> left = CardFiles();
+            std::erase(left, "001");
+            std::erase(left, "Precious.mp3");
+            EXPECT_EQ(left, (std::vector<std::string>{"Old 1.mp3", "Old 2.wma"})) << c.what;
+            EXPECT_EQ(std::distance(fs::directory_iterator(host), fs::directory_iterator{}), 1) << c.what;
+            EXPECT_EQ(ReadText(host / "Precious.mp3").size(), 3000u) << c.what;
+            EXPECT_EQ(std::distance(fs::directory_iterator(Music() / "Album"), fs::directory_iterator{}), 6) << c.what;
+        }
+        ::umount2((Card() / "001").c_str(), MNT_DETACH);
+        ::umount2(bound.c_str(), MNT_DETACH);
+        for (const auto& entry : fs::directory_iterator(Card())) fs::remove_all(entry.path());
+    }
+}
+
+// A folder on the card that carries a song's name is that song's skip; the
+// counts hold exactly the songs put on the card.
+TEST_P(CommandLineE2eTest, ANameTakenByAFolderSkipsThatSongOnly) {
+    AddSongs(8, 1000);
+    fs::create_directories(Card() / "song 3.mp3");
+    fs::create_directories(Card() / "Velbrook.m3u8");
+    const Result result = Run("--json --playlist");
+    EXPECT_EQ(result.exit, 0);
+    EXPECT_TRUE(fs::is_directory(Card() / "song 3.mp3"));
+    ASSERT_FALSE(result.lines.empty());
+    EXPECT_NE(result.lines.back().find("\"copied\":7,"), std::string::npos) << result.lines.back();
+    EXPECT_EQ(CardFiles().size(), 7u);
+    ExpectWholeCopies();
+    const std::string report = ReadText(Home() / ".local/state/velbrook/last-run.txt");
+    EXPECT_NE(report.find("Skipped, the name is taken on the card: 1\n"), std::string::npos) << report;
+}
+
+// A reader that stops early ends the output, not the run: the songs are
+// whole and the report is written. Names that differ in letter case only are
+// told apart in the report, each on one line.
+TEST_P(CommandLineE2eTest, AClosedOutputEndsOnlyTheOutput) {
+    AddSongs(20, 200000);
+    WriteFile(Music() / "Album/Odd\nName.mp3", 1000, 50);
+    WriteFile(Music() / "Album/odd\nname.mp3", 1000, 51);
+    const std::string home = Home().string();
+    const std::string command = "env -u DISPLAY HOME='" + home + "' XDG_CONFIG_HOME='" + home +
+                                "/.config' XDG_DATA_HOME='" + home + "/.local/share' XDG_STATE_HOME='" + home +
+                                "/.local/state' " + VELBROOK_PROGRAM + " fill --json --source '" + Music().string() +
+                                "' --destination 'E:\\' 2>/dev/null | head -1 > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    const std::string report = ReadText(Home() / ".local/state/velbrook/last-run.txt");
+    EXPECT_NE(report.find("Result: completed\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Skipped, another song of the same name: 1\n  "), std::string::npos) << report;
+    EXPECT_NE(report.find("Album\\odd\\nname.mp3\n"), std::string::npos) << report;
+    EXPECT_TRUE(report.ends_with("\n"));
+    EXPECT_GT(CardFiles().size(), 5u);
+    for (const auto& name : CardFiles()) {
+        // The odd name lands under a card-safe name on exFAT.
+        if (name.starts_with("Odd")) continue;
+        EXPECT_EQ(ReadText(Card() / name), ReadText(Music() / "Album" / name)) << name << " is no whole copy";
+    }
 }
 
 std::string KindName(const testing::TestParamInfo<std::string>& card) { return card.param; }

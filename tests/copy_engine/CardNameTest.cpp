@@ -21,6 +21,21 @@ TEST(CardNameTest, RefusedCharactersBecomeUnderscores) {
     EXPECT_EQ(CardName("1:56.mp3", {}), "1:56.mp3") << "without the option the name stays";
 }
 
+TEST(CardNameTest, WindowsDeviceNamesGetAnUnderscore) {
+    const CardNaming safe{.safeNames = true};
+    struct Case {
+        std::string name, expected;
+    };
+    for (const Case& c :
+         {Case{"CON.mp3", "CON_.mp3"}, Case{"nul.live.wma", "nul_.live.wma"}, Case{"Aux.mp3", "Aux_.mp3"},
+          Case{"com1.mp3", "com1_.mp3"}, Case{"LPT9.wma", "LPT9_.wma"}, Case{"prn .mp3", "prn_ .mp3"},
+          Case{"CONSOLE.mp3", "CONSOLE.mp3"}, Case{"COM0.mp3", "COM0.mp3"}, Case{"LPT10.mp3", "LPT10.mp3"},
+          Case{"a CON.mp3", "a CON.mp3"}, Case{"con", "con_"}}) {
+        EXPECT_EQ(CardName(c.name, safe), c.expected) << c.name;
+    }
+    EXPECT_EQ(CardName("CON.mp3", {}), "CON.mp3") << "without the option the name stays";
+}
+
 TEST(CardNameTest, ALongNameLosesTheEndOfItsStem) {
     const CardNaming safe{.safeNames = true};
     const std::string longName = std::string(300, 'a') + ".mp3";

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,6 +56,14 @@ mode_t CurrentUmask() {
 
 HostWindowsApi::HostWindowsApi(LiveDriveTable& drives) : drives_(drives), umask_(CurrentUmask()) {}
 
+bool HostWindowsApi::StillMounted(const Drive& drive) const {
+    if (drive.device.empty()) return true;
+    // A disk taken out leaves its mount folder on the computer's own disk behind.
+    struct stat info {};
+    return ::stat(drive.hostRoot.c_str(), &info) == 0 &&
+           std::to_string(major(info.st_dev)) + ":" + std::to_string(minor(info.st_dev)) == drive.device;
+}
+
 const Drive* HostWindowsApi::RootDrive(const std::string& root) const {
     const bool isRoot = (root.size() == 2 || (root.size() == 3 && root[2] == '\\')) && root[1] == ':';
     return isRoot ? drives_.Current().Find(root[0]) : nullptr;
@@ -68,7 +77,7 @@ unsigned HostWindowsApi::GetDriveTypeA(const std::string& root) {
 bool HostWindowsApi::GetDiskFreeSpaceA(const std::string& root, DiskFreeSpace& space) {
     const Drive* drive = RootDrive(root);
     struct statvfs info {};
-    if (!drive || ::statvfs(drive->hostRoot.c_str(), &info) != 0) return false;
+    if (!drive || !StillMounted(*drive) || ::statvfs(drive->hostRoot.c_str(), &info) != 0) return false;
     const auto fragment = static_cast<std::int64_t>(info.f_frsize ? info.f_frsize : info.f_bsize);
     const std::int64_t sectors = fragment >= kSectorBytes ? fragment / kSectorBytes : 1;
     const std::int64_t clusterBytes = sectors * kSectorBytes;

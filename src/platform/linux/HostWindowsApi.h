@@ -35,6 +35,8 @@ public:
 
 private:
     const Drive* RootDrive(const std::string& root) const;
+    // False when the drive's disk is no longer mounted at its folder.
+    bool StillMounted(const Drive& drive) const;
     // The name of the link in `folder` (/dev/disk/by-…) that leads to the drive's disk; empty for none.
     std::string DiskLinkName(const Drive& drive, const std::string& folder) const;
     std::string HostPathOrThrow(const std::string& text, bool perFile) const;
