@@ -307,6 +307,31 @@ TEST_P(CommandLineE2eTest, AClosedOutputEndsOnlyTheOutput) {
     }
 }
 
+// A run that deleted the card's songs and found room for none of the source's
+// leaves no playlist naming songs that are gone.
+TEST_P(CommandLineE2eTest, APlaylistOfDeletedSongsGoesWithThem) {
+    WriteFile(Music() / "Album/too big.mp3", kCardBytes + (1 << 20), 1);
+    WriteFile(Card() / "Old 1.mp3", 4000, 41);
+    WriteText(Card() / "Velbrook.m3u8", "#EXTM3U\nOld 1.mp3\n");
+    EXPECT_EQ(Run("--delete-old --playlist").exit, 0);
+    EXPECT_TRUE(CardFiles().empty()) << CardFiles().front();
+}
+
+// Stored counts beyond what the Options dialog offers are no counts to run with.
+TEST_P(CommandLineE2eTest, AStoredCountOutOfRangeRefusesTheRun) {
+    AddSongs(3, 1000);
+    WriteFile(Card() / "Old 1.mp3", 4000, 41);
+    const fs::path stored = dir.Path() / "home/.config/velbrook/registry/HKCU/Software/Velbrook";
+    for (const auto& [number, text] : {std::pair{"10", "1000000000001"}, std::pair{"8", "-5"}}) {
+        WriteText(stored / number, text);
+        EXPECT_EQ(Run("--delete-old").exit, 2) << number << " = " << text;
+        EXPECT_EQ(CardFiles(), std::vector<std::string>{"Old 1.mp3"});
+        fs::remove(stored / number);
+    }
+    WriteText(stored / "10", "1000000000001");
+    EXPECT_EQ(Run("--keep-free 0 --keep-old").exit, 0) << "a count given on the command line stands";
+}
+
 std::string KindName(const testing::TestParamInfo<std::string>& card) { return card.param; }
 
 INSTANTIATE_TEST_SUITE_P(Cards, CommandLineE2eTest, testing::Values("tmpfs", "exfat"), KindName);

@@ -87,18 +87,17 @@ TEST_F(SurveyTest, NamesEqualApartFromCaseKeepTheFirst) {
 // Whatever leads off the held folder is not the run's: found in the survey,
 // it refuses the run before anything is deleted.
 TEST_F(SurveyTest, NumberedFolderThatIsNotTheCardsOwnRefusesBeforeDeleting) {
-#ifdef _WIN32
-    GTEST_SKIP() << "Wine makes no folder links a test can lay on the card";
-#endif
     view.options.songsPerFolder = 5;
-    WriteFile(dir.Path() / "elsewhere/mine.mp3", 100);
-    fs::create_directory_symlink(dir.Path() / "elsewhere", Card() / "001");
-    EXPECT_THROW(Survey(), RunRefused);
-    fs::remove(Card() / "001");
     WriteFile(Card() / "002", 10);
     EXPECT_THROW(Survey(), RunRefused) << "a file where a numbered folder goes";
-    EXPECT_TRUE(fs::exists(Card() / "a.mp3"));
+    fs::remove(Card() / "002");
+#ifndef _WIN32
+    WriteFile(dir.Path() / "elsewhere/mine.mp3", 100);
+    fs::create_directory_symlink(dir.Path() / "elsewhere", Card() / "001");
+    EXPECT_THROW(Survey(), RunRefused) << "a link";
     EXPECT_TRUE(fs::exists(dir.Path() / "elsewhere/mine.mp3"));
+#endif
+    EXPECT_TRUE(fs::exists(Card() / "a.mp3"));
 }
 
 }  // namespace

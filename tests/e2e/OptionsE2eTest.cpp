@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
-
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <algorithm>
@@ -81,6 +82,12 @@ TEST_P(OptionsTest, ThePlaylistListsKeptSongsThenTheRunsInWrittenOrder) {
     for (const auto& name : written) expected += name + "\n";
     EXPECT_EQ(text, expected);
     EXPECT_EQ(DestinationNames().size(), written.size() + 3) << "the songs and the playlist";
+    if (GetParam() == "tmpfs") {
+        const mode_t mask = ::umask(022);
+        ::umask(mask);
+        EXPECT_EQ(fs::status(Destination() / kPlaylistName).permissions(), fs::perms(0666 & ~mask))
+            << "readable as a song is";
+    }
 }
 
 TEST_P(OptionsTest, NoPlaylistWithoutTheOption) {
@@ -209,6 +216,28 @@ TEST_P(NumberedFoldersTest, ASourceInsideANumberedFolderIsRefused) {
     PressCopy();
     ExpectFailedRun("The source folder lies inside a numbered folder of the destination");
     EXPECT_TRUE(fs::exists(Destination() / "002/inside.mp3"));
+}
+
+// A numbered folder swapped for another disk's folder during the run is not
+// the run's to fill: the run ends there, and what it copied stays whole.
+TEST_P(NumberedFoldersTest, ANumberedFolderLeadingOffTheCardMidRunEndsTheRun) {
+    AddSongs(30);
+    const fs::path elsewhere = dir.Path() / "elsewhere";
+    WriteFile(elsewhere / "Precious.mp3", 3000, 8);
+    AfterCopies(2, [&] {
+        fs::create_directories(Destination() / "002");
+        ::mount(elsewhere.c_str(), (Destination() / "002").c_str(), nullptr, MS_BIND, nullptr);
+    });
+    Settings settings;
+    settings.exclusions = "Artist*";
+    settings.options = PerFolder(5);
+    LoadWindow(settings);
+    PressCopy();
+    ::umount2((Destination() / "002").c_str(), MNT_DETACH);
+    ExpectFailedRun("The folder E:\\Music\\002 on the card leads to another disk.");
+    EXPECT_EQ(SongsIn("001"), 5u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator{}), 1);
+    ExpectNoUnfinishedCopy();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, NumberedFoldersTest, testing::Values("tmpfs", "exfat"), CardKindName);

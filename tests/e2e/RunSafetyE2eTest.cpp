@@ -168,6 +168,20 @@ TEST_P(RunSafetyTest, DestinationLeadingOffTheCardIsRefused) {
     EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator{}), 1);
 }
 
+// A stored room to keep free beyond what the dialog offers once read back
+// as none at all; now it refuses the run until it is chosen again.
+TEST_P(RunSafetyTest, AStoredMarginOutOfRangeRefusesTheRun) {
+    PutOldSongs();
+    Store(10, "99999999999");
+    LoadWindow(Settings{});
+    PressCopy();
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_TRUE(desktop.messages[0].text.starts_with("The stored room to keep free on the card (99999999999 MB)"))
+        << desktop.messages[0].text;
+    ExpectOldSongsKept();
+    EXPECT_TRUE(power.calls.empty());
+}
+
 // Folder and exclusion texts keep their bytes, also when they are not UTF-8.
 TEST_P(RunSafetyTest, SourceNamedInLatin1IsUsedAsItIs) {
     const fs::path source = dir.Path() / "caf\xE9";

@@ -154,6 +154,15 @@ TEST_F(DestinationHoldTest, RefusesWhatIsNotAFolderOnTheCardOrIsHeldAlready) {
     EXPECT_EQ(Refusal("E:\\Music"), "") << "a finished run lets the folder go";
 }
 
+// A card taken out leaves its mount folder on the computer's disk: that
+// folder's free space is not the card's.
+TEST_F(DestinationHoldTest, ACardTakenOutHasNoFreeSpace) {
+    DiskFreeSpace space;
+    EXPECT_TRUE(api->GetDiskFreeSpaceA("E:\\", space));
+    card.reset();
+    EXPECT_FALSE(api->GetDiskFreeSpaceA("E:\\", space));
+}
+
 TEST_F(DestinationHoldTest, ACardThatIsTakenOutOrReplacedFailsTheCheck) {
     const auto held = api->HoldDestination("E:\\Music");
     EXPECT_NO_THROW(held->Verify());
