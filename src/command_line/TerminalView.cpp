@@ -1,5 +1,7 @@
 #include "command_line/TerminalView.h"
 
+#include <charconv>
+
 #include <cstdio>
 
 #include "command_line/JsonText.h"
@@ -24,10 +26,13 @@ namespace {
 constexpr auto kBarInterval = std::chrono::milliseconds(100);  // at most ten times a second
 constexpr std::size_t kBarWidth = 79;
 
+// With a point, whatever the user's locale: the JSON events are read by programs.
 std::string Megabytes(std::int64_t bytes) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(bytes) / (1024.0 * 1024.0));
-    return text;
+    const auto end = std::to_chars(text, text + sizeof text, static_cast<double>(bytes) / (1024.0 * 1024.0),
+                                   std::chars_format::fixed, 1)
+                         .ptr;
+    return std::string(text, end);
 }
 
 }  // namespace

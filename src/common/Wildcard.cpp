@@ -9,46 +9,44 @@ namespace velbrook {
 
 namespace {
 
-using CodePoint = char32_t;
+bool IsAsciiUpper(CodePoint c) { return c >= 'A' && c <= 'Z'; }
 
-std::vector<CodePoint> Decode(std::string_view text) {
+}  // namespace
+
+std::vector<CodePoint> DecodeForMatch(std::string_view text) {
     std::vector<CodePoint> out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) out.push_back(NextChar(text, i));
     return out;
 }
 
-struct Range {
-    CodePoint low;
-    CodePoint high;
-};
-
-struct Token {
-    enum class Kind { Star, Any, Digit, Class, Literal } kind;
-    CodePoint literal = 0;
-    bool negate = false;
-    std::vector<Range> ranges;
-
-    bool Accepts(CodePoint c) const {
-        switch (kind) {
-            case Kind::Any: return true;
-            case Kind::Digit: return c >= '0' && c <= '9';
-            case Kind::Literal: return UpperCase(c) == UpperCase(literal);
-            case Kind::Class: {
-                bool inside = false;
-                for (const auto& r : ranges) {
-                    // "[a-z]" takes "Q" as "[A-Z]" takes "q"; a listed letter takes either case.
-                    const bool inRange = (c >= r.low && c <= r.high) ||
-                                         (UpperCase(c) >= UpperCase(r.low) && UpperCase(c) <= UpperCase(r.high));
-                    if (inRange) inside = true;
+bool WildcardPattern::Token::Accepts(CodePoint c) const {
+    switch (kind) {
+        case Kind::Any: return true;
+        case Kind::Digit: return c >= '0' && c <= '9';
+        case Kind::Literal: return UpperCase(c) == UpperCase(literal);
+        case Kind::Class: {
+            bool inside = false;
+            const CodePoint upper = UpperCase(c);
+            // The same letter in the other case: "[Z-a]" takes "A" as it takes "a".
+            const CodePoint lower = IsAsciiUpper(upper) ? upper + 32 : c;
+            for (const auto& r : ranges) {
+                // "[a-z]" takes "Q" as "[A-Z]" takes "q"; a listed letter takes either case.
+                const auto in = [&](CodePoint x) { return x >= r.low && x <= r.high; };
+                if (in(c) || in(upper) || in(lower) || (upper >= UpperCase(r.low) && upper <= UpperCase(r.high))) {
+                    inside = true;
                 }
-                return inside != negate;
             }
-            case Kind::Star: return false;
+            return inside != negate;
         }
-        return false;
+        case Kind::Star: return false;
     }
-};
+    return false;
+}
+
+namespace {
+
+using Token = WildcardPattern::Token;
 
 // Reads a bracketed list starting after "["; returns false when it is never closed.
 bool ReadClass(const std::vector<CodePoint>& p, std::size_t& i, Token& token) {
@@ -73,8 +71,18 @@ bool ReadClass(const std::vector<CodePoint>& p, std::size_t& i, Token& token) {
 }
 
 std::vector<Token> Tokenize(std::string_view pattern) {
-    const auto p = Decode(pattern);
+    const auto p = DecodeForMatch(pattern);
     std::vector<Token> tokens;
+    // A "[" after the last "]" is never closed: it is known so without a search,
+    // which keeps a pattern of many such brackets linear.
+    std::size_t lastClose = 0;
+    bool anyClose = false;
+    for (std::size_t k = 0; k < p.size(); ++k) {
+        if (p[k] == ']') {
+            lastClose = k;
+            anyClose = true;
+        }
+    }
     std::size_t i = 0;
     while (i < p.size()) {
         const CodePoint c = p[i++];
@@ -86,7 +94,7 @@ std::vector<Token> Tokenize(std::string_view pattern) {
             token.kind = Token::Kind::Any;
         } else if (c == '#') {
             token.kind = Token::Kind::Digit;
-        } else if (c == '[') {
+        } else if (c == '[' && anyClose && i <= lastClose) {
             Token cls{};
             if (ReadClass(p, i, cls)) {
                 // "[]" matches no character at all: it adds nothing to the pattern.
@@ -114,9 +122,12 @@ std::string EscapeWildcards(std::string_view text) {
     return escaped;
 }
 
-bool WildcardMatch(std::string_view text, std::string_view pattern) {
-    const auto t = Decode(text);
-    const auto tokens = Tokenize(pattern);
+WildcardPattern::WildcardPattern(std::string_view pattern) : tokens_(Tokenize(pattern)) {}
+
+bool WildcardPattern::Matches(std::string_view text) const { return Matches(DecodeForMatch(text)); }
+
+bool WildcardPattern::Matches(const std::vector<CodePoint>& t) const {
+    const auto& tokens = tokens_;
     std::size_t ti = 0, pi = 0;
     std::size_t starToken = SIZE_MAX, starText = 0;
     while (ti < t.size()) {
@@ -136,5 +147,7 @@ bool WildcardMatch(std::string_view text, std::string_view pattern) {
     while (pi < tokens.size() && tokens[pi].kind == Token::Kind::Star) ++pi;
     return pi == tokens.size();
 }
+
+bool WildcardMatch(std::string_view text, std::string_view pattern) { return WildcardPattern(pattern).Matches(text); }
 
 }  // namespace velbrook

@@ -24,6 +24,15 @@ std::string Capacity::RemovableRoot(const std::string& destination) {
 void Capacity::TrackWrites(bool on) {
     tracking_ = on;
     measured_.reset();
+    largestFile_.reset();
+}
+
+std::int64_t Capacity::LargestFile() {
+    if (tracking_ && largestFile_) return *largestFile_;
+    const std::string root = RemovableRoot(context_.view.DestinationFolderText());
+    const std::int64_t largest = root.empty() ? 0 : context_.api.LargestFileBytes(root);
+    if (tracking_) largestFile_ = largest;
+    return largest;
 }
 
 double Capacity::FreeMegabytes(const std::string& root) {
@@ -80,9 +89,12 @@ CopyCheck Capacity::CheckCopy(const std::string& sourcePath, const std::string& 
         const std::string destination = context_.view.DestinationFolderText();
         const std::string root = RemovableRoot(destination);
         if (root.empty()) return {Verdict::Failed, "The destination is not on a removable disk.", false, 0, 0};
+        const std::int64_t bytes = context_.api.FileLength(sourcePath);
+        // Decided before the room: no card of this file system could take it.
+        const std::int64_t largest = LargestFile();
+        if (largest > 0 && bytes > largest) return CopyCheck::Is(Verdict::TooLarge);
         // The room the user keeps free on the card is no room for songs.
         const double freeMegabytes = FreeMegabytes(root) - static_cast<double>(context_.view.Options().keepFreeMB);
-        const std::int64_t bytes = context_.api.FileLength(sourcePath);
         const double fileMegabytes = static_cast<double>(bytes) / kMegabyte;
         if (!(freeMegabytes > fileMegabytes)) return CopyCheck::Is(Verdict::NoRoom);
         // A copy waiting to be put in place under this name counts as on the card.

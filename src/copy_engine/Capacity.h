@@ -11,7 +11,7 @@ namespace velbrook {
 
 // What CheckCopy found for one source file.
 struct CopyCheck {
-    enum class Verdict { Fits, NoRoom, Namesake, Failed };
+    enum class Verdict { Fits, NoRoom, Namesake, TooLarge, Failed };
 
     static CopyCheck Is(Verdict verdict) { return {verdict, {}, false, 0, 0}; }
 
@@ -39,6 +39,9 @@ public:
 
     // Whole free megabytes (half to even); 0 when not removable or on any failure.
     std::int32_t GetFreeSpaceMB();
+    // The largest file the destination's card holds; 0 for no limit. Asked
+    // once while a run tracks its writes.
+    std::int64_t LargestFile();
     // GetFreeSpaceMB less the megabytes the user keeps free: what songs may still take.
     std::int32_t UsableFreeSpaceMB();
     void ShowFreeSpace();
@@ -60,6 +63,7 @@ private:
     const CommitGroup& group_;
     bool tracking_ = false;
     std::optional<DiskFreeSpace> measured_;
+    std::optional<std::int64_t> largestFile_;
 };
 
 }  // namespace velbrook

@@ -1,5 +1,7 @@
 #include "copy_engine/DestinationSurvey.h"
 
+#include <algorithm>
+
 #include "common/PathText.h"
 #include "common/Wildcard.h"
 #include "copy_engine/MusicFile.h"
@@ -33,11 +35,19 @@ void DestinationSurvey::SurveyFolder(const std::string& folder, const FolderList
         if (skipCompanions && IsCompanionName(name)) {
             found_.companions.insert(std::move(path));
         } else if (IsMusicPath(path)) {
+            std::int64_t bytes = -1;
             try {
-                found_.bytes += context_.api.FileLength(path);
+                bytes = context_.api.FileLength(path);
             } catch (const FileError&) {
                 // Unmeasured, it frees no room that the run counts on.
             }
+            // An empty file under a song's name is what a card pulled at the wrong
+            // moment leaves (vfat): no song, whatever its name says.
+            if (bytes == 0) {
+                found_.empties.push_back(std::move(path));
+                continue;
+            }
+            found_.bytes += std::max<std::int64_t>(bytes, 0);
             found_.songs.push_back(std::move(path));
         } else if (WildcardMatch(name, kTemporaryCopyPattern)) {
             // Left by a run that was killed while it copied; the hold on the
@@ -96,6 +106,8 @@ void DestinationSurvey::DeleteSongs(DestinationHold& card) {
 }
 
 std::int64_t DestinationSurvey::DeleteAll(DestinationHold& card) {
+    // In either mode: the name is free for a whole copy.
+    for (const auto& path : found_.empties) transfer_.DeleteFileWithRetry(path);
     std::int64_t deleted = 0;
     if (deleteMode_) {
         DeleteSongs(card);

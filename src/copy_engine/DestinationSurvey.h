@@ -34,6 +34,8 @@ public:
     std::int64_t DeleteAll(DestinationHold& card);
     // The full paths of the destination's numbered sub-folders, as surveyed.
     const std::vector<std::string>& NumberedFolders() const { return found_.numberedFolders; }
+    // Empty files under songs' names, which are no songs: DeleteAll removes them in either mode.
+    const std::vector<std::string>& EmptySongs() const { return found_.empties; }
     // The songs left on the card, as paths relative to the destination folder.
     const std::vector<std::string>& KeptSongs() const { return kept_; }
 
@@ -42,6 +44,7 @@ private:
         std::vector<std::string> songs;
         std::unordered_set<std::string> companions;
         std::vector<std::string> numberedFolders;
+        std::vector<std::string> empties;
         std::int64_t bytes = 0;
     };
 

@@ -33,6 +33,10 @@ struct RunOutcome {
     // hand meanwhile) has the song's name on the card.
     std::int64_t nameTaken = 0;
     std::vector<FailedCopy> failedCopies;
+    // Songs larger than the card's file system holds (4 GiB on FAT32).
+    std::vector<std::string> tooLarge;
+    // Empty files under songs' names that the run removed from the card.
+    std::vector<std::string> emptySongs;
     // Songs of the source left out because another song there has the same
     // path apart from letter case.
     std::vector<std::string> sameNames;

@@ -62,11 +62,13 @@ std::string FormatRunReport(const RunOutcome& outcome, const std::string& source
     report += "Destination folder: " + OneLine(destination) + "\n";
     report += "Result: " + EndText(outcome) + "\n\n";
     Line(report, "Songs deleted from the card: ", outcome.deleted);
+    if (!outcome.emptySongs.empty()) Paths(report, "Empty files under songs' names removed: ", outcome.emptySongs);
     Line(report, "Songs copied: ", outcome.copied);
     Line(report, "Skipped, excluded by a pattern: ", outcome.excluded);
     Line(report, "Skipped, a song of that name is on the card: ", outcome.namesakes);
     Line(report, "Skipped, the name is taken on the card: ", outcome.nameTaken);
     Line(report, "Skipped, no room left on the card: ", outcome.noRoom);
+    if (!outcome.tooLarge.empty()) Paths(report, "Skipped, too large for a FAT32 card: ", outcome.tooLarge);
     Paths(report, "Skipped, another song of the same name: ", outcome.sameNames);
     Line(report, "Skipped, the copy failed: ", static_cast<std::int64_t>(outcome.failedCopies.size()));
     for (const auto& failed : outcome.failedCopies) {

@@ -160,9 +160,8 @@ RunOutcome::End ShuffleCopyRun::Run() {
     auto& stop = context_.stop;
     CheckDestination();
     const RunOptions options = view.Options();
-    naming_ = CardNaming{
-        .safeNames = options.safeNames && context_.api.KeepsWindowsNameRules(DriveRoot(view.DestinationFolderText())),
-        .asciiOnly = options.asciiNames};
+    windowsNameRules_ = context_.api.KeepsWindowsNameRules(DriveRoot(view.DestinationFolderText()));
+    naming_ = CardNaming{.safeNames = options.safeNames && windowsNameRules_, .asciiOnly = options.asciiNames};
 
     // The source is scanned first: nothing on the card is deleted for a source
     // that cannot be read or holds no music.
@@ -170,7 +169,10 @@ RunOutcome::End ShuffleCopyRun::Run() {
     if (stop.raised) return End::Stopped;
     if (found_.Count() == 0) throw RunFailure(kNoMusic);
     view.SongsFound(found_.Count());
-    exclusions_ = PrepareExclusions(view.ExclusionText(), view.SourceFolderText());
+    exclusions_.clear();
+    for (const auto& pattern : PrepareExclusions(view.ExclusionText(), view.SourceFolderText())) {
+        exclusions_.emplace_back(pattern);
+    }
 
     KeyedList destinationNames;
     survey_.Survey(*hold_, destinationNames);
@@ -178,6 +180,7 @@ RunOutcome::End ShuffleCopyRun::Run() {
     if (options.songsPerFolder > 0) CheckSourceOutsideNumberedFolders();
     CheckSomethingToCopy();
     outcome_.deleted = survey_.DeleteAll(*hold_);
+    outcome_.emptySongs = survey_.EmptySongs();
     if (stop.raised) return End::Stopped;
     keptSongs_ = survey_.KeptSongs();
 
@@ -279,6 +282,11 @@ ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Draw(const DrawPool& pool, const cha
     if (IsExcluded(path)) {
         ++outcome_.excluded;
         view.SongSkipped(path, "excluded by a pattern");
+    } else if (!naming_.safeNames && windowsNameRules_ &&
+               CardName(GetFileName(path), {.safeNames = true, .asciiOnly = naming_.asciiOnly}) !=
+                   CardName(GetFileName(path), naming_)) {
+        // Tested here, before a byte is written: some drivers alter such a name rather than refuse it.
+        CopyFailed(path, "the card's file system does not take this name; card-safe names in Tool > Options would");
     } else if (filler_ && namesOnCard_.contains(FoldCase(CardName(GetFileName(path), naming_)))) {
         // In another numbered folder than the one being filled.
         ++outcome_.namesakes;
@@ -318,6 +326,9 @@ void ShuffleCopyRun::CountRefusal(const std::string& path, const CopyCheck& chec
         case CopyCheck::Verdict::Namesake:
             ++outcome_.namesakes;
             return view.SongSkipped(path, "a song of that name is on the card");
+        case CopyCheck::Verdict::TooLarge:
+            outcome_.tooLarge.push_back(path);
+            return view.SongSkipped(path, "too large for a FAT32 card");
         case CopyCheck::Verdict::Fits: return;
         case CopyCheck::Verdict::Failed: break;
     }
@@ -429,8 +440,10 @@ bool ShuffleCopyRun::SourceStillThere() {
 }
 
 bool ShuffleCopyRun::IsExcluded(const std::string& path) const {
+    if (exclusions_.empty()) return false;
+    const auto decoded = DecodeForMatch(path);
     for (const auto& pattern : exclusions_) {
-        if (WildcardMatch(path, pattern)) return true;
+        if (pattern.Matches(decoded)) return true;
     }
     return false;
 }

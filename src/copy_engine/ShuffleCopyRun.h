@@ -8,6 +8,7 @@
 
 #include "common/KeyedList.h"
 #include "common/PathStore.h"
+#include "common/Wildcard.h"
 #include "copy_engine/Capacity.h"
 #include "copy_engine/CardName.h"
 #include "copy_engine/DestinationSurvey.h"
@@ -113,7 +114,10 @@ private:
     std::unique_ptr<DestinationHold> hold_;
     std::string destinationFolder_;
     CardNaming naming_;
-    std::vector<std::string> exclusions_;
+    // The card refuses what FAT and exFAT refuse.
+    bool windowsNameRules_ = false;
+    // Read once per run: a path is decoded once and met by every pattern.
+    std::vector<WildcardPattern> exclusions_;
     PathStore found_;
     RunOutcome outcome_;
     std::string lastCopy_;

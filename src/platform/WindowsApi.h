@@ -36,6 +36,9 @@ constexpr std::uint32_t INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 
 constexpr std::uint32_t kLocaleJapanese = 1041;
 
+// FAT keeps a file's length in 32 bits.
+constexpr std::int64_t kLargestFatFile = 0xFFFFFFFFll;
+
 // Why a destination cannot be held for a run; the text is for the user.
 struct DestinationRefused : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -106,6 +109,9 @@ public:
     // True when the drive's file system refuses the names FAT and exFAT refuse
     // (" * : < > ? \ |, control characters, trailing dots): FAT, exFAT, NTFS.
     virtual bool KeepsWindowsNameRules(const std::string& root) = 0;
+    // The largest file the drive's file system holds, in bytes: 4 GiB less
+    // one on FAT; 0 where there is no such limit.
+    virtual std::int64_t LargestFileBytes(const std::string& root) = 0;
     // FILE_ATTRIBUTE_* of a file or folder; hidden and system ones are left out of the
     // folder browser. INVALID_FILE_ATTRIBUTES when there is nothing at the path.
     virtual std::uint32_t GetFileAttributesA(const std::string& path) = 0;

@@ -81,9 +81,67 @@ void ExfatCard::Detach() {
 
 void ExfatCard::KillDriver() { Run("pkill -KILL -f 'exfat-fuse " + loop_ + " '"); }
 
+Fat32Card::Fat32Card(const std::string& folder, const std::string& image, std::uint64_t bytes)
+    : folder_(folder), image_(image) {
+    fs::create_directories(folder);
+    if (!Run("grep -qw vfat /proc/filesystems")) {
+        reason_ = "this kernel has no vfat driver; scripts/card-lab.sh runs the FAT32 cases in a user-mode Linux guest";
+        return;
+    }
+    if (!Run("command -v mkfs.fat && command -v losetup")) {
+        reason_ = "mkfs.fat or losetup is not installed";
+        return;
+    }
+    Run("truncate -s " + std::to_string(bytes) + " '" + image + "'");
+    if (!Run("mkfs.fat -F 32 -n CARD '" + image + "'")) {
+        reason_ = "mkfs.fat failed";
+        return;
+    }
+    loop_ = CommandOutput("losetup -f --show '" + image + "' 2>/dev/null");
+    if (loop_.empty()) {
+        reason_ = "no loop device could be attached (needs root)";
+        return;
+    }
+    if (!Mount()) reason_ = "the vfat mount failed";
+}
+
+Fat32Card::~Fat32Card() {
+    Unmount();
+    if (!loop_.empty()) Run("losetup -d " + loop_);
+}
+
+bool Fat32Card::Mount() {
+    mounted_ = Run("mount -t vfat -o utf8,shortname=mixed,flush " + loop_ + " '" + folder_ + "'");
+    return mounted_;
+}
+
+void Fat32Card::Unmount() {
+    if (!mounted_) return;
+    Run("umount '" + folder_ + "'") || Run("umount -l '" + folder_ + "'");
+    mounted_ = false;
+}
+
+bool Fat32Card::Remount() {
+    Unmount();
+    return Mount();
+}
+
+void Fat32Card::Detach() {
+    if (mounted_) Run("umount -l '" + folder_ + "'");
+    mounted_ = false;
+}
+
+std::string Fat32Card::Check() {
+    Unmount();
+    const std::string verdict = CommandOutput("fsck.fat -n " + loop_ + " >/dev/null 2>&1 && echo clean");
+    if (verdict == "clean") return {};
+    return CommandOutput("fsck.fat -n " + loop_ + " 2>&1");
+}
+
 std::unique_ptr<Card> MakeCard(const std::string& kind, const std::string& folder, const std::string& image,
                                std::uint64_t bytes) {
     if (kind == "exfat") return std::make_unique<ExfatCard>(folder, image, bytes);
+    if (kind == "fat32") return std::make_unique<Fat32Card>(folder, image, bytes);
     return std::make_unique<TmpfsCard>(folder, bytes);
 }
 

@@ -63,6 +63,32 @@ private:
     std::string reason_;
 };
 
+// A FAT32 image on a loop device, mounted by the kernel's vfat driver the way
+// desktops mount sticks (utf8, shortname=mixed, flush). Only where the kernel
+// has vfat: inside the card lab's guest (scripts/card-lab.sh).
+class Fat32Card : public Card {
+public:
+    Fat32Card(const std::string& folder, const std::string& image, std::uint64_t bytes);
+    ~Fat32Card() override;
+    bool Ready() const override { return mounted_; }
+    std::string Reason() const override { return reason_; }
+    std::string Kind() const override { return "FAT32"; }
+    bool Remount() override;
+    void Detach() override;
+    // What fsck.fat -n says of the image once it is unmounted; empty when it is clean.
+    std::string Check();
+
+private:
+    bool Mount();
+    void Unmount();
+
+    std::string folder_;
+    std::string image_;
+    std::string loop_;
+    bool mounted_ = false;
+    std::string reason_;
+};
+
 // What a shell command prints, without its last line breaks.
 std::string CommandOutput(const std::string& command);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -247,7 +248,7 @@ TEST_P(CommandLineE2eTest, NothingOutsideTheCardFolderAndNoDeletionWithoutACopy)
         WriteFile(Card() / "Old 1.mp3", 4000, 41);
         WriteFile(Card() / "Old 2.wma", 4000, 42);
         if (!c.setUp()) {
-            std::cout << "note: case \"" << c.what << "\" left out: exFAT holds no links\n";
+            std::cout << "note: case \"" << c.what << "\" left out: this card holds no links\n";
         } else {
             EXPECT_EQ(ExitOf("fill" + c.arguments), c.exit) << c.what;
             std::vector<std::string> left = CardFiles();
@@ -332,9 +333,33 @@ TEST_P(CommandLineE2eTest, AStoredCountOutOfRangeRefusesTheRun) {
     EXPECT_EQ(Run("--keep-free 0 --keep-old").exit, 0) << "a count given on the command line stands";
 }
 
+// What a FAT32 card cannot take is decided before a byte is written: a
+// song of 4 GiB, and (with card-safe names off) a name the card refuses, are
+// listed skips; a card that takes them copies them as they are.
+TEST_P(CommandLineE2eTest, WhatTheCardsFileSystemCannotTakeIsSkippedBeforeWriting) {
+    AddSongs(3, 1000);
+    WriteFile(Music() / "Album/a:b.mp3", 1000, 7);
+    // Sparse: four gigabytes that take no room on the computer's disk.
+    { std::ofstream(Music() / "Album/huge.mp3", std::ios::binary); }
+    fs::resize_file(Music() / "Album/huge.mp3", std::uintmax_t{4} << 30);
+    EXPECT_EQ(Run("--no-safe-names").exit, 0);
+    const std::string report = ReadText(Home() / ".local/state/velbrook/last-run.txt");
+    const std::vector<std::string> songs = {"song 0.mp3", "song 1.mp3", "song 2.mp3"};
+    if (GetParam() == "tmpfs") {
+        std::vector<std::string> expected = songs;
+        expected.insert(expected.begin(), "a:b.mp3");
+        EXPECT_EQ(CardFiles(), expected);
+    } else {
+        EXPECT_EQ(CardFiles(), songs) << "nothing of the refused name was written";
+        EXPECT_NE(report.find("does not take this name"), std::string::npos) << report;
+    }
+    EXPECT_EQ(report.find("Skipped, too large for a FAT32 card: ") != std::string::npos, GetParam() == "fat32")
+        << report;
+}
+
 std::string KindName(const testing::TestParamInfo<std::string>& card) { return card.param; }
 
-INSTANTIATE_TEST_SUITE_P(Cards, CommandLineE2eTest, testing::Values("tmpfs", "exfat"), KindName);
+INSTANTIATE_TEST_SUITE_P(Cards, CommandLineE2eTest, testing::Values("tmpfs", "exfat", "fat32"), KindName);
 
 }  // namespace
 }  // namespace velbrook::test

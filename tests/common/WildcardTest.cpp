@@ -62,8 +62,19 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"EscapedHash", "Top #1", "Top [#]1", true},
         MatchCase{"EscapedHashIsNoDigit", "Top 71", "Top [#]1", false},
         MatchCase{"EscapedBracket", "[Demo]", "[[]Demo]", true}, MatchCase{"EmptyBoth", "", "", true},
-        MatchCase{"StarEmpty", "", "*", true}),
+        MatchCase{"StarEmpty", "", "*", true}, MatchCase{"RangeAcrossCasesTakesBoth", "A", "[Z-a]", true},
+        MatchCase{"RangeAcrossCasesTakesLower", "a", "[Z-a]", true},
+        MatchCase{"ManyUnclosedBracketsAreLiterals", "[[[x", "[[[x", true}),
     [](const testing::TestParamInfo<MatchCase>& row) { return row.param.name; });
+
+// A pattern of many brackets never closed is read in one pass: a long one
+// against many paths stays quick (it took most of a second per path).
+TEST(WildcardPatternTest, ManyUnclosedBracketsAreReadOnce) {
+    const std::string pattern(16 * 1024, '[');
+    const WildcardPattern compiled(pattern);
+    EXPECT_TRUE(compiled.Matches(pattern));
+    for (int i = 0; i < 200; ++i) EXPECT_FALSE(compiled.Matches("D:\\Music\\a" + std::to_string(i) + ".mp3"));
+}
 
 TEST(EscapeWildcardsTest, EveryTextMatchesOnlyItselfOnceEscaped) {
     const std::string texts[] = {"Top #1 Hits", "Music [FLAC]", "Why?", "Star*", "[!x]", "a-b]", "plain"};

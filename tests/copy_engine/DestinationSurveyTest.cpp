@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "copy_engine/MusicFile.h"
 #include "copy_engine/RunFailure.h"
 #include "support/EngineFixture.h"
 
@@ -82,6 +83,18 @@ TEST_F(SurveyTest, NamesEqualApartFromCaseKeepTheFirst) {
     const KeyedList names = Survey();
     EXPECT_EQ(names.Count(), 2);
     EXPECT_EQ(names.Item("\\a.mp3"), "A.MP3");
+}
+
+// An empty file under a song's name (what a card pulled during a rename can
+// leave) is no song: it goes in either mode, so that a whole copy takes its name.
+TEST_F(SurveyTest, AnEmptySongIsNoSongInEitherMode) {
+    for (const int mode : {1, 0}) {
+        WriteFile(Card() / "empty.mp3", 0);
+        view.processOnMemory = mode;
+        const KeyedList names = Survey();
+        EXPECT_FALSE(names.HasKey(NameKey("empty.mp3"))) << mode;
+        EXPECT_FALSE(fs::exists(Card() / "empty.mp3")) << mode;
+    }
 }
 
 // Whatever leads off the held folder is not the run's: found in the survey,

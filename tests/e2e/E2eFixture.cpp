@@ -39,6 +39,13 @@ void E2eFixture::SetUp() {
     factory = std::make_unique<HostObjectFactory>(*drives, *api, Dirs());
 }
 
+void E2eFixture::TearDown() {
+    auto* fat = dynamic_cast<Fat32Card*>(card.get());
+    if (!fat || !fat->Ready()) return;
+    window.reset();
+    EXPECT_EQ(fat->Check(), "") << "fsck.fat found the card's image damaged";
+}
+
 XdgDirs E2eFixture::Dirs() const {
     return XdgDirs{dir / "home", dir / "config", dir / "home/.local", dir / "home/.local/state", {dir / "share"}};
 }

@@ -43,6 +43,8 @@ public:
 class E2eFixture : public testing::TestWithParam<std::string> {
 protected:
     void SetUp() override;
+    // A FAT32 card's image must be left clean by every case.
+    void TearDown() override;
 
     // What the user left in the settings store.
     struct Settings {
@@ -101,5 +103,8 @@ private:
 };
 
 std::string CardKindName(const testing::TestParamInfo<std::string>& info);
+
+// Every kind of card the tables run on; a kind this machine cannot mount skips itself.
+inline auto CardKinds() { return testing::Values("tmpfs", "exfat", "fat32"); }
 
 }  // namespace velbrook::test

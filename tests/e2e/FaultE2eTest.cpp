@@ -80,7 +80,7 @@ TEST_P(FaultTest, LinkLoopHugeSparseFileAndOddNames) {
     ExpectNoUnfinishedCopy();
 }
 
-// exFAT refuses these names; by default they are copied under safe names
+// exFAT and FAT32 refuse these names; by default they are copied under safe names
 // instead of being skipped, and a card that takes them keeps them as they are.
 TEST_P(FaultTest, OddNamesLandUnderSafeNamesWhereTheCardRefusesThem) {
     const std::vector<std::pair<std::string, std::string>> names = {{"a:b.mp3", "a_b.mp3"},
@@ -98,9 +98,9 @@ TEST_P(FaultTest, OddNamesLandUnderSafeNamesWhereTheCardRefusesThem) {
     LoadWindow(settings);
     PressCopy();
     ASSERT_TRUE(desktop.messages.empty()) << desktop.messages[0].text;
-    const bool exfat = card->Kind() == "exFAT";
+    const bool refuses = card->Kind() != "tmpfs";
     for (const auto& [name, safe] : names) {
-        EXPECT_TRUE(fs::exists(Destination() / (exfat ? safe : name))) << name << " on " << card->Kind();
+        EXPECT_TRUE(fs::exists(Destination() / (refuses ? safe : name))) << name << " on " << card->Kind();
     }
     EXPECT_EQ(DestinationNames().size(), names.size());
     ExpectWholeCopies();
@@ -116,7 +116,7 @@ TEST_P(FaultTest, StoppedRunLeavesOnlyWholeFiles) {
     ExpectNoUnfinishedCopy();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cards, FaultTest, testing::Values("tmpfs", "exfat"), CardKindName);
+INSTANTIATE_TEST_SUITE_P(Cards, FaultTest, CardKinds(), CardKindName);
 
 class ExfatDriverTest : public FaultTest {};
 

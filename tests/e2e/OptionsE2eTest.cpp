@@ -151,7 +151,7 @@ TEST_P(FreshSongsTest, WithoutTheOptionNothingIsRemembered) {
     EXPECT_FALSE(fs::exists(dir.Path() / "data/velbrook/copied"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cards, FreshSongsTest, testing::Values("tmpfs", "exfat"), CardKindName);
+INSTANTIATE_TEST_SUITE_P(Cards, FreshSongsTest, CardKinds(), CardKindName);
 
 // Numbered folders of at most N songs, for stereos that read only so many per folder.
 class NumberedFoldersTest : public OptionsTest {
@@ -240,9 +240,9 @@ TEST_P(NumberedFoldersTest, ANumberedFolderLeadingOffTheCardMidRunEndsTheRun) {
     ExpectNoUnfinishedCopy();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cards, NumberedFoldersTest, testing::Values("tmpfs", "exfat"), CardKindName);
+INSTANTIATE_TEST_SUITE_P(Cards, NumberedFoldersTest, CardKinds(), CardKindName);
 
-INSTANTIATE_TEST_SUITE_P(Cards, OptionsTest, testing::Values("tmpfs", "exfat"), CardKindName);
+INSTANTIATE_TEST_SUITE_P(Cards, OptionsTest, CardKinds(), CardKindName);
 
 }  // namespace
 }  // namespace velbrook::test

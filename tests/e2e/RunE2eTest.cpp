@@ -75,7 +75,7 @@ TEST_P(WholeRunTest, DetectOnlyKeepsTheOldMusicAndCopiesNoNamesake) {
     ExpectNoUnfinishedCopy();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cards, WholeRunTest, testing::Values("tmpfs", "exfat"), CardKindName);
+INSTANTIATE_TEST_SUITE_P(Cards, WholeRunTest, CardKinds(), CardKindName);
 
 }  // namespace
 }  // namespace velbrook::test

@@ -252,7 +252,7 @@ TEST_P(RunSafetyTest, StoppedRunReportsAndKeepsItsCopies) {
     ExpectWholeCopies();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cards, RunSafetyTest, testing::Values("tmpfs", "exfat"), CardKindName);
+INSTANTIATE_TEST_SUITE_P(Cards, RunSafetyTest, CardKinds(), CardKindName);
 
 }  // namespace
 }  // namespace velbrook::test

@@ -1,9 +1,11 @@
 #include "platform/linux/HostDestinationHold.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,6 +66,8 @@ HostDestinationHold::HostDestinationHold(LiveDriveTable& drives, const std::stri
         throw DestinationRefused(std::string("The destination folder cannot be locked: ") + std::strerror(errno));
     }
     device_ = root.st_dev;
+    struct statfs kind {};
+    writesEntriesWithTheFile_ = ::fstatfs(folder_.Get(), &kind) == 0 && kind.f_type == MSDOS_SUPER_MAGIC;
     drives_.Hold(drive_);
     checkedGeneration_ = drives_.Generation();
 }
@@ -189,7 +193,10 @@ void HostDestinationHold::PutInPlace(const std::string& from, const std::string&
     } else if (result != 0 && errno == EINVAL) {
         errno = EEXIST;
     }
-    if (result == 0) return;
+    if (result == 0) {
+        if (writesEntriesWithTheFile_) WriteEntry(at.Get(), name, to);
+        return;
+    }
     const int error = errno;
     if (error == EEXIST || error == ENOTEMPTY || error == EISDIR) {
         throw FileError("The name is taken on the card: " + to, EEXIST, true);
@@ -199,6 +206,15 @@ void HostDestinationHold::PutInPlace(const std::string& from, const std::string&
     const bool copyStillThere = ::fstatat(at.Get(), temporary, &info, AT_SYMLINK_NOFOLLOW) == 0;
     Fail("Cannot put the copy in place as", to, error,
          IsPerFileDestinationError(error) || (error == ENOENT && copyStillThere));
+}
+
+void HostDestinationHold::WriteEntry(int folder, const char* name, const std::string& path) {
+    // vfat writes a renamed file's entry with no size and no clusters until
+    // the file itself is written back: a card pulled before that holds an
+    // empty song under the song's name.
+    UniqueFd file(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!file || ::fsync(file.Get()) != 0 || ::fsync(folder) != 0)
+        Fail("Cannot write the entry of", path, errno, false);
 }
 
 void HostDestinationHold::FlushToDisk(const std::string& lastCopy) {

@@ -47,6 +47,8 @@ private:
     UniqueFd Walk(const std::vector<std::string>& folders) const;
     // The folders from the held one to `folder`, which is the held folder or lies inside it.
     std::vector<std::string> FoldersOf(const std::string& folder) const;
+    // Writes a file's folder entry, size and clusters with it, onto the card.
+    void WriteEntry(int folder, const char* name, const std::string& path);
     // The path text of the first `count` folders of a place.
     std::string TextOf(const std::vector<std::string>& folders, std::size_t count) const;
 
@@ -54,6 +56,8 @@ private:
     Drive drive_;
     dev_t device_ = 0;
     mode_t umask_ = 022;
+    // FAT (the kernel's vfat): each name put in place is written out at once, with its file.
+    bool writesEntriesWithTheFile_ = false;
     // The drive table as last checked; while it is unchanged no mount came or went.
     std::uint64_t checkedGeneration_ = 0;
     std::string folderText_;  // ends in a backslash

@@ -168,6 +168,15 @@ bool HostWindowsApi::KeepsWindowsNameRules(const std::string& root) {
     return std::find(kWindowsTypes.begin(), kWindowsTypes.end(), type) != kWindowsTypes.end();
 }
 
+std::int64_t HostWindowsApi::LargestFileBytes(const std::string& root) {
+    // The kernel's FAT driver; a FUSE driver does not say which file system it serves.
+    constexpr unsigned long kFat = 0x4d44;
+    const Drive* drive = RootDrive(root);
+    struct statfs info {};
+    if (!drive || ::statfs(drive->hostRoot.c_str(), &info) != 0) return 0;
+    return static_cast<unsigned long>(info.f_type) == kFat ? kLargestFatFile : 0;
+}
+
 std::uint32_t HostWindowsApi::GetFileAttributesA(const std::string& path) {
     const auto host = drives_.ToHost(path);
     struct stat info {};

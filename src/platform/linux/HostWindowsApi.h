@@ -18,6 +18,7 @@ public:
     std::uint32_t GetLogicalDrives() override;
     bool GetVolumeInformationA(const std::string& root, std::string& label) override;
     bool KeepsWindowsNameRules(const std::string& root) override;
+    std::int64_t LargestFileBytes(const std::string& root) override;
     std::string VolumeIdentity(const std::string& root) override;
     std::uint32_t GetFileAttributesA(const std::string& path) override;
     std::string NormalizePathText(const std::string& text) override;

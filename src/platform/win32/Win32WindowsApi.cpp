@@ -153,6 +153,16 @@ std::int64_t Win32WindowsApi::FileLength(const std::string& path) {
     return static_cast<std::int64_t>((std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow);
 }
 
+std::int64_t Win32WindowsApi::LargestFileBytes(const std::string& root) {
+    if (!IsRoot(root)) return 0;
+    wchar_t system[MAX_PATH + 1] = {};
+    if (!::GetVolumeInformationW(WideRoot(root).c_str(), nullptr, 0, nullptr, nullptr, nullptr, system, MAX_PATH + 1)) {
+        return 0;
+    }
+    // "FAT" and "FAT32"; exFAT has no such limit.
+    return std::wstring_view(system).starts_with(L"FAT") ? kLargestFatFile : 0;
+}
+
 std::unique_ptr<ByteFile> Win32WindowsApi::OpenForReading(const std::string& path) {
     const std::wstring wide = WideOrThrow(path, true, true);
     UniqueHandle handle(::CreateFileW(wide.c_str(), GENERIC_READ,

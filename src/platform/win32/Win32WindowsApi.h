@@ -16,6 +16,7 @@ public:
     std::string VolumeIdentity(const std::string& root) override;
     // Every Windows file system keeps the rules for names.
     bool KeepsWindowsNameRules(const std::string&) override { return true; }
+    std::int64_t LargestFileBytes(const std::string& root) override;
     std::uint32_t GetFileAttributesA(const std::string& path) override;
     std::string NormalizePathText(const std::string& text) override { return text; }
     std::string ProgramFolder() override;

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Runs the tables of whole runs (the window's and the command line's) on FAT32
+# cards mounted by a real kernel's vfat driver: this machine's kernel has none,
+# so they run inside a user-mode Linux guest (Debian's user-mode-linux) that
+# boots as an ordinary process with the computer's own root through hostfs.
+# One guest boot for all the tables. The guest cannot run AddressSanitizer
+# builds (its address space is too small for the shadow memory), so the lab
+# has a build of its own without sanitizers; the host runs the sanitized one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+kernel=$(command -v linux.uml || true)
+version=$(ls /usr/lib/uml/modules 2>/dev/null | head -n 1)
+if [[ $(id -u) -ne 0 ]]; then
+    echo "card lab: skipped: the guest's loop devices and mounts need root"
+    exit 0
+fi
+if [[ -z $kernel || -z $version ]]; then
+    echo "card lab: skipped: user-mode-linux is not installed"
+    exit 0
+fi
+
+build=$root/build-lab
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELBROOK_BENCH=OFF \
+      -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
+cmake --build "$build" -j"$(nproc)" --target test_e2e test_command_line_e2e velbrook > /dev/null
+
+work=$(mktemp -d /tmp/velbrook-lab.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+modules=/usr/lib/uml/modules/$version/kernel
+filter=${VELBROOK_LAB_FILTER:-*fat32*}
+
+# The guest's first process: load the card drivers, run the tables, note
+# their results on the host's disk, and power off (an init that ends panics).
+cat > "$work/init" <<GUEST
+#!/bin/sh
+export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+export QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 HOME=$work TMPDIR=/tmp
+mount -t proc proc /proc
+mount -t sysfs sys /sys
+for module in fs/fat/fat.ko fs/fat/vfat.ko fs/nls/nls_cp437.ko fs/nls/nls_utf8.ko fs/nls/nls_iso8859-1.ko \\
+              drivers/block/loop.ko; do
+    insmod $modules/\$module
+done
+cd $work
+started=\$(cut -d' ' -f1 /proc/uptime)
+for test in test_e2e test_command_line_e2e; do
+    echo "== \$test (FAT32, kernel vfat, user-mode Linux)"
+    $build/tests/\$test --gtest_filter='$filter' ${VELBROOK_LAB_GTEST:---gtest_brief=1}
+    echo "\$test \$?" >> $work/results
+done
+echo "lab \$started \$(cut -d' ' -f1 /proc/uptime)" >> $work/results
+sync
+echo o > /proc/sysrq-trigger
+sleep 60
+GUEST
+chmod +x "$work/init"
+
+# The console is a pipe (the guest refuses a regular file for it); no xterms.
+timeout 1800 "$kernel" root=/dev/root rootfstype=hostfs rootflags=/ rw mem=2G quiet \
+    init="$work/init" con=null ssl=null con0=fd:0,fd:1 uml_dir="$work/uml" < /dev/null 2>&1 |
+    grep -v -e '^ \[<' -e 'sysrq: Power Off' -e 'reboot: Power down' || true
+
+status=0
+for test in test_e2e test_command_line_e2e; do
+    result=$(grep "^$test " "$work/results" 2>/dev/null | cut -d' ' -f2 || true)
+    if [[ $result != 0 ]]; then
+        echo "card lab: $test failed in the guest (${result:-no result})"
+        status=1
+    fi
+done
+[[ -f $work/results ]] && awk '/^lab/ { printf "card lab: the tables ran in %.0f s after a boot of %.1f s\n", $3 - $2, $2 }' \
+    "$work/results"
+exit $status
