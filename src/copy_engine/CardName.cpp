@@ -26,13 +26,24 @@ std::vector<char32_t> Characters(std::string_view name, CardNaming naming) {
             const char letter = AsciiLetterFor(c);
             c = letter ? static_cast<char32_t>(letter) : U'_';
         }
+        // Plain ASCII has no control characters for a name either.
+        if (naming.asciiOnly && (c < 0x20 || c == 0x7F)) c = U'_';
         if (naming.safeNames && RefusedOnCard(c)) c = U'_';
         characters.push_back(c);
     }
     return characters;
 }
 
-// Cuts characters off the end of the stem until the name fits, the ending kept.
+// An ending of at most this many characters is kept when a name is cut.
+constexpr std::size_t kLongestEnding = 16;
+
+// Trailing dots and spaces, which FAT and exFAT drop or refuse, become "_".
+void MarkTrailingDotsAndSpaces(std::vector<char32_t>& characters) {
+    for (auto it = characters.rbegin(); it != characters.rend() && (*it == U'.' || *it == U' '); ++it) *it = U'_';
+}
+
+// Cuts characters off the end of the stem until the name fits, the ending
+// kept; a name whose ending is itself too long to keep is cut at its end.
 void Shorten(std::vector<char32_t>& characters) {
     std::size_t units = 0;
     for (const char32_t c : characters) units += Utf16Units(c);
@@ -43,6 +54,7 @@ void Shorten(std::vector<char32_t>& characters) {
             break;
         }
     }
+    if (characters.size() - dot > kLongestEnding) dot = characters.size();
     while (units > kLongestName && dot > 1) {
         units -= Utf16Units(characters[dot - 1]);
         characters.erase(characters.begin() + static_cast<std::ptrdiff_t>(dot - 1));
@@ -81,9 +93,11 @@ std::string CardName(std::string_view name, CardNaming naming) {
     if (!naming.safeNames && !naming.asciiOnly) return std::string(name);
     std::vector<char32_t> characters = Characters(name, naming);
     if (naming.safeNames) {
-        for (auto it = characters.rbegin(); it != characters.rend() && (*it == U'.' || *it == U' '); ++it) *it = U'_';
+        MarkTrailingDotsAndSpaces(characters);
         AvoidDeviceName(characters);
         Shorten(characters);
+        // The cut may have left a space or a dot at the end of the stem.
+        MarkTrailingDotsAndSpaces(characters);
     }
     std::string out;
     for (const char32_t c : characters) AppendUtf8(out, c);

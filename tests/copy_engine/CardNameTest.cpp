@@ -50,6 +50,16 @@ TEST(CardNameTest, ALongNameLosesTheEndOfItsStem) {
     EXPECT_EQ(CardName(std::string(251, 'b') + ".mp3", safe), std::string(251, 'b') + ".mp3") << "255 units fit";
 }
 
+// Whatever the name, a safe one fits and ends in neither a dot nor a space.
+TEST(CardNameTest, ACutNameStillFitsAndEndsWell) {
+    const CardNaming safe{.safeNames = true};
+    const std::string spaced = std::string(200, 'a') + std::string(100, ' ') + "b";
+    EXPECT_EQ(CardName(spaced, safe), std::string(200, 'a') + std::string(55, '_'));
+    const std::string longEnding = "a." + std::string(300, 'x');
+    EXPECT_EQ(CardName(longEnding, safe).size(), 255u) << "an ending too long to keep is cut";
+    EXPECT_EQ(CardName("ctl\x01.mp3", {.asciiOnly = true}), "ctl_.mp3") << "ASCII has no control characters either";
+}
+
 TEST(CardNameTest, AsciiOnlyDropsAccentsAndReplacesTheRest) {
     const CardNaming ascii{.asciiOnly = true};
     EXPECT_EQ(CardName("Bj\xC3\xB6rk - J\xC3\xB3ga.mp3", ascii), "Bjork - Joga.mp3");

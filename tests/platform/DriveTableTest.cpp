@@ -70,17 +70,18 @@ TEST_F(DriveFixture, RemovableMountsGetLettersFromDInMountPointOrder) {
     EXPECT_EQ(Describe(Build()), "C=/(3) D=/media/alice/READER(2) E=/media/alice/SDCARD(2) F=/media/alice/STICK(2) ");
 }
 
+// Only a line that starts with "#" is a comment, so a folder may hold one; type words take any case.
 TEST_F(DriveFixture, PinnedLettersComeFirstAndMalformedLinesAreSkipped) {
     const auto table = Build(
-        "# my cards\n"
-        "E: /media/alice/STICK removable\n"
-        "D: /srv/music files fixed   # a folder with a space\n"
+        "  # my cards\n"
+        "E: /media/alice/STICK Removable\n"
+        "D: /srv/music files #2 FIXED\n"
         "this is not a drive\n"
         "G: relative/path removable\n"
         "H: /somewhere floppy\n");
     EXPECT_EQ(
         Describe(table),
-        "C=/(3) D=/srv/music files(3) E=/media/alice/STICK(2) F=/media/alice/READER(2) G=/media/alice/SDCARD(2) ");
+        "C=/(3) D=/srv/music files #2(3) E=/media/alice/STICK(2) F=/media/alice/READER(2) G=/media/alice/SDCARD(2) ");
     EXPECT_NE(warnings.str().find("drives:4: skipped"), std::string::npos) << warnings.str();
     EXPECT_NE(warnings.str().find("drives:5: skipped"), std::string::npos);
     EXPECT_NE(warnings.str().find("drives:6: skipped"), std::string::npos);

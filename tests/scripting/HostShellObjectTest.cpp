@@ -78,6 +78,17 @@ TEST_F(ShellTest, ShortcutIsADesktopEntryWithEscapedFields) {
                 (fs::status(folder + "/Velbrook.desktop").permissions() & fs::perms::owner_exec) != fs::perms::none);
 }
 
+// A path that no Exec line can carry makes no shortcut at all.
+TEST_F(ShellTest, ShortcutToAPathNoDesktopEntryCanStartIsRefused) {
+    const std::string folder = host.home / "user/Desktop";
+    for (const char* name : {"line\nbreak", "raw\xFF"}) {
+        auto shortcut = shell->CreateShortcut(TextOf(folder) + "\\Velbrook.desktop");
+        shortcut->targetpath(TextOf(host.home / ("opt/" + std::string(name) + "/velbrook")));
+        EXPECT_THROW(shortcut->save(), ScriptingError) << name;
+        EXPECT_FALSE(fs::exists(folder + "/Velbrook.desktop")) << name;
+    }
+}
+
 // A program that is not installed where menus look brings its icons along.
 TEST_F(ShellTest, ShortcutOfAProgramNotInstalledInstallsItsIcons) {
     const std::string prefix = host.home / "opt/velbrook";

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/LetterCase.h"
+
 namespace velbrook {
 
 namespace {
@@ -34,6 +36,15 @@ std::string ExecArgument(const std::string& path) {
         quoted += c;
     }
     return quoted + "\"";
+}
+
+// A desktop entry holds UTF-8 text, and its Exec line no control character.
+bool FitsAnExecLine(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t c = NextChar(text, i);
+        if (c >= kRawByteBase || c < 0x20 || c == 0x7F) return false;
+    }
+    return true;
 }
 
 constexpr const char* kIconName = "org.velbrook.Velbrook";
@@ -93,6 +104,11 @@ void DesktopEntryShortcut::save() {
     const auto file = paths_.ToHost(path_);
     const auto target = paths_.ToHost(target_);
     if (!file || !target) throw ScriptingError("Cannot save the shortcut " + path_);
+    if (!FitsAnExecLine(*target)) {
+        throw ScriptingError("Cannot save the shortcut " + path_ +
+                             ": the program's path is not UTF-8 or holds a control character, which a desktop entry "
+                             "cannot start");
+    }
     InstallIconsFor(*target);
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(*file).parent_path(), error);

@@ -111,7 +111,9 @@ std::optional<PinType> ParseType(const std::string& name) {
         {"fixed", {DRIVE_FIXED, false}},        {"remote", {DRIVE_REMOTE, false}},
         {"cdrom", {DRIVE_CDROM, false}},        {"ramdisk", {DRIVE_RAMDISK, false}},
     };
-    const auto found = types.find(name);
+    std::string lower = name;
+    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto found = types.find(lower);
     if (found == types.end()) return std::nullopt;
     return found->second;
 }
@@ -136,9 +138,9 @@ std::vector<PinnedLine> ReadPinned(const std::string& driveFile, std::ostream& w
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        line = line.substr(0, line.find('#'));
         const auto first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos) continue;
+        // Only a line that starts with "#" is a comment: a folder may hold one ("Mix #2").
+        if (first == std::string::npos || line[first] == '#') continue;
         const auto last = line.find_last_not_of(" \t\r");
         const std::string body = line.substr(first, last - first + 1);
         const auto letterEnd = body.find_first_of(" \t");
