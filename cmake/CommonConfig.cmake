@@ -9,3 +9,9 @@ if(VELBROOK_SANITIZE)
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(velbrook_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(VELBROOK_FUZZ)
+  # Every library is instrumented for the fuzzer; each harness links its driver.
+  target_compile_options(velbrook_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(velbrook_options INTERFACE -fsanitize=address,undefined)
+endif()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Velbrook with the address and undefined-behaviour sanitizers and runs
-# every test; builds the Debian package on the way. Then the tables of whole
-# runs on FAT32 cards in a user-mode Linux guest (scripts/card-lab.sh), and
-# the Windows tests under Wine (scripts/test-windows.sh).
+# every test; builds the Debian package on the way. Then the fuzz harnesses
+# (scripts/fuzz.sh), the tables of whole runs on FAT32 cards in a user-mode
+# Linux guest (scripts/card-lab.sh), and the Windows tests under Wine
+# (scripts/test-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -19,6 +20,9 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir build-test --output-on-failure -j"$(nproc)" --timeout 600
+
+# Every fuzz harness for a short while (FUZZ_SECONDS each).
+scripts/fuzz.sh
 
 # FAT32 cards under the kernel's own vfat driver.
 scripts/card-lab.sh
