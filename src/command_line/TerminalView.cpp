@@ -147,6 +147,7 @@ void TerminalView::Finished(const RunOutcome& outcome) {
     }
     Line(std::string("The run ") + result + ": " + std::to_string(outcome.copied) + " songs copied, " +
          Megabytes(bytes_) + " MB.");
+    if (!outcome.folderFull.empty()) Line(outcome.folderFull + "; the run ended there.");
 }
 
 }  // namespace velbrook

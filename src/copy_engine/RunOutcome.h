@@ -23,6 +23,8 @@ struct RunOutcome {
     bool refused = false;
     // Songs on the card now that this run put there.
     std::int64_t copied = 0;
+    // Why a completed run ended before the card was full: its folder can take no more files.
+    std::string folderFull;
     // The card's songs deleted before copying.
     std::int64_t deleted = 0;
     std::int64_t excluded = 0;
@@ -37,6 +39,8 @@ struct RunOutcome {
     std::vector<std::string> tooLarge;
     // Empty files under songs' names that the run removed from the card.
     std::vector<std::string> emptySongs;
+    // Songs of the source whose names hold a backslash, which no path text can name.
+    std::vector<std::string> unnamable;
     // Songs of the source left out because another song there has the same
     // path apart from letter case.
     std::vector<std::string> sameNames;

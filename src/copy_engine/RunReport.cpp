@@ -60,7 +60,9 @@ std::string FormatRunReport(const RunOutcome& outcome, const std::string& source
     std::string report = "Velbrook run of " + when + "\n";
     report += "Source folder: " + OneLine(source) + "\n";
     report += "Destination folder: " + OneLine(destination) + "\n";
-    report += "Result: " + EndText(outcome) + "\n\n";
+    report += "Result: " + EndText(outcome) + "\n";
+    if (!outcome.folderFull.empty()) report += OneLine(outcome.folderFull) + "; the run ended there.\n";
+    report += "\n";
     Line(report, "Songs deleted from the card: ", outcome.deleted);
     if (!outcome.emptySongs.empty()) Paths(report, "Empty files under songs' names removed: ", outcome.emptySongs);
     Line(report, "Songs copied: ", outcome.copied);
@@ -70,6 +72,7 @@ std::string FormatRunReport(const RunOutcome& outcome, const std::string& source
     Line(report, "Skipped, no room left on the card: ", outcome.noRoom);
     if (!outcome.tooLarge.empty()) Paths(report, "Skipped, too large for a FAT32 card: ", outcome.tooLarge);
     Paths(report, "Skipped, another song of the same name: ", outcome.sameNames);
+    if (!outcome.unnamable.empty()) Paths(report, "Skipped, a backslash in the name: ", outcome.unnamable);
     Line(report, "Skipped, the copy failed: ", static_cast<std::int64_t>(outcome.failedCopies.size()));
     for (const auto& failed : outcome.failedCopies) {
         report += "  " + OneLine(failed.path) + "\n    " + OneLine(failed.reason) + "\n";

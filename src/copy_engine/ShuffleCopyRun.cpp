@@ -166,6 +166,8 @@ RunOutcome::End ShuffleCopyRun::Run() {
     // The source is scanned first: nothing on the card is deleted for a source
     // that cannot be read or holds no music.
     scan_.GetFiles(view.SourceFolderText(), found_);
+    outcome_.unnamable = scan_.Unnamable();
+    for (const auto& path : outcome_.unnamable) view.SongSkipped(path, "a backslash in its name");
     if (stop.raised) return End::Stopped;
     if (found_.Count() == 0) throw RunFailure(kNoMusic);
     view.SongsFound(found_.Count());
@@ -302,6 +304,7 @@ ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Draw(const DrawPool& pool, const cha
     }
     view.RepaintStatus();
     view.Yield();
+    if (!outcome_.folderFull.empty()) return DrawOutcome::Full;
     if (capacity_.UsableFreeSpaceMB() == 0) {
         // A card that is gone has no free space either; that is no full card.
         VerifyDestination();
@@ -398,6 +401,9 @@ void ShuffleCopyRun::CopyDrawn(const std::string& path, const std::string& desti
             waiting_.push_back({path, destination, bytes});
         }
         if (group_.Full()) CommitWaiting();
+    } catch (const FolderFull& full) {
+        // As on a full card: the run ends here, and says why.
+        outcome_.folderFull = full.what();
     } catch (const FileError& error) {
         if (error.onSource) {
             SourceFailed(path, error.errorNumber, error.what());

@@ -15,6 +15,7 @@ constexpr const char* kUnreadable = "The source folder cannot be read.";
 
 void SourceScan::GetFiles(const std::string& folder, PathStore& found) {
     entered_.clear();
+    unnamable_.clear();
     auto& view = context_.view;
     view.Yield();
     if (context_.stop.raised) return;
@@ -58,6 +59,9 @@ void SourceScan::ScanFolder(const Folder& folder, const std::string& text, PathS
         ScanFolder(*sub, prefix + name, found);
     }
     const bool skipCompanions = context_.view.Options().skipCompanions;
+    for (const auto& name : listing.unnamable) {
+        if (IsSongName(name, skipCompanions)) unnamable_.push_back(prefix + name);
+    }
     for (const auto& name : listing.files) {
         if (context_.stop.raised) return;
         if (IsSongName(name, skipCompanions)) {

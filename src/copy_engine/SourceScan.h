@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "common/PathStore.h"
 #include "copy_engine/EngineContext.h"
@@ -22,6 +23,8 @@ public:
     void GetFiles(const std::string& folder, PathStore& found);
     // The source folder as the last scan found it, to tell later whether its disk is still there.
     const FolderId& TopFolder() const { return top_; }
+    // Songs of the last scan whose names hold a backslash: no path text can name them.
+    const std::vector<std::string>& Unnamable() const { return unnamable_; }
 
 private:
     void ScanFolder(const Folder& folder, const std::string& text, PathStore& found);
@@ -30,6 +33,7 @@ private:
     // Folders already entered, so that a link back into the tree is not followed again.
     std::set<FolderId> entered_;
     FolderId top_;
+    std::vector<std::string> unnamable_;
 };
 
 }  // namespace velbrook

@@ -19,6 +19,12 @@ struct FileError : std::runtime_error {
     bool onSource;
 };
 
+// A folder that can take no more entries although its disk has room: the
+// fixed root folder of a FAT12 or FAT16 card. Nothing of the file was written.
+struct FolderFull : FileError {
+    using FileError::FileError;
+};
+
 // An open file for byte access at offsets; closed when destroyed.
 class ByteFile {
 public:

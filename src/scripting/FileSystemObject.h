@@ -26,6 +26,8 @@ struct FolderId {
 struct FolderListing {
     std::vector<std::string> folders;
     std::vector<std::string> files;
+    // Files whose names no path text can hold (a backslash in a Linux name).
+    std::vector<std::string> unnamable;
 };
 
 class Folder {

@@ -81,8 +81,8 @@ void ExfatCard::Detach() {
 
 void ExfatCard::KillDriver() { Run("pkill -KILL -f 'exfat-fuse " + loop_ + " '"); }
 
-Fat32Card::Fat32Card(const std::string& folder, const std::string& image, std::uint64_t bytes)
-    : folder_(folder), image_(image) {
+Fat32Card::Fat32Card(const std::string& folder, const std::string& image, std::uint64_t bytes, int fatBits)
+    : folder_(folder), image_(image), fatBits_(fatBits) {
     fs::create_directories(folder);
     if (!Run("grep -qw vfat /proc/filesystems")) {
         reason_ = "this kernel has no vfat driver; scripts/card-lab.sh runs the FAT32 cases in a user-mode Linux guest";
@@ -93,7 +93,7 @@ Fat32Card::Fat32Card(const std::string& folder, const std::string& image, std::u
         return;
     }
     Run("truncate -s " + std::to_string(bytes) + " '" + image + "'");
-    if (!Run("mkfs.fat -F 32 -n CARD '" + image + "'")) {
+    if (!Run("mkfs.fat -F " + std::to_string(fatBits) + " -n CARD '" + image + "'")) {
         reason_ = "mkfs.fat failed";
         return;
     }

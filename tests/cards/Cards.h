@@ -63,16 +63,16 @@ private:
     std::string reason_;
 };
 
-// A FAT32 image on a loop device, mounted by the kernel's vfat driver the way
-// desktops mount sticks (utf8, shortname=mixed, flush). Only where the kernel
-// has vfat: inside the card lab's guest (scripts/card-lab.sh).
+// A FAT32 (or FAT16) image on a loop device, mounted by the kernel's vfat
+// driver the way desktops mount sticks (utf8, shortname=mixed, flush). Only
+// where the kernel has vfat: inside the card lab's guest (scripts/card-lab.sh).
 class Fat32Card : public Card {
 public:
-    Fat32Card(const std::string& folder, const std::string& image, std::uint64_t bytes);
+    Fat32Card(const std::string& folder, const std::string& image, std::uint64_t bytes, int fatBits = 32);
     ~Fat32Card() override;
     bool Ready() const override { return mounted_; }
     std::string Reason() const override { return reason_; }
-    std::string Kind() const override { return "FAT32"; }
+    std::string Kind() const override { return "FAT" + std::to_string(fatBits_); }
     bool Remount() override;
     void Detach() override;
     // What fsck.fat -n says of the image once it is unmounted; empty when it is clean.
@@ -85,6 +85,7 @@ private:
     std::string folder_;
     std::string image_;
     std::string loop_;
+    int fatBits_;
     bool mounted_ = false;
     std::string reason_;
 };

@@ -357,6 +357,32 @@ TEST_P(CommandLineE2eTest, WhatTheCardsFileSystemCannotTakeIsSkippedBeforeWritin
         << report;
 }
 
+// The root folder of a FAT16 card holds 512 entries whatever room the card
+// has: once it can take no more, the run ends as on a full card and says
+// why, with no copy written in vain.
+TEST_P(CommandLineE2eTest, AFolderThatCanTakeNoMoreFilesEndsTheRunAsAFullCard) {
+    if (GetParam() != "fat32") GTEST_SKIP() << "a FAT16 card is made where FAT32 ones are";
+    Fat32Card fat16((dir.Path() / "fat16").string(), (dir.Path() / "fat16.img").string(), 64 << 20, 16);
+    ASSERT_TRUE(fat16.Ready()) << fat16.Reason();
+    WriteText(Home() / ".config/velbrook/drives",
+              "E: " + Card().string() + " removable\nF: " + (dir.Path() / "fat16").string() + " removable\n");
+    AddSongs(400, 1000);
+    EXPECT_EQ(ExitOf("fill --source '" + Music().string() + "' --destination 'F:\\'"), 0);
+    const std::string report = ReadText(Home() / ".local/state/velbrook/last-run.txt");
+    EXPECT_NE(report.find("The folder F:\\ on the card can take no more files; the run ended there.\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("Skipped, the copy failed: 0\n"), std::string::npos) << report;
+    std::size_t songs = 0;
+    for (const auto& entry : fs::directory_iterator(dir.Path() / "fat16")) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".velbrook-")) << entry.path();
+        songs += entry.path().extension() == ".mp3";
+    }
+    EXPECT_GT(songs, 100u);
+    EXPECT_LT(songs, 400u);
+    EXPECT_EQ(fat16.Check(), "");
+}
+
 std::string KindName(const testing::TestParamInfo<std::string>& card) { return card.param; }
 
 INSTANTIATE_TEST_SUITE_P(Cards, CommandLineE2eTest, testing::Values("tmpfs", "exfat", "fat32"), KindName);

@@ -25,6 +25,22 @@ protected:
     }
 };
 
+// A Linux name may hold a backslash, which no path text can: such a song is
+// set apart to be told, never lost without a word.
+TEST_F(SourceScanTest, ASongWhoseNameHoldsABackslashIsSetApart) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a Windows name cannot hold a backslash";
+#endif
+    WriteFile(Music() / "A/back\\slash.mp3", 1);
+    WriteFile(Music() / "A/plain.mp3", 1);
+    PathStore found;
+    SourceScan scan(context);
+    scan.GetFiles(view.source, found);
+    ASSERT_EQ(found.Count(), 1u);
+    EXPECT_EQ(std::string(found.At(0)), MusicText("A\\plain.mp3"));
+    EXPECT_EQ(scan.Unnamable(), std::vector<std::string>{MusicText("A\\back\\slash.mp3")});
+}
+
 TEST_F(SourceScanTest, DepthFirstWithSubFoldersBeforeOwnFiles) {
     WriteFile(Music() / "A/a1.mp3", 1);
     WriteFile(Music() / "B/C/c1.wma", 1);

@@ -40,8 +40,13 @@ bool ReadFolderEntries(int folderFd, FolderListing& listing) {
             const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + offset);
             offset += entry->d_reclen;
             const std::string_view name = entry->d_name;
-            if (name == "." || name == ".." || name.find('\\') != std::string_view::npos) continue;
-            switch (KindOf(folderFd, entry->d_name, entry->d_type)) {
+            if (name == "." || name == "..") continue;
+            const EntryKind kind = KindOf(folderFd, entry->d_name, entry->d_type);
+            if (name.find('\\') != std::string_view::npos) {
+                if (kind == EntryKind::File) listing.unnamable.emplace_back(name);
+                continue;
+            }
+            switch (kind) {
                 case EntryKind::Folder: listing.folders.emplace_back(name); break;
                 case EntryKind::File: listing.files.emplace_back(name); break;
                 case EntryKind::Other: break;

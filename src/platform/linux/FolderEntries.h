@@ -5,9 +5,9 @@
 namespace velbrook {
 
 // Reads an open folder's entries from its start, sub-folders and files apart,
-// each sorted; a link counts as what it leads to, and names holding a
-// backslash, which no path text can carry, are left out. False, with errno
-// set, when the folder cannot be read.
+// each sorted; a link counts as what it leads to, and files whose names hold
+// a backslash, which no path text can carry, are set apart. False, with
+// errno set, when the folder cannot be read.
 bool ReadFolderEntries(int folderFd, FolderListing& listing);
 
 }  // namespace velbrook

@@ -98,7 +98,8 @@ HostDestinationHold::Place HostDestinationHold::PlaceOf(const std::string& path)
 std::string HostDestinationHold::TextOf(const std::vector<std::string>& folders, std::size_t count) const {
     std::string text = folderText_;
     for (std::size_t i = 0; i < count; ++i) text += folders[i] + (i + 1 < count ? "\\" : "");
-    return count == 0 ? text.substr(0, text.size() - 1) : text;
+    const bool root = folderText_.size() == 3;  // "E:\"
+    return count == 0 && !root ? text.substr(0, text.size() - 1) : text;
 }
 
 UniqueFd HostDestinationHold::Walk(const std::vector<std::string>& folders) const {
@@ -164,6 +165,12 @@ std::unique_ptr<ByteFile> HostDestinationHold::CreateTemporaryBeside(const std::
         if (errno != EEXIST) break;
     }
     const int error = errno;
+    // The room check found room for the song: what is full is the folder's table of entries.
+    if (error == ENOSPC) {
+        throw FolderFull(
+            "The folder " + TextOf(place.folders, place.folders.size()) + " on the card can take no more files", error,
+            false);
+    }
     Fail("Cannot create a file beside", beside, error, IsPerFileDestinationError(error) && error != EINVAL);
 }
 
