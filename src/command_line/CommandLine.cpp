@@ -25,6 +25,7 @@ const char* const kUsageText =
     "  --skip-companions | --no-skip-companions   leave out \"._\" files\n"
     "  --keep-free MB            room to leave free on the card\n"
     "  --playlist | --no-playlist   write Velbrook.m3u8 in the destination\n"
+    "  --verify | --no-verify    read each copy back from the card and compare it\n"
     "  --save                    store what was given, as the window would\n"
     "  --seed N                  a repeatable draw\n"
     "  --dry-run                 tell which songs would be copied, in order; write nothing\n"
@@ -70,6 +71,8 @@ void ParseFill(const std::vector<std::string>& arguments, FillRequest& fill) {
         {"--no-skip-companions", [](FillRequest& f) { f.skipCompanions = false; }},
         {"--playlist", [](FillRequest& f) { f.playlist = true; }},
         {"--no-playlist", [](FillRequest& f) { f.playlist = false; }},
+        {"--verify", [](FillRequest& f) { f.verify = true; }},
+        {"--no-verify", [](FillRequest& f) { f.verify = false; }},
         {"--save", [](FillRequest& f) { f.save = true; }},
         {"--quiet", [](FillRequest& f) { f.output = Output::Quiet; }},
         {"--json", [](FillRequest& f) { f.output = Output::Json; }},
@@ -137,6 +140,7 @@ RunOptions WithFlags(RunOptions stored, const FillRequest& request) {
     stored.asciiNames = request.asciiNames.value_or(stored.asciiNames);
     stored.skipCompanions = request.skipCompanions.value_or(stored.skipCompanions);
     stored.playlist = request.playlist.value_or(stored.playlist);
+    stored.verify = request.verify.value_or(stored.verify);
     stored.songsPerFolder = request.songsPerFolder.value_or(stored.songsPerFolder);
     stored.keepFreeMB = request.keepFreeMB.value_or(stored.keepFreeMB);
     return stored;

@@ -26,7 +26,7 @@ struct FillRequest {
     std::optional<bool> deleteOld;
     Finishing then = Finishing::Nothing;
     // Each option's flag, where given.
-    std::optional<bool> freshSongs, safeNames, asciiNames, skipCompanions, playlist;
+    std::optional<bool> freshSongs, safeNames, asciiNames, skipCompanions, playlist, verify;
     std::optional<std::int32_t> songsPerFolder;
     std::optional<std::int64_t> keepFreeMB;
     bool save = false;

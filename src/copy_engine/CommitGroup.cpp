@@ -11,6 +11,10 @@ namespace {
 // Enough to make the flush rare, small enough that Stop and a pulled card lose little.
 constexpr std::int64_t kGroupBytes = 64 << 20;
 constexpr std::size_t kGroupFiles = 128;
+constexpr const char* kReadBackDiffers =
+    "A copy read back from the card differs from its song: the card returned other data than it was given. It "
+    "may be faulty, or of a fake capacity (such cards report more room than they have and lose the last songs of "
+    "a full fill).";
 
 }  // namespace
 
@@ -28,7 +32,7 @@ bool CommitGroup::Holds(const std::string& fileName) const { return names_.conta
 
 bool CommitGroup::Full() const { return bytes_ >= kGroupBytes || waiting_.size() >= kGroupFiles; }
 
-CommitGroup::Result CommitGroup::Commit() {
+CommitGroup::Result CommitGroup::Commit(const ReadBack& readBack) {
     Result result;
     if (waiting_.empty()) return result;
     std::vector<Waiting> group = std::exchange(waiting_, {});
@@ -38,6 +42,14 @@ CommitGroup::Result CommitGroup::Commit() {
     try {
         // One flush of the disk puts every copy's bytes there; the last written stands for all.
         group.back().copy->File().FlushDisk();
+        for (const auto& waiting : group) {
+            if (!readBack) break;
+            waiting.copy->File().ForgetCached();
+            if (!readBack(waiting.copy->File(), waiting.source)) {
+                result.cardFailure = std::string(kReadBackDiffers) + "\r\n" + waiting.copy->Destination();
+                return result;
+            }
+        }
         for (std::size_t i = 0; i < group.size(); ++i) {
             try {
                 group[i].copy->CommitFlushed();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,9 +39,14 @@ public:
     bool Holds(const std::string& fileName) const;
     // True when the group is big enough to be put in place.
     bool Full() const;
+    // Tells whether a flushed copy, read back from its card, holds the bytes of its song.
+    using ReadBack = std::function<bool(ByteFile& copy, const std::string& source)>;
+
     // Flushes and renames every waiting copy; a failure of the card itself
-    // ends the group there, and the copies still waiting are removed.
-    Result Commit();
+    // ends the group there, and the copies still waiting are removed. With
+    // `readBack`, every copy is read back once flushed, before any is named:
+    // one that differs fails the card, and the whole group is removed.
+    Result Commit(const ReadBack& readBack = {});
     // Removes every waiting copy.
     void Discard();
 

@@ -21,6 +21,8 @@ struct RunOptions {
     std::int64_t keepFreeMB = 0;
     // Velbrook.m3u8 in the destination lists its songs after a run that copied one.
     bool playlist = false;
+    // Each copy is read back from the card, past the computer's cache, and compared with its song.
+    bool verify = false;
 };
 
 // What a user who never opened the dialog gets.
@@ -30,6 +32,7 @@ constexpr RunOptions kDefaultRunOptions{.freshSongs = true,
                                         .songsPerFolder = 0,
                                         .skipCompanions = true,
                                         .keepFreeMB = 0,
-                                        .playlist = false};
+                                        .playlist = false,
+                                        .verify = false};
 
 }  // namespace velbrook

@@ -10,6 +10,7 @@
 #include "copy_engine/HistoryKey.h"
 #include "copy_engine/MusicFile.h"
 #include "copy_engine/Playlist.h"
+#include "copy_engine/ReadBack.h"
 #include "copy_engine/RunFailure.h"
 #include "platform/DestinationTexts.h"
 #include "platform/PendingFile.h"
@@ -455,7 +456,13 @@ bool ShuffleCopyRun::IsExcluded(const std::string& path) const {
 }
 
 void ShuffleCopyRun::CommitWaiting() {
-    auto result = group_.Commit();
+    CommitGroup::ReadBack readBack;
+    if (context_.view.Options().verify) {
+        readBack = [this](ByteFile& copy, const std::string& source) {
+            return HoldsTheSameBytes(context_.api, copy, source);
+        };
+    }
+    auto result = group_.Commit(readBack);
     std::vector<Copy> waiting = std::exchange(waiting_, {});
     for (std::size_t i = 0; i < result.placed.size() && i < waiting.size(); ++i) {
         if (result.placed[i]) CopyInPlace(waiting[i]);

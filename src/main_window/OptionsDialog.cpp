@@ -23,6 +23,7 @@ OptionsDialog::OptionsDialog(const RunOptions& options, std::function<void()> fo
     Name(skipCompanions_, "chkSkipCompanions", "Skip &companion files (._ files of macOS)");
     Name(keepFreeMB_, "txtKeepFreeMB");
     Name(playlist_, "chkPlaylist", "Write a &playlist, Velbrook.m3u8, in the destination folder");
+    Name(verify_, "chkVerify", "&Verify copies: read each one back from the card");
 
     freshSongs_.setChecked(options.freshSongs);
     safeNames_.setChecked(options.safeNames);
@@ -38,6 +39,7 @@ OptionsDialog::OptionsDialog(const RunOptions& options, std::function<void()> fo
     keepFreeMB_.setValue(static_cast<int>(options.keepFreeMB));
     keepFreeMB_.setSuffix(QStringLiteral(" MB"));
     playlist_.setChecked(options.playlist);
+    verify_.setChecked(options.verify);
     forget_.setObjectName(QStringLiteral("cmdForget"));
     forget_.setText(QStringLiteral("Forget what was copied to this card"));
     forget_.setEnabled(static_cast<bool>(forget));
@@ -69,6 +71,7 @@ void OptionsDialog::PlaceControls() {
     layout_.addWidget(&skipCompanions_);
     layout_.addLayout(&keepFreeRow_);
     layout_.addWidget(&playlist_);
+    layout_.addWidget(&verify_);
     layout_.addWidget(&buttons_);
 }
 
@@ -79,7 +82,8 @@ RunOptions OptionsDialog::Chosen() const {
                       .songsPerFolder = perFolder_.isChecked() ? songsPerFolder_.value() : 0,
                       .skipCompanions = skipCompanions_.isChecked(),
                       .keepFreeMB = keepFreeMB_.value(),
-                      .playlist = playlist_.isChecked()};
+                      .playlist = playlist_.isChecked(),
+                      .verify = verify_.isChecked()};
 }
 
 }  // namespace velbrook

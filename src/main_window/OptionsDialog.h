@@ -38,6 +38,7 @@ private:
     QLabel keepFreeLabel_{this};
     QSpinBox keepFreeMB_{this};
     QCheckBox playlist_{this};
+    QCheckBox verify_{this};
     QPushButton forget_{this};
     QDialogButtonBox buttons_{this};
 };

@@ -43,6 +43,10 @@ public:
     // Flushes every cached byte of the disk this file lies on, this file's
     // among them: one flush for many files written one after another.
     virtual void FlushDisk() = 0;
+    // Drops the computer's cached copy of the file's flushed bytes, so that
+    // the next read asks the disk itself. Where the system offers no such
+    // thing, reads come from wherever the system has them.
+    virtual void ForgetCached() {}
     // Who may read, write and run the file, as permission bits (0644 ...).
     virtual std::uint32_t Permissions() = 0;
     // Gives a new copy the permissions its source has, less the user's

@@ -15,6 +15,7 @@ enum Number : std::int32_t {
     kSkipCompanions = 9,
     kKeepFreeMB = 10,
     kPlaylist = 11,
+    kVerify = 13,
 };
 
 // The largest count of songs per folder and of megabytes kept free, as the dialog offers them.
@@ -70,6 +71,7 @@ RunOptions ReadRunOptions(Settings& settings) {
     options.skipCompanions = ReadSwitch(settings, kSkipCompanions, fallback.skipCompanions);
     options.keepFreeMB = ReadCount(settings, kKeepFreeMB, fallback.keepFreeMB);
     options.playlist = ReadSwitch(settings, kPlaylist, fallback.playlist);
+    options.verify = ReadSwitch(settings, kVerify, fallback.verify);
     return options;
 }
 
@@ -82,6 +84,7 @@ void WriteRunOptions(Settings& settings, const RunOptions& options) {
     settings.WriteSetting(kSkipCompanions, flag(options.skipCompanions));
     settings.WriteSetting(kKeepFreeMB, std::to_string(options.keepFreeMB));
     settings.WriteSetting(kPlaylist, flag(options.playlist));
+    settings.WriteSetting(kVerify, flag(options.verify));
 }
 
 }  // namespace velbrook

@@ -7,7 +7,7 @@
 
 namespace velbrook {
 
-// The Options dialog's choices as the numbered settings 5 to 11: "1"/"0"
+// The Options dialog's choices as the numbered settings 5 to 11 and 13: "1"/"0"
 // for a switch, a decimal number for a count. A value that cannot be read,
 // or is no such text, gives its default.
 RunOptions ReadRunOptions(Settings& settings);

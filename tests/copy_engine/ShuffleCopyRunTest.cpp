@@ -329,6 +329,60 @@ private:
     int error_;
 };
 
+// A card that returns other bytes than it was given past an offset, as a
+// failing card or one of a fake capacity does; what reaches it is whole.
+class LyingCard : public test::FakeDisk {
+public:
+    LyingCard(WindowsApi& real, std::int64_t truthfulBytes) : FakeDisk(real), truthful_(truthfulBytes) {}
+
+    std::unique_ptr<DestinationHold> HoldDestination(const std::string& folder) override {
+        return std::make_unique<Hold>(FakeDisk::HoldDestination(folder), truthful_);
+    }
+
+private:
+    class File : public ByteFile {
+    public:
+        File(std::unique_ptr<ByteFile> inner, std::int64_t truthful) : inner_(std::move(inner)), truthful_(truthful) {}
+        std::string Path() const override { return inner_->Path(); }
+        std::int64_t Length() override { return inner_->Length(); }
+        void ReadAt(std::int64_t offset, std::span<std::byte> buffer) override {
+            inner_->ReadAt(offset, buffer);
+            for (std::size_t i = 0; i < buffer.size(); ++i) {
+                if (offset + static_cast<std::int64_t>(i) >= truthful_) buffer[i] = std::byte{0};
+            }
+        }
+        void WriteAt(std::int64_t offset, std::span<const std::byte> buffer) override {
+            inner_->WriteAt(offset, buffer);
+        }
+        void CopyFrom(ByteFile& source, std::int64_t offset, std::span<std::byte> buffer) override {
+            inner_->CopyFrom(source, offset, buffer);
+        }
+        void Flush() override { inner_->Flush(); }
+        void FlushDisk() override { inner_->FlushDisk(); }
+        void ForgetCached() override { inner_->ForgetCached(); }
+        std::uint32_t Permissions() override { return inner_->Permissions(); }
+        void GrantPermissions(std::uint32_t permissions) override { inner_->GrantPermissions(permissions); }
+        void Close() override { inner_->Close(); }
+
+    private:
+        std::unique_ptr<ByteFile> inner_;
+        std::int64_t truthful_;
+    };
+    class Hold : public ForwardingDestinationHold {
+    public:
+        Hold(std::unique_ptr<DestinationHold> real, std::int64_t truthful)
+            : ForwardingDestinationHold(std::move(real)), truthful_(truthful) {}
+        std::unique_ptr<ByteFile> CreateTemporaryBeside(const std::string& beside) override {
+            return std::make_unique<File>(inner_->CreateTemporaryBeside(beside), truthful_);
+        }
+
+    private:
+        std::int64_t truthful_;
+    };
+
+    std::int64_t truthful_;
+};
+
 class CardSafetyTest : public test::EngineFixture {
 protected:
     RunOutcome RunOver(WindowsApi& api) {
@@ -383,6 +437,27 @@ TEST_F(CardSafetyTest, SourceReadErrorsEndTheRunOnlyWhenTheDiskIsFailing) {
         } else {
             EXPECT_TRUE(outcome.failure.starts_with("The source folder cannot be read.")) << outcome.failure;
         }
+    }
+}
+
+// Read back, a card that returns other bytes fails the run, and the copies
+// it could not be trusted with are gone; unread, it looks like any card.
+TEST_F(CardSafetyTest, CopiesReadBackFromALyingCardFailTheRun) {
+    test::WriteFile(Music() / "short.mp3", 1000, 1);
+    test::WriteFile(Music() / "long.mp3", 300000, 2);
+    for (const bool verify : {false, true}) {
+        for (const auto& name : CardNames()) fs::remove(Card() / name);
+        view.options.verify = verify;
+        LyingCard lying(*host.api, 200000);
+        const RunOutcome outcome = RunOver(lying);
+        if (!verify) {
+            EXPECT_EQ(outcome.end, RunOutcome::End::Completed) << outcome.failure;
+            continue;
+        }
+        EXPECT_EQ(outcome.end, RunOutcome::End::Failed);
+        EXPECT_NE(outcome.failure.find("may be faulty, or of a fake capacity"), std::string::npos) << outcome.failure;
+        EXPECT_EQ(outcome.copied, 0);
+        EXPECT_TRUE(CardNames().empty()) << CardNames().front();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/linux/HostByteFile.h"
 
+#include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,6 +117,11 @@ void HostByteFile::FlushDisk() {
     // syncfs writes back the whole file system; a driver in user space (FUSE)
     // hears only of the fsync, and flushes all it holds when it does.
     if (::syncfs(fd_.Get()) != 0 || ::fdatasync(fd_.Get()) != 0) Fail("Cannot flush", errno);
+}
+
+void HostByteFile::ForgetCached() {
+    const int error = ::posix_fadvise(fd_.Get(), 0, 0, POSIX_FADV_DONTNEED);
+    if (error != 0) Fail("Cannot read back", error);
 }
 
 void HostByteFile::Close() {

@@ -19,6 +19,7 @@ public:
     void CopyFrom(ByteFile& source, std::int64_t offset, std::span<std::byte> buffer) override;
     void Flush() override;
     void FlushDisk() override;
+    void ForgetCached() override;
     std::uint32_t Permissions() override;
     void GrantPermissions(std::uint32_t permissions) override;
     void Close() override;
