@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Runs the tables of whole runs (the window's and the command line's) on FAT32
-# cards mounted by a real kernel's vfat driver: this machine's kernel has none,
-# so they run inside a user-mode Linux guest (Debian's user-mode-linux) that
-# boots as an ordinary process with the computer's own root through hostfs.
+# (and FAT16) cards mounted by a real kernel's vfat driver, and on exFAT cards
+# mounted by the kernel's own exFAT driver: this machine's kernel has neither,
+# so they run inside a user-mode Linux guest that boots as an ordinary process
+# with the computer's own root through hostfs. Debian's user-mode kernel has
+# no exFAT: the exFAT cases run only where scripts/build-uml-kernel.sh has
+# cached a kernel with it, and say they are skipped otherwise.
 # One guest boot for all the tables. The guest cannot run AddressSanitizer
 # builds (its address space is too small for the shadow memory), so the lab
 # has a build of its own without sanitizers; the host runs the sanitized one.
@@ -29,7 +32,14 @@ cmake --build "$build" -j"$(nproc)" --target test_e2e test_command_line_e2e velb
 work=$(mktemp -d /tmp/velbrook-lab.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 modules=/usr/lib/uml/modules/$version/kernel
-filter=${VELBROOK_LAB_FILTER:-*fat32*}
+filter=${VELBROOK_LAB_FILTER:-*fat32*:*kernelexfat*}
+cached=${XDG_CACHE_HOME:-$HOME/.cache}/velbrook/linux-uml-exfat
+if [[ -x $cached ]]; then
+    kernel=$cached
+else
+    echo "card lab: the kernel-exFAT cases are skipped: no user-mode kernel with exFAT is cached" \
+         "(scripts/build-uml-kernel.sh builds one in about 20 minutes)"
+fi
 
 # The guest's first process: load the card drivers, run the tables, note
 # their results on the host's disk, and power off (an init that ends panics).
@@ -39,14 +49,17 @@ export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 export QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 HOME=$work TMPDIR=/tmp
 mount -t proc proc /proc
 mount -t sysfs sys /sys
-for module in fs/fat/fat.ko fs/fat/vfat.ko fs/nls/nls_cp437.ko fs/nls/nls_utf8.ko fs/nls/nls_iso8859-1.ko \\
-              drivers/block/loop.ko; do
-    insmod $modules/\$module
-done
+# Debian's kernel has the drivers as modules; the cached one has them built in.
+if ! grep -qw vfat /proc/filesystems; then
+    for module in fs/fat/fat.ko fs/fat/vfat.ko fs/nls/nls_cp437.ko fs/nls/nls_utf8.ko fs/nls/nls_iso8859-1.ko \\
+                  drivers/block/loop.ko; do
+        insmod $modules/\$module
+    done
+fi
 cd $work
 started=\$(cut -d' ' -f1 /proc/uptime)
 for test in test_e2e test_command_line_e2e; do
-    echo "== \$test (FAT32, kernel vfat, user-mode Linux)"
+    echo "== \$test (FAT and exFAT by the kernel's drivers, user-mode Linux)"
     $build/tests/\$test --gtest_filter='$filter' ${VELBROOK_LAB_GTEST:---gtest_brief=1}
     echo "\$test \$?" >> $work/results
 done

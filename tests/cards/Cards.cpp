@@ -81,20 +81,29 @@ void ExfatCard::Detach() {
 
 void ExfatCard::KillDriver() { Run("pkill -KILL -f 'exfat-fuse " + loop_ + " '"); }
 
-Fat32Card::Fat32Card(const std::string& folder, const std::string& image, std::uint64_t bytes, int fatBits)
-    : folder_(folder), image_(image), fatBits_(fatBits) {
+namespace {
+
+bool IsFat(KernelCard::Format format) { return format != KernelCard::Format::Exfat; }
+
+}  // namespace
+
+KernelCard::KernelCard(const std::string& folder, const std::string& image, std::uint64_t bytes, Format format)
+    : folder_(folder), image_(image), format_(format) {
     fs::create_directories(folder);
-    if (!Run("grep -qw vfat /proc/filesystems")) {
-        reason_ = "this kernel has no vfat driver; scripts/card-lab.sh runs the FAT32 cases in a user-mode Linux guest";
+    const std::string driver = IsFat(format) ? "vfat" : "exfat";
+    if (!Run("grep -qw " + driver + " /proc/filesystems")) {
+        reason_ = IsFat(format) ? "this kernel has no vfat driver; scripts/card-lab.sh runs the FAT cases in a "
+                                  "user-mode Linux guest"
+                                : "this kernel has no exFAT driver of its own; scripts/card-lab.sh runs these cases "
+                                  "with a user-mode kernel that scripts/build-uml-kernel.sh builds and caches";
         return;
     }
-    if (!Run("command -v mkfs.fat && command -v losetup")) {
-        reason_ = "mkfs.fat or losetup is not installed";
-        return;
-    }
+    const std::string mkfs = format == Format::Exfat   ? "mkfs.exfat -L CARD"
+                             : format == Format::Fat16 ? "mkfs.fat -F 16 -n CARD"
+                                                       : "mkfs.fat -F 32 -n CARD";
     Run("truncate -s " + std::to_string(bytes) + " '" + image + "'");
-    if (!Run("mkfs.fat -F " + std::to_string(fatBits) + " -n CARD '" + image + "'")) {
-        reason_ = "mkfs.fat failed";
+    if (!Run(mkfs + " '" + image + "'")) {
+        reason_ = mkfs + " failed";
         return;
     }
     loop_ = CommandOutput("losetup -f --show '" + image + "' 2>/dev/null");
@@ -102,46 +111,57 @@ Fat32Card::Fat32Card(const std::string& folder, const std::string& image, std::u
         reason_ = "no loop device could be attached (needs root)";
         return;
     }
-    if (!Mount()) reason_ = "the vfat mount failed";
+    if (!Mount()) reason_ = "the " + driver + " mount failed";
 }
 
-Fat32Card::~Fat32Card() {
+KernelCard::~KernelCard() {
     Unmount();
     if (!loop_.empty()) Run("losetup -d " + loop_);
 }
 
-bool Fat32Card::Mount() {
-    mounted_ = Run("mount -t vfat -o utf8,shortname=mixed,flush " + loop_ + " '" + folder_ + "'");
+std::string KernelCard::Kind() const {
+    switch (format_) {
+        case Format::Fat16: return "FAT16";
+        case Format::Fat32: return "FAT32";
+        case Format::Exfat: break;
+    }
+    return "exFAT";
+}
+
+bool KernelCard::Mount() {
+    const std::string how = IsFat(format_) ? "-t vfat -o utf8,shortname=mixed,flush " : "-t exfat ";
+    mounted_ = Run("mount " + how + loop_ + " '" + folder_ + "'");
     return mounted_;
 }
 
-void Fat32Card::Unmount() {
+void KernelCard::Unmount() {
     if (!mounted_) return;
     Run("umount '" + folder_ + "'") || Run("umount -l '" + folder_ + "'");
     mounted_ = false;
 }
 
-bool Fat32Card::Remount() {
+bool KernelCard::Remount() {
     Unmount();
     return Mount();
 }
 
-void Fat32Card::Detach() {
+void KernelCard::Detach() {
     if (mounted_) Run("umount -l '" + folder_ + "'");
     mounted_ = false;
 }
 
-std::string Fat32Card::Check() {
+std::string KernelCard::Check() {
     Unmount();
-    const std::string verdict = CommandOutput("fsck.fat -n " + loop_ + " >/dev/null 2>&1 && echo clean");
-    if (verdict == "clean") return {};
-    return CommandOutput("fsck.fat -n " + loop_ + " 2>&1");
+    const std::string fsck = IsFat(format_) ? "fsck.fat -n " : "fsck.exfat -n ";
+    if (CommandOutput(fsck + loop_ + " >/dev/null 2>&1 && echo clean") == "clean") return {};
+    return CommandOutput(fsck + loop_ + " 2>&1");
 }
 
 std::unique_ptr<Card> MakeCard(const std::string& kind, const std::string& folder, const std::string& image,
                                std::uint64_t bytes) {
     if (kind == "exfat") return std::make_unique<ExfatCard>(folder, image, bytes);
-    if (kind == "fat32") return std::make_unique<Fat32Card>(folder, image, bytes);
+    if (kind == "fat32") return std::make_unique<KernelCard>(folder, image, bytes, KernelCard::Format::Fat32);
+    if (kind == "kernelexfat") return std::make_unique<KernelCard>(folder, image, bytes, KernelCard::Format::Exfat);
     return std::make_unique<TmpfsCard>(folder, bytes);
 }
 

@@ -63,19 +63,22 @@ private:
     std::string reason_;
 };
 
-// A FAT32 (or FAT16) image on a loop device, mounted by the kernel's vfat
-// driver the way desktops mount sticks (utf8, shortname=mixed, flush). Only
-// where the kernel has vfat: inside the card lab's guest (scripts/card-lab.sh).
-class Fat32Card : public Card {
+// A FAT32, FAT16 or exFAT image on a loop device, mounted by the kernel's own
+// driver the way desktops mount sticks (FAT: utf8, shortname=mixed, flush).
+// Only where the kernel has that driver: inside the card lab's guest
+// (scripts/card-lab.sh).
+class KernelCard : public Card {
 public:
-    Fat32Card(const std::string& folder, const std::string& image, std::uint64_t bytes, int fatBits = 32);
-    ~Fat32Card() override;
+    enum class Format { Fat16, Fat32, Exfat };
+
+    KernelCard(const std::string& folder, const std::string& image, std::uint64_t bytes, Format format);
+    ~KernelCard() override;
     bool Ready() const override { return mounted_; }
     std::string Reason() const override { return reason_; }
-    std::string Kind() const override { return "FAT" + std::to_string(fatBits_); }
+    std::string Kind() const override;
     bool Remount() override;
     void Detach() override;
-    // What fsck.fat -n says of the image once it is unmounted; empty when it is clean.
+    // What fsck says of the image once it is unmounted; empty when it is clean.
     std::string Check();
 
 private:
@@ -85,7 +88,7 @@ private:
     std::string folder_;
     std::string image_;
     std::string loop_;
-    int fatBits_;
+    Format format_;
     bool mounted_ = false;
     std::string reason_;
 };

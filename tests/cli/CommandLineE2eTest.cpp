@@ -362,7 +362,8 @@ TEST_P(CommandLineE2eTest, WhatTheCardsFileSystemCannotTakeIsSkippedBeforeWritin
 // why, with no copy written in vain.
 TEST_P(CommandLineE2eTest, AFolderThatCanTakeNoMoreFilesEndsTheRunAsAFullCard) {
     if (GetParam() != "fat32") GTEST_SKIP() << "a FAT16 card is made where FAT32 ones are";
-    Fat32Card fat16((dir.Path() / "fat16").string(), (dir.Path() / "fat16.img").string(), 64 << 20, 16);
+    KernelCard fat16((dir.Path() / "fat16").string(), (dir.Path() / "fat16.img").string(), 64 << 20,
+                     KernelCard::Format::Fat16);
     ASSERT_TRUE(fat16.Ready()) << fat16.Reason();
     WriteText(Home() / ".config/velbrook/drives",
               "E: " + Card().string() + " removable\nF: " + (dir.Path() / "fat16").string() + " removable\n");
@@ -385,7 +386,8 @@ TEST_P(CommandLineE2eTest, AFolderThatCanTakeNoMoreFilesEndsTheRunAsAFullCard) {
 
 std::string KindName(const testing::TestParamInfo<std::string>& card) { return card.param; }
 
-INSTANTIATE_TEST_SUITE_P(Cards, CommandLineE2eTest, testing::Values("tmpfs", "exfat", "fat32"), KindName);
+INSTANTIATE_TEST_SUITE_P(Cards, CommandLineE2eTest, testing::Values("tmpfs", "exfat", "fat32", "kernelexfat"),
+                         KindName);
 
 }  // namespace
 }  // namespace velbrook::test

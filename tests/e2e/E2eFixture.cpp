@@ -40,10 +40,10 @@ void E2eFixture::SetUp() {
 }
 
 void E2eFixture::TearDown() {
-    auto* fat = dynamic_cast<Fat32Card*>(card.get());
-    if (!fat || !fat->Ready()) return;
+    auto* kernelCard = dynamic_cast<KernelCard*>(card.get());
+    if (!kernelCard || !kernelCard->Ready()) return;
     window.reset();
-    EXPECT_EQ(fat->Check(), "") << "fsck.fat found the card's image damaged";
+    EXPECT_EQ(kernelCard->Check(), "") << "fsck found the card's image damaged";
 }
 
 XdgDirs E2eFixture::Dirs() const {

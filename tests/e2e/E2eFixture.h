@@ -43,7 +43,7 @@ public:
 class E2eFixture : public testing::TestWithParam<std::string> {
 protected:
     void SetUp() override;
-    // A FAT32 card's image must be left clean by every case.
+    // A card of the kernel's own drivers must be left clean by every case.
     void TearDown() override;
 
     // What the user left in the settings store.
@@ -105,6 +105,6 @@ private:
 std::string CardKindName(const testing::TestParamInfo<std::string>& info);
 
 // Every kind of card the tables run on; a kind this machine cannot mount skips itself.
-inline auto CardKinds() { return testing::Values("tmpfs", "exfat", "fat32"); }
+inline auto CardKinds() { return testing::Values("tmpfs", "exfat", "fat32", "kernelexfat"); }
 
 }  // namespace velbrook::test
