@@ -35,8 +35,10 @@ TEST_P(FaultTest, CardPulledOutInTheMiddleOfARun) {
 }
 
 // Another writer takes the card's last free bytes while a song is being
-// copied: the room check had found room, so the card failed the run; what
-// was copied before stays, whole.
+// copied. If that song's write then runs out of room the room check had
+// found, the card failed the run; if its bytes were in before the writer's,
+// the next room check finds the card full and the run completes. Either way
+// only whole songs are on the card.
 TEST_P(FaultTest, CardThatFillsUpInTheMiddleOfAFileKeepsOnlyWholeSongs) {
     AfterCopies(2, [this] {
         std::ofstream filler(CardRoot() / "filler.bin", std::ios::binary);
@@ -44,8 +46,12 @@ TEST_P(FaultTest, CardThatFillsUpInTheMiddleOfAFileKeepsOnlyWholeSongs) {
         while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
         }
     });
-    RunWithFault();
-    ExpectFailedRunReported();
+    RunWithFault(0);
+    if (desktop.messages.empty()) {
+        EXPECT_EQ(Status(), "The process is over.");
+    } else {
+        ExpectFailedRunReported();
+    }
     ExpectWholeCopies();
     ExpectNoUnfinishedCopy();
     ExpectNothingHalfWritten();
