@@ -6,7 +6,7 @@ packages=(
   cmake g++ make pkg-config clang-format clang libclang-rt-14-dev
   qt6-base-dev qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
-  dbus python3-dbusmock exfatprogs exfat-fuse user-mode-linux kmod dosfstools mtools
+  dbus python3-dbusmock exfatprogs exfat-fuse libfuse3-dev user-mode-linux kmod dosfstools mtools
   xvfb xauth desktop-file-utils appstream dpkg-dev xdg-utils cmark
   fonts-dejavu-core fonts-wqy-microhei
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 man-db

@@ -1,10 +1,15 @@
 #include "cards/Cards.h"
 
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace velbrook::test {
 
@@ -155,6 +160,56 @@ std::string KernelCard::Check() {
     const std::string fsck = IsFat(format_) ? "fsck.fat -n " : "fsck.exfat -n ";
     if (CommandOutput(fsck + loop_ + " >/dev/null 2>&1 && echo clean") == "clean") return {};
     return CommandOutput(fsck + loop_ + " 2>&1");
+}
+
+namespace {
+
+bool IsMountPoint(const std::string& folder) {
+    struct stat inside {};
+    struct stat above {};
+    return ::stat(folder.c_str(), &inside) == 0 && ::stat((folder + "/..").c_str(), &above) == 0 &&
+           inside.st_dev != above.st_dev;
+}
+
+}  // namespace
+
+FakeCapacityCard::FakeCapacityCard(const std::string& folder, const std::string& backing, std::uint64_t realBytes,
+                                   std::uint64_t claimedBytes)
+    : folder_(folder) {
+#ifndef FAKE_CAPACITY_CARD
+    reason_ = "built without libfuse3, which the fake-capacity card needs";
+#else
+    if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0) {
+        reason_ = "a FUSE card needs root and /dev/fuse";
+        return;
+    }
+    fs::create_directories(folder);
+    fs::create_directories(backing);
+    const std::string real = std::to_string(realBytes);
+    const std::string claimed = std::to_string(claimedBytes);
+    driver_ = ::fork();
+    if (driver_ == 0) {
+        ::execl(FAKE_CAPACITY_CARD, FAKE_CAPACITY_CARD, backing.c_str(), real.c_str(), claimed.c_str(), folder.c_str(),
+                "-o", "fsname=fakecard", nullptr);
+        ::_exit(127);
+    }
+    for (int i = 0; i < 200 && !IsMountPoint(folder); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    if (IsMountPoint(folder)) return;
+    reason_ = "the fake-capacity card did not mount";
+    ::kill(driver_, SIGKILL);
+    ::waitpid(driver_, nullptr, 0);
+    driver_ = -1;
+#endif
+}
+
+FakeCapacityCard::~FakeCapacityCard() {
+    if (driver_ <= 0) return;
+    Detach();
+    ::waitpid(driver_, nullptr, 0);
+}
+
+void FakeCapacityCard::Detach() {
+    if (IsMountPoint(folder_)) Run("umount '" + folder_ + "'") || Run("umount -l '" + folder_ + "'");
 }
 
 std::unique_ptr<Card> MakeCard(const std::string& kind, const std::string& folder, const std::string& image,

@@ -93,6 +93,27 @@ private:
     std::string reason_;
 };
 
+// A card of fake capacity (tests/cards/fake_capacity_card.cpp): it claims
+// `claimedBytes` of room, takes every write, and keeps only the first
+// `realBytes` of them; what comes after reads back as zeros. Kept in the
+// folder `backing`, so a test can look at what the card really holds.
+class FakeCapacityCard : public Card {
+public:
+    FakeCapacityCard(const std::string& folder, const std::string& backing, std::uint64_t realBytes,
+                     std::uint64_t claimedBytes);
+    ~FakeCapacityCard() override;
+    bool Ready() const override { return driver_ > 0; }
+    std::string Reason() const override { return reason_; }
+    std::string Kind() const override { return "fake capacity"; }
+    bool Remount() override { return Ready(); }
+    void Detach() override;
+
+private:
+    std::string folder_;
+    int driver_ = -1;
+    std::string reason_;
+};
+
 // What a shell command prints, without its last line breaks.
 std::string CommandOutput(const std::string& command);
 

@@ -384,6 +384,41 @@ TEST_P(CommandLineE2eTest, AFolderThatCanTakeNoMoreFilesEndsTheRunAsAFullCard) {
     EXPECT_EQ(fat16.Check(), "");
 }
 
+// A card of fake capacity takes every write and keeps only its first
+// megabytes: a fill that does not read its copies back leaves songs of
+// zeros on it; one that does ends failed at the first such copy, with only
+// whole songs on the card.
+TEST_P(CommandLineE2eTest, ReadingCopiesBackCatchesACardOfFakeCapacity) {
+    if (GetParam() != "tmpfs") GTEST_SKIP() << "the fake card is a FUSE file system on the computer itself";
+    AddSongs(200, 20000);
+    const auto fill = [&](const std::string& name, const std::string& verify) {
+        FakeCapacityCard fake((dir.Path() / name).string(), (dir.Path() / (name + "-kept")).string(), 3000000,
+                              kCardBytes);
+        if (!fake.Ready()) return std::make_pair(-1, std::vector<std::string>{fake.Reason()});
+        WriteText(Home() / ".config/velbrook/drives", "F: " + (dir.Path() / name).string() + " removable\n");
+        const int exit = ExitOf("fill --source '" + Music().string() + "' --destination 'F:\\' " + verify);
+        std::vector<std::string> bad;
+        std::size_t songs = 0;
+        for (const auto& entry : fs::directory_iterator(dir.Path() / name)) {
+            ++songs;
+            const std::string song = entry.path().filename().string();
+            if (ReadText(entry.path()) != ReadText(Music() / "Album" / song)) bad.push_back(song);
+        }
+        bad.push_back(std::to_string(songs) + " songs");
+        return std::make_pair(exit, bad);
+    };
+    const auto [unchecked, lost] = fill("unchecked", "--no-verify");
+    if (unchecked == -1) GTEST_SKIP() << lost.front();
+    EXPECT_EQ(unchecked, 0);
+    EXPECT_GT(lost.size(), 1u) << "the card is no fake: every song came back whole";
+
+    const auto [checked, found] = fill("checked", "--verify");
+    EXPECT_EQ(checked, 1);
+    EXPECT_EQ(found, std::vector<std::string>{"128 songs"}) << "the first group is whole; nothing else was named";
+    const std::string report = ReadText(Home() / ".local/state/velbrook/last-run.txt");
+    EXPECT_NE(report.find("A copy read back from the card differs from its song"), std::string::npos) << report;
+}
+
 std::string KindName(const testing::TestParamInfo<std::string>& card) { return card.param; }
 
 INSTANTIATE_TEST_SUITE_P(Cards, CommandLineE2eTest, testing::Values("tmpfs", "exfat", "fat32", "kernelexfat"),
