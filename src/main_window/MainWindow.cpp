@@ -288,6 +288,15 @@ void MainWindow::SaveSettingsAndRelease() {
     settings_.ReleaseShellObject();
 }
 
+// A byte that is no UTF-8 is shown as an escape of its own; an edit can bring
+// two together that read as one character (the halves of "é"). The bytes
+// are what the run uses, so the box shows what they read as.
+void MainWindow::ShowExclusionsAsRead() {
+    const QString shown = exclusions_.toPlainText();
+    const QString read = ToQString(FromQString(shown));
+    if (shown != storedExclusionsShown_ && read != shown) exclusions_.setPlainText(read);
+}
+
 std::string MainWindow::SourceFolderText() { return FromQString(sourceFolder_.text()); }
 std::string MainWindow::DestinationFolderText() { return FromQString(destinationFolder_.text()); }
 std::string MainWindow::ExclusionText() {

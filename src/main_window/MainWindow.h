@@ -59,6 +59,8 @@ public:
     // Handlers, named by what the user did (the original names them by control
     // and event: cmdStart_Click, btnRef_Click ...).
     void CopyFilesClicked();
+    // Shows the typed patterns as the run will read them (see the definition).
+    void ShowExclusionsAsRead();
     void StopClicked();
     void ExitChosen();
     void PickSource();

@@ -25,6 +25,7 @@ enum FinishingAction { kDoNothing = 0, kTerminate = 1, kStandBy = 2, kPowerOff =
 }  // namespace
 
 void MainWindow::CopyFilesClicked() {
+    ShowExclusionsAsRead();
     const std::string destination = DestinationFolderText();
     bool valid = false;
     TryStep([&] { valid = IsValidFolder(destination, FileSystem()); });

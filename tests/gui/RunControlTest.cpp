@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include "gui/WindowFixture.h"
+#include "main_window/LosslessText.h"
 
 namespace velbrook {
 namespace {
@@ -48,6 +49,21 @@ TEST_F(RunControlTest, ACompleteRunLeavesTheStatusAndReturnsToIdle) {
     EXPECT_EQ(std::distance(fs::directory_iterator(Card() / "Music"), fs::directory_iterator{}), 4);
     EXPECT_FALSE(Control<QPushButton>("cmdStart").isHidden());
     EXPECT_TRUE(Control<QPushButton>("btnRef").isEnabled());
+}
+
+// Two escaped bytes that an edit brings together are the bytes of "é":
+// the run reads them so, and the box shows it before the run starts.
+TEST_F(RunControlTest, PatternsAreShownAsTheRunReadsThem) {
+    test::WriteFile(Music() / "\xC3\xA9" / "live.mp3", 1000, 9);
+    QString edited = ToQString("\xC3x\xA9\\*");
+    edited.remove(1, 1);
+    Control<QPlainTextEdit>("txtException").setPlainText(edited);
+    fs::create_directories(Card() / "Music");
+    SetDestination("E:\\Music");
+    Control<QPushButton>("cmdStart").click();
+    EXPECT_EQ(Control<QPlainTextEdit>("txtException").toPlainText(), QStringLiteral("\u00E9\\*"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(Card() / "Music"), fs::directory_iterator{}), 4)
+        << "the songs under \u00E9 were left out";
 }
 
 TEST_F(RunControlTest, StopShowsStoppingThenClearsTheStatus) {
