@@ -4,10 +4,12 @@
 //   program." chosen, timed from the click to the program's exit)
 //   vs  find | cp of the same files onto the same card, then a flush that
 //   reaches the card (fsync of a file: exfat-fuse hears of nothing less).
+// With --verify, the reference is the same program with "Verify copies" off,
+// and the ratio is what reading every copy back costs.
 // Or, with --memory, the program's peak resident memory over a whole run of
 // a 100,000-song library with 150-character paths.
 //
-// Usage: bench_program --program PATH [--card tmpfs|exfat] [--shape big|songs] [--pairs N]
+// Usage: bench_program --program PATH [--card tmpfs|exfat] [--shape big|songs] [--pairs N] [--verify]
 //        bench_program --program PATH --memory
 // Needs root (to mount the card), an X display (Xvfb) and xdotool.
 #include <sys/resource.h>
@@ -36,6 +38,7 @@ struct Options {
     std::string shape = "songs";
     int pairs = 5;
     bool memory = false;
+    bool verify = false;
 };
 
 struct ProgramRun {
@@ -49,7 +52,7 @@ void WriteFile(const fs::path& path, const std::string& text) {
 }
 
 // The program's own settings and drive file in a home of the benchmark's.
-void WriteProfile(const fs::path& work, const fs::path& library, const fs::path& card) {
+void WriteProfile(const fs::path& work, const fs::path& library, const fs::path& card, bool verify = false) {
     const fs::path config = work / "config";
     WriteFile(config / "velbrook/drives", "E: " + card.string() + " removable\n");
     const fs::path values = config / "velbrook/registry/HKCU/Software/Velbrook";
@@ -58,6 +61,7 @@ void WriteProfile(const fs::path& work, const fs::path& library, const fs::path&
     WriteFile(values / "2", "1");
     WriteFile(values / "3", "");
     WriteFile(values / "4", "0");
+    WriteFile(values / "13", verify ? "1" : "0");
     fs::create_directories(work / "runtime");
     fs::permissions(work / "runtime", fs::perms::owner_all);
 }
@@ -116,32 +120,33 @@ int Throughput(const Options& options) {
         std::printf("skipped: %s card not available: %s\n", options.card.c_str(), mounted->Reason().c_str());
         return 0;
     }
-    WriteProfile(work, library, card);
     const double megabytes = static_cast<double>(bytes) / (1 << 20);
     const std::string flush = options.card == "exfat" ? "sync \"$(find '" + card.string() + "' -type f | head -1)\""
                                                       : "sync -f '" + card.string() + "'";
     const std::string command =
         "find '" + library.string() + "' -type f -exec cp -t '" + card.string() + "' {} + && " + flush;
-    const auto timeProgram = [&] {
+    const auto timeProgram = [&](bool verify) {
+        WriteProfile(work, library, card, verify);
         Shell("rm -f '" + card.string() + "'/*");
         const double seconds = RunProgram(options, work).seconds;
         return CardFiles(card) == static_cast<std::size_t>(files) ? seconds : -1.0;
     };
-    const auto timeTools = [&] {
+    const auto timeReference = [&] {
+        if (options.verify) return timeProgram(false);
         Shell("rm -f '" + card.string() + "'/*");
         return Seconds([&] { Shell(command); });
     };
     // A first pair, not counted, lays out the card image and warms the caches for both.
-    timeProgram();
-    timeTools();
+    timeProgram(options.verify);
+    timeReference();
     std::vector<double> program, tools, ratios;
     for (int pair = 0; pair < options.pairs; ++pair) {
         // Each goes first in every other pair, so neither always finds the card freshly emptied.
         const bool programFirst = pair % 2 == 0;
-        const double cp = programFirst ? 0 : timeTools();
-        const double run = timeProgram();
-        const double reference = programFirst ? timeTools() : cp;
-        if (run < 0) {
+        const double first = programFirst ? 0 : timeReference();
+        const double run = timeProgram(options.verify);
+        const double reference = programFirst ? timeReference() : first;
+        if (run < 0 || reference < 0) {
             std::printf("failed: the program did not copy all %d files\n", files);
             return 1;
         }
@@ -151,8 +156,8 @@ int Throughput(const Options& options) {
     }
     std::printf("%d files, %.0f MB, %s card; %d pairs after one not counted, in alternating order\n", files, megabytes,
                 mounted->Kind().c_str(), options.pairs);
-    Spread("velbrook, whole run", program, "MB/s");
-    Spread("find | cp + flush", tools, "MB/s");
+    Spread(options.verify ? "velbrook, copies read back" : "velbrook, whole run", program, "MB/s");
+    Spread(options.verify ? "velbrook, no read-back" : "find | cp + flush", tools, "MB/s");
     Spread("throughput ratio", ratios, "x   ");
     fs::remove_all(library);
     return 0;
@@ -208,13 +213,15 @@ int main(int argc, char** argv) {
             options.shape = next, ++i;
         else if (arg == "--pairs")
             options.pairs = std::stoi(next), ++i;
+        else if (arg == "--verify")
+            options.verify = true;
         else if (arg == "--memory")
             options.memory = true;
     }
     if (options.program.empty() || !std::getenv("DISPLAY")) {
-        std::fprintf(
-            stderr,
-            "usage: bench_program --program PATH [--card tmpfs|exfat] [--shape big|songs] [--memory]; needs DISPLAY\n");
+        std::fprintf(stderr,
+                     "usage: bench_program --program PATH [--card tmpfs|exfat] [--shape big|songs] [--verify] "
+                     "[--memory]; needs DISPLAY\n");
         return 2;
     }
     return options.memory ? Memory(options) : Throughput(options);
