@@ -49,10 +49,30 @@ void DestinationSurvey::SurveyFolder(const std::string& folder, const FolderList
             }
             found_.bytes += std::max<std::int64_t>(bytes, 0);
             found_.songs.push_back(std::move(path));
-        } else if (WildcardMatch(name, kTemporaryCopyPattern)) {
-            // Left by a run that was killed while it copied; the hold on the
-            // card says that no other run is copying now.
-            transfer_.DeleteFileQuiet(path);
+        }
+    }
+    RemoveUnfinishedCopies(folder, listing);
+}
+
+// Left by a run that was killed while it copied; the hold on the card says
+// that no other run is copying now.
+void DestinationSurvey::RemoveUnfinishedCopies(const std::string& folder, const FolderListing& listing) {
+    for (const auto& name : listing.files) {
+        if (WildcardMatch(name, kTemporaryCopyPattern)) transfer_.DeleteFileQuiet(folder + name);
+    }
+}
+
+// A run killed while it filled numbered folders leaves its copies there; a
+// run without them still takes them away, or they would keep the room for
+// good. A numbered folder it cannot reach as the card's own is not its to clean.
+void DestinationSurvey::RemoveCopiesLeftInNumberedFolders(DestinationHold& card, const FolderListing& top) {
+    for (const auto& name : top.folders) {
+        if (!IsNumberedFolderName(name)) continue;
+        const std::string numbered = folder_ + name;
+        try {
+            RemoveUnfinishedCopies(numbered + "\\", card.ListFolder(numbered));
+        } catch (const DestinationRefused&) {
+        } catch (const FileError&) {
         }
     }
 }
@@ -69,6 +89,7 @@ void DestinationSurvey::Survey(DestinationHold& card, KeyedList& destinationName
     const RunOptions options = view.Options();
     const FolderListing top = ListDestination(card, folder_);
     SurveyFolder(folder_, top, options.skipCompanions);
+    if (options.songsPerFolder == 0) RemoveCopiesLeftInNumberedFolders(card, top);
     if (options.songsPerFolder > 0) {
         for (const auto& name : top.files) {
             // A file in a numbered folder's place: no song could be put there.

@@ -50,6 +50,8 @@ private:
 
     FolderListing ListDestination(DestinationHold& card, const std::string& folder) const;
     void SurveyFolder(const std::string& folder, const FolderListing& listing, bool skipCompanions);
+    void RemoveUnfinishedCopies(const std::string& folder, const FolderListing& listing);
+    void RemoveCopiesLeftInNumberedFolders(DestinationHold& card, const FolderListing& top);
     void DeleteSongs(DestinationHold& card);
 
     EngineContext& context_;

@@ -68,6 +68,26 @@ TEST_F(SurveyTest, DetectOnlyRecordsWithoutDeleting) {
     EXPECT_FALSE(fs::exists(Card() / ".velbrook-Ab12cD.tmp")) << "a killed run's unfinished copy goes in any mode";
 }
 
+// A run killed while it filled numbered folders left copies there; a later
+// run without numbered folders takes them away and leaves the songs.
+TEST_F(SurveyTest, UnfinishedCopiesInNumberedFoldersGoWithoutTheOption) {
+    WriteFile(Card() / "001/.velbrook-Xy12zW.tmp", 100);
+    WriteFile(Card() / "001/kept.mp3", 100);
+    WriteFile(Card() / "Sub/.velbrook-Xy12zW.tmp", 100);
+#ifndef _WIN32
+    WriteFile(dir.Path() / "elsewhere/.velbrook-Qq12zW.tmp", 100);
+    fs::create_directory_symlink(dir.Path() / "elsewhere", Card() / "002");
+#endif
+    view.processOnMemory = 1;
+    EXPECT_EQ(Survey().Count(), 2);
+    EXPECT_FALSE(fs::exists(Card() / "001/.velbrook-Xy12zW.tmp"));
+    EXPECT_TRUE(fs::exists(Card() / "001/kept.mp3"));
+    EXPECT_TRUE(fs::exists(Card() / "Sub/.velbrook-Xy12zW.tmp")) << "only numbered folders are the program's";
+#ifndef _WIN32
+    EXPECT_TRUE(fs::exists(dir.Path() / "elsewhere/.velbrook-Qq12zW.tmp")) << "nothing off the card";
+#endif
+}
+
 TEST_F(SurveyTest, StopDoesNotInterruptTheDeletions) {
     view.onYield = [this](int) { stop.raised = true; };
     EXPECT_EQ(Survey().Count(), 2);
