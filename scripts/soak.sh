@@ -47,17 +47,22 @@ mount_card() {  # kind
     mkdir -p "$card"
     case $1 in
         tmpfs) mount -t tmpfs -o size=64m soak-card "$card" ;;
-        exfat)
+        exfat | fat32)
+            rm -f "$work/card.img"
             truncate -s 64M "$work/card.img"
-            mkfs.exfat "$work/card.img" > /dev/null
+            if [[ $1 == exfat ]]; then mkfs.exfat "$work/card.img"; else mkfs.fat -F 32 "$work/card.img"; fi > /dev/null
             loop=$(losetup -f --show "$work/card.img")
-            mount.exfat-fuse "$loop" "$card" ;;
-        fat32)
-            truncate -s 64M "$work/card.img"
-            mkfs.fat -F 32 "$work/card.img" > /dev/null
-            loop=$(losetup -f --show "$work/card.img")
-            mount -t vfat -o utf8,shortname=mixed,flush "$loop" "$card" ;;
+            remount_card "$1" ;;
     esac
+}
+
+# Unmounts the card and waits for a FUSE driver to have written all out.
+unmount_only() {
+    umount "$card" 2>/dev/null || true
+    for _ in $(seq 1 100); do
+        pgrep -f "exfat-fuse $loop " > /dev/null || break
+        sleep 0.1
+    done
 }
 
 unmount_card() {  # kind
@@ -73,16 +78,33 @@ fsck_card() {  # kind
     esac
 }
 
+repair_card() {  # kind
+    case $1 in
+        exfat) fsck.exfat -y "$loop" > /dev/null 2>&1 || true ;;
+        fat32) fsck.fat -a "$loop" > /dev/null 2>&1 || true ;;
+    esac
+}
+
+remount_card() {  # kind
+    if [[ $1 == exfat ]]; then
+        mount.exfat-fuse "$loop" "$card"
+    else
+        mount -t vfat -o utf8,shortname=mixed,flush "$loop" "$card"
+    fi
+}
+
 # Songs on the card whose bytes are not their source's.
 bad_songs() {
     local name bad=0 source
+    # A list in a file: the guest has no /dev/fd for a process substitution.
+    find "$card" -type f -iname '*.mp3' -print0 > "$work/songs"
     while IFS= read -r -d '' name; do
         source=$(find "$music" -type f -name "$(basename "$name")" -print -quit)
         if [[ -z $source ]] || ! cmp -s "$name" "$source"; then
             echo "    not a whole song: $name" >&2
             bad=$((bad + 1))
         fi
-    done < <(find "$card" -type f -iname '*.mp3' -print0)
+    done < "$work/songs"
     echo $bad
 }
 
@@ -125,14 +147,19 @@ run_kind() {  # kind fills
         wait $pid || status=$?
         [[ $fault == vanish ]] && mv "$work/away" "$music/Artist 1"
         if [[ $fault == pull ]]; then
+            # A pulled card may need the repair a computer offers when it is put back.
             unmount_card "$kind"
-            [[ $kind == tmpfs ]] && mount_card tmpfs || {
+            if [[ $kind == tmpfs ]]; then
+                mount_card tmpfs
+            else
                 loop=$(losetup -f --show "$work/card.img")
-                fsck_card "$kind" || [[ $kind == exfat ]] && fsck.exfat -y "$loop" > /dev/null 2>&1
-                [[ $kind == fat32 ]] && fsck.fat -a "$loop" > /dev/null 2>&1
-                if [[ $kind == exfat ]]; then mount.exfat-fuse "$loop" "$card"; else
-                    mount -t vfat -o utf8,shortname=mixed,flush "$loop" "$card"; fi
-            }
+                repair_card "$kind"
+                remount_card "$kind"
+            fi
+        elif [[ $kind != tmpfs ]]; then
+            unmount_only
+            fsck_card "$kind" || problem+=" the file system is not clean;"
+            remount_card "$kind"
         fi
         rm -f "$card/filler.bin"
         after=$(find "$card" -type f -iname '*.mp3' | wc -l)
@@ -159,8 +186,12 @@ run_kind() {  # kind fills
         echo "$kind: unfinished copies left after a later run"
         problems=$((problems + 1))
     fi
+    [[ $kind != tmpfs ]] && unmount_only
+    if ! fsck_card "$kind"; then
+        echo "$kind: the file system is not clean after the last run"
+        problems=$((problems + 1))
+    fi
     unmount_card "$kind"
-    fsck_card "$kind" 2>/dev/null || true
     echo "$problems" > "$work/problems-$kind"
 }
 
