@@ -7,10 +7,10 @@
 #include "common/LetterCase.h"
 #include "common/PathText.h"
 #include "common/Wildcard.h"
+#include "copy_engine/CopyComparer.h"
 #include "copy_engine/HistoryKey.h"
 #include "copy_engine/MusicFile.h"
 #include "copy_engine/Playlist.h"
-#include "copy_engine/ReadBack.h"
 #include "copy_engine/RunFailure.h"
 #include "platform/DestinationTexts.h"
 #include "platform/PendingFile.h"
@@ -456,10 +456,11 @@ bool ShuffleCopyRun::IsExcluded(const std::string& path) const {
 }
 
 void ShuffleCopyRun::CommitWaiting() {
+    CopyComparer comparer(context_.api);
     CommitGroup::ReadBack readBack;
     if (context_.view.Options().verify) {
-        readBack = [this](ByteFile& copy, const std::string& source) {
-            return HoldsTheSameBytes(context_.api, copy, source);
+        readBack = [&comparer](ByteFile& copy, const std::string& source) {
+            return comparer.HoldsTheSameBytes(copy, source);
         };
     }
     auto result = group_.Commit(readBack);
