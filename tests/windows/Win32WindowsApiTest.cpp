@@ -55,6 +55,29 @@ TEST_F(Win32WindowsApiTest, TheProgramKnowsItsOwnName) {
     EXPECT_TRUE(api.FindOrdinaryFile(api.ProgramFolder() + "\\test_win32.exe"));
 }
 
+// A copy read back past the cache: reads start and end anywhere, though the
+// disk takes whole sectors only.
+TEST_F(Win32WindowsApiTest, ACopyIsReadBackPastTheCacheAtAnyOffset) {
+    const fs::path folder = dir.Path() / "card";
+    fs::create_directories(folder);
+    auto file = api.CreateTemporaryBeside(Text(folder / "song.mp3"));
+    std::string bytes(10000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+    file->WriteAt(0, std::as_bytes(std::span(bytes)));
+    file->Flush();
+    file->ForgetCached();
+    for (const auto& [offset, length] : {std::pair{0, 10000}, {4095, 2}, {5000, 5000}, {9999, 1}}) {
+        std::string back(static_cast<std::size_t>(length), '\0');
+        file->ReadAt(offset, std::as_writable_bytes(std::span(back)));
+        EXPECT_EQ(back, bytes.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(length))) << offset;
+    }
+    std::string past(2, '\0');
+    EXPECT_THROW(file->ReadAt(9999, std::as_writable_bytes(std::span(past))), FileError);
+    const std::string temporary = file->Path();
+    file->Close();
+    EXPECT_TRUE(api.DeleteFileA(temporary)) << "no handle is left open";
+}
+
 TEST_F(Win32WindowsApiTest, CopiesAreWrittenUnderATemporaryNameAndReplaceTheirTarget) {
     const fs::path folder = dir.Path() / "card";
     fs::create_directories(folder);

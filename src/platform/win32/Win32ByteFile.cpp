@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include "platform/win32/Win32Error.h"
 
@@ -11,6 +12,9 @@ namespace {
 
 // ReadFile and WriteFile take 32-bit counts.
 constexpr std::size_t kLargestPiece = 1u << 30;
+// A multiple of every disk's sector size.
+constexpr std::int64_t kSectorBound = 4096;
+constexpr std::size_t kBouncePiece = 1u << 20;
 
 OVERLAPPED At(std::int64_t offset) {
     OVERLAPPED position{};
@@ -36,6 +40,7 @@ std::int64_t Win32ByteFile::Length() {
 }
 
 void Win32ByteFile::ReadAt(std::int64_t offset, std::span<std::byte> buffer) {
+    if (uncached_) return ReadUncached(offset, buffer);
     std::size_t done = 0;
     while (done < buffer.size()) {
         const auto piece = static_cast<DWORD>(std::min(buffer.size() - done, kLargestPiece));
@@ -74,7 +79,36 @@ void Win32ByteFile::Flush() {
     if (!::FlushFileBuffers(handle_.Get())) Fail("Cannot flush", ::GetLastError());
 }
 
+void Win32ByteFile::ForgetCached() {
+    uncached_ = UniqueHandle(::ReOpenFile(
+        handle_.Get(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_FLAG_NO_BUFFERING));
+    if (!uncached_) Fail("Cannot read back", ::GetLastError());
+}
+
+void Win32ByteFile::ReadUncached(std::int64_t offset, std::span<std::byte> buffer) {
+    bounce_.resize(kBouncePiece + kSectorBound);
+    const auto address = reinterpret_cast<std::uintptr_t>(bounce_.data());
+    std::byte* const aligned = bounce_.data() + (kSectorBound - address % kSectorBound) % kSectorBound;
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const std::int64_t wanted = offset + static_cast<std::int64_t>(done);
+        const std::int64_t start = wanted - wanted % kSectorBound;
+        const auto skip = static_cast<std::size_t>(wanted - start);
+        OVERLAPPED position = At(start);
+        DWORD got = 0;
+        if (!::ReadFile(uncached_.Get(), aligned, static_cast<DWORD>(kBouncePiece), &got, &position)) {
+            const DWORD error = ::GetLastError();
+            if (error != ERROR_HANDLE_EOF) Fail("Cannot read back", error);
+        }
+        if (got <= skip) Fail("Cannot read back", ERROR_HANDLE_EOF);
+        const std::size_t taken = std::min<std::size_t>(got - skip, buffer.size() - done);
+        std::copy_n(aligned + skip, taken, buffer.data() + done);
+        done += taken;
+    }
+}
+
 void Win32ByteFile::Close() {
+    uncached_.Close();
     if (!handle_.Close()) Fail("Cannot close", ::GetLastError());
 }
 

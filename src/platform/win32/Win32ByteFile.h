@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/ByteFile.h"
 #include "platform/win32/UniqueHandle.h"
 
@@ -23,12 +25,19 @@ public:
     // Windows gives a new file the access rules of its folder.
     std::uint32_t Permissions() override { return 0; }
     void GrantPermissions(std::uint32_t) override {}
+    // Reads from now on go past the system's cache, to the disk itself.
+    void ForgetCached() override;
     void Close() override;
 
 private:
     [[noreturn]] void Fail(const char* what, DWORD error) const;
+    // Reads through the uncached handle, whose reads must start and end on
+    // sector bounds into a buffer aligned alike.
+    void ReadUncached(std::int64_t offset, std::span<std::byte> buffer);
 
     UniqueHandle handle_;
+    UniqueHandle uncached_;
+    std::vector<std::byte> bounce_;
     std::string path_;
     bool destination_;
 };

@@ -184,10 +184,17 @@ std::unique_ptr<ByteFile> Win32WindowsApi::CreateTemporaryBeside(const std::stri
         for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
         const std::string path = beside.substr(0, slash + 1) + name + ".tmp";
         const std::wstring wide = WideOrThrow(path, false);
-        UniqueHandle handle(::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+        // Shared for reading: the copy is read back past the cache through a handle of its own.
+        UniqueHandle handle(::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (handle) return std::make_unique<Win32ByteFile>(std::move(handle), path, true);
         error = ::GetLastError();
+    }
+    // The room check found room for the song: what is full is the folder's
+    // table of entries (the root of a FAT16 card).
+    if (error == ERROR_CANNOT_MAKE) {
+        const std::string folder = beside.substr(0, slash == 2 ? slash + 1 : slash);
+        throw FolderFull("The folder " + folder + " on the card can take no more files", ENOSPC, false);
     }
     const int code = ErrnoFromWin32(error);
     ThrowWin32("Cannot create a file beside", beside, error, IsPerFileDestinationError(code) && code != EINVAL);
