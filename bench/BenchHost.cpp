@@ -61,8 +61,8 @@ std::uintmax_t MakeUniformLibrary(const fs::path& root, int files, int folders, 
 BenchHost::BenchHost(const fs::path& work, const fs::path& card) {
     std::ofstream(work / "drives") << "E: " << card.string() << " removable-folder\n";
     drives = std::make_unique<LiveDriveTable>(DriveSources{.driveFile = (work / "drives").string()});
-    api = std::make_unique<HostWindowsApi>(*drives);
-    factory = std::make_unique<HostObjectFactory>(*drives, *api, XdgDirs::FromEnvironment());
+    api = std::make_unique<LinuxWindowsApi>(*drives);
+    factory = std::make_unique<LinuxObjectFactory>(*drives, *api, XdgDirs::FromEnvironment());
 }
 
 BenchEngine::BenchEngine(BenchHost& host, RunView& view)

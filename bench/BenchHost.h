@@ -11,8 +11,8 @@
 #include "copy_engine/Engine.h"
 #include "copy_engine/RandomDraw.h"
 #include "copy_engine/RunOutcome.h"
-#include "platform/linux/HostObjectFactory.h"
-#include "platform/linux/HostWindowsApi.h"
+#include "platform/linux/LinuxObjectFactory.h"
+#include "platform/linux/LinuxWindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
 #include "platform/linux/LogindPowerActions.h"
 
@@ -32,9 +32,9 @@ std::uintmax_t MakeUniformLibrary(const std::filesystem::path& root, int files, 
 struct BenchHost {
     explicit BenchHost(const std::filesystem::path& work, const std::filesystem::path& card);
     std::unique_ptr<LiveDriveTable> drives;
-    std::unique_ptr<HostWindowsApi> api;
+    std::unique_ptr<LinuxWindowsApi> api;
     LogindPowerActions power;
-    std::unique_ptr<HostObjectFactory> factory;
+    std::unique_ptr<LinuxObjectFactory> factory;
 };
 
 // The engine wired to a bench host and a view, as the window wires it.

@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "common/LetterCase.h"
-#include "platform/ForwardingDestinationHold.h"
+#include "platform/common/ForwardingDestinationHold.h"
 
 namespace velbrook {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/CopyHistory.h"
-#include "platform/ForwardingWindowsApi.h"
+#include "platform/common/ForwardingWindowsApi.h"
 #include "scripting/ObjectFactory.h"
 
 namespace velbrook {

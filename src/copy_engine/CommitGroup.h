@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/LetterCase.h"
-#include "platform/PendingFile.h"
+#include "platform/common/PendingFile.h"
 
 namespace velbrook {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/PendingFile.h"
+#include "platform/common/PendingFile.h"
 
 namespace velbrook {
 

@@ -13,7 +13,7 @@
 #include "copy_engine/Playlist.h"
 #include "copy_engine/RunFailure.h"
 #include "platform/DestinationTexts.h"
-#include "platform/PendingFile.h"
+#include "platform/common/PendingFile.h"
 
 namespace velbrook {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/ForwardingDestinationHold.h"
+#include "platform/common/ForwardingDestinationHold.h"
 #include "support/EngineFixture.h"
 
 namespace velbrook {

@@ -35,8 +35,8 @@ void E2eFixture::SetUp() {
     const std::string config = dir / "config";
     WriteText(config + "/velbrook/drives", "E: " + CardRoot().string() + " removable\n");
     drives = std::make_unique<LiveDriveTable>(DriveSources{.driveFile = config + "/velbrook/drives"});
-    api = std::make_unique<HostWindowsApi>(*drives);
-    factory = std::make_unique<HostObjectFactory>(*drives, *api, Dirs());
+    api = std::make_unique<LinuxWindowsApi>(*drives);
+    factory = std::make_unique<LinuxObjectFactory>(*drives, *api, Dirs());
 }
 
 void E2eFixture::TearDown() {

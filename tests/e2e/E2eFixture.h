@@ -13,9 +13,9 @@
 #include "e2e/Library.h"
 #include "gui/RecordingDesktop.h"
 #include "main_window/MainWindow.h"
-#include "platform/FileCopyHistory.h"
-#include "platform/linux/HostObjectFactory.h"
-#include "platform/linux/HostWindowsApi.h"
+#include "platform/common/FileCopyHistory.h"
+#include "platform/linux/LinuxObjectFactory.h"
+#include "platform/linux/LinuxWindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
 #include "support/RecordingPower.h"
 #include "support/TempDir.h"
@@ -89,8 +89,8 @@ protected:
     std::unique_ptr<Card> card;
     Library library;
     std::unique_ptr<LiveDriveTable> drives;
-    std::unique_ptr<HostWindowsApi> api;
-    std::unique_ptr<HostObjectFactory> factory;
+    std::unique_ptr<LinuxWindowsApi> api;
+    std::unique_ptr<LinuxObjectFactory> factory;
     RecordingDesktop desktop;
     RecordingPower power;
     RandomDraw random = RandomDraw::FromSystem();

@@ -105,8 +105,8 @@ TEST_P(RunSafetyTest, DiskMountedMidRunNeverTakesTheCardsLetter) {
     WriteText(dir.Path() / "config/velbrook/drives", "");
     drives = std::make_unique<LiveDriveTable>(
         DriveSources{.sysRoot = sys.string(), .driveFile = dir / "config/velbrook/drives"});
-    api = std::make_unique<HostWindowsApi>(*drives);
-    factory = std::make_unique<HostObjectFactory>(*drives, *api, Dirs());
+    api = std::make_unique<LinuxWindowsApi>(*drives);
+    factory = std::make_unique<LinuxObjectFactory>(*drives, *api, Dirs());
     const char letter = drives->ToText(CardRoot().string()).value_or("?").front();
     ASSERT_NE(letter, 'C') << "the card got no letter of its own";
     PutOldSongs();

@@ -10,7 +10,7 @@
 
 #include "FuzzCheck.h"
 #include "platform/PathMap.h"
-#include "platform/linux/HostShellObject.h"
+#include "platform/linux/LinuxShellObject.h"
 #include "platform/linux/RegistryHive.h"
 #include "scripting/ScriptingError.h"
 #include "settings/Settings.h"
@@ -34,7 +34,7 @@ public:
     std::unique_ptr<velbrook::FileSystemObject> CreateFileSystemObject(const std::string&) override { return nullptr; }
     std::unique_ptr<velbrook::ShellObject> CreateShellObject(const std::string&) override {
         const velbrook::XdgDirs dirs{Folder() / "home", Folder() / "config", Folder() / "data", Folder() / "state", {}};
-        return std::make_unique<velbrook::HostShellObject>(Drives(), dirs);
+        return std::make_unique<velbrook::LinuxShellObject>(Drives(), dirs);
     }
 
 private:

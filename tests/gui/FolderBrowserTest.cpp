@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "main_window/FolderBrowserDialog.h"
-#include "platform/linux/HostObjectFactory.h"
-#include "platform/linux/HostWindowsApi.h"
+#include "platform/linux/LinuxObjectFactory.h"
+#include "platform/linux/LinuxWindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
 #include "support/TempDir.h"
 #include "support/TestHost.h"
@@ -49,8 +49,8 @@ protected:
         WriteText(dir.Path() / "drives", "");
         drives = std::make_unique<LiveDriveTable>(
             DriveSources{dir / "mountinfo", sys.string(), dir / "drives", dir / "by-label", dir / "by-uuid"});
-        api = std::make_unique<HostWindowsApi>(*drives);
-        factory = std::make_unique<HostObjectFactory>(*drives, *api, XdgDirs{});
+        api = std::make_unique<LinuxWindowsApi>(*drives);
+        factory = std::make_unique<LinuxObjectFactory>(*drives, *api, XdgDirs{});
         fso = factory->CreateFileSystemObject(kFileSystemProgId);
     }
 
@@ -71,8 +71,8 @@ protected:
 
     TempDir dir;
     std::unique_ptr<LiveDriveTable> drives;
-    std::unique_ptr<HostWindowsApi> api;
-    std::unique_ptr<HostObjectFactory> factory;
+    std::unique_ptr<LinuxWindowsApi> api;
+    std::unique_ptr<LinuxObjectFactory> factory;
     std::unique_ptr<FileSystemObject> fso;
     std::unique_ptr<FolderBrowserDialog> browser;
 };

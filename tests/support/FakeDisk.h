@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/ForwardingWindowsApi.h"
+#include "platform/common/ForwardingWindowsApi.h"
 
 namespace velbrook::test {
 

@@ -9,8 +9,8 @@ TestHost::TestHost(const std::string& driveLines, std::set<std::string> refusedP
     WriteText(ConfigHome() + "/velbrook/drives", driveLines);
     drives = std::make_unique<LiveDriveTable>(
         DriveSources{home / "mountinfo", home / "sys", ConfigHome() + "/velbrook/drives"});
-    api = std::make_unique<HostWindowsApi>(*drives);
-    factory = std::make_unique<HostObjectFactory>(*drives, *api, Dirs(), std::move(refusedProgIds));
+    api = std::make_unique<LinuxWindowsApi>(*drives);
+    factory = std::make_unique<LinuxObjectFactory>(*drives, *api, Dirs(), std::move(refusedProgIds));
 }
 
 XdgDirs TestHost::Dirs() const {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/linux/HostObjectFactory.h"
-#include "platform/linux/HostWindowsApi.h"
+#include "platform/linux/LinuxObjectFactory.h"
+#include "platform/linux/LinuxWindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
 #include "support/TempDir.h"
 
@@ -23,8 +23,8 @@ public:
     XdgDirs Dirs() const;
 
     std::unique_ptr<LiveDriveTable> drives;
-    std::unique_ptr<HostWindowsApi> api;
-    std::unique_ptr<HostObjectFactory> factory;
+    std::unique_ptr<LinuxWindowsApi> api;
+    std::unique_ptr<LinuxObjectFactory> factory;
 };
 
 // A host path as the program writes it: "/tmp/x" is "C:\tmp\x".

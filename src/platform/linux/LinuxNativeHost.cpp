@@ -1,9 +1,9 @@
 #include <QCoreApplication>
 
-#include "platform/FileCopyHistory.h"
+#include "platform/common/FileCopyHistory.h"
 #include "platform/NativeHost.h"
-#include "platform/linux/HostObjectFactory.h"
-#include "platform/linux/HostWindowsApi.h"
+#include "platform/linux/LinuxObjectFactory.h"
+#include "platform/linux/LinuxWindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
 #include "platform/linux/LogindPowerActions.h"
 #include "platform/qt/QtDesktopServices.h"
@@ -13,9 +13,9 @@ namespace velbrook {
 struct NativeHost::Parts {
     XdgDirs dirs = XdgDirs::FromEnvironment();
     LiveDriveTable drives{DriveSources{.driveFile = dirs.configHome + "/velbrook/drives"}};
-    HostWindowsApi api{drives};
+    LinuxWindowsApi api{drives};
     LogindPowerActions power;
-    HostObjectFactory factory{drives, api, dirs};
+    LinuxObjectFactory factory{drives, api, dirs};
     QtDesktopServices desktop{drives, dirs.stateHome + "/velbrook/last-run.txt",
                               QtDesktopServices::FindGuideFolder(QCoreApplication::applicationDirPath().toStdString())};
     FileCopyHistory history{dirs.dataHome + "/velbrook/copied"};

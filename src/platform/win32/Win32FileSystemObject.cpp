@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/WholeFileCopy.h"
+#include "platform/common/WholeFileCopy.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Error.h"

@@ -2,7 +2,7 @@
 #include <QStandardPaths>
 #include <cstdio>
 
-#include "platform/FileCopyHistory.h"
+#include "platform/common/FileCopyHistory.h"
 #include "platform/NativeHost.h"
 #include "platform/qt/QtDesktopServices.h"
 #include "platform/win32/Win32Headers.h"

@@ -1,4 +1,4 @@
-#include "platform/linux/HostFileSystemObject.h"
+#include "platform/linux/LinuxFileSystemObject.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@ namespace velbrook {
 // The file-system object over the host's files. Enumerations list entries
 // sorted by name; a link to a folder lists as a folder, and names that cannot
 // be written as a path text are left out.
-class HostFileSystemObject : public FileSystemObject {
+class LinuxFileSystemObject : public FileSystemObject {
 public:
-    HostFileSystemObject(const PathMap& paths, WindowsApi& api);
+    LinuxFileSystemObject(const PathMap& paths, WindowsApi& api);
 
     std::unique_ptr<Folder> GetFolder(const std::string& path) override;
     bool FileExists(const std::string& path) override;

@@ -9,9 +9,9 @@ namespace velbrook {
 
 // The shell object on Linux: a file-backed registry hive under the user's
 // config folder, XDG folders as special folders, desktop entries as shortcuts.
-class HostShellObject : public ShellObject {
+class LinuxShellObject : public ShellObject {
 public:
-    HostShellObject(const PathMap& paths, XdgDirs dirs);
+    LinuxShellObject(const PathMap& paths, XdgDirs dirs);
 
     std::string regread(const std::string& name) override;
     void regwrite(const std::string& name, const std::string& text) override;

@@ -1,4 +1,4 @@
-#include "platform/linux/HostShellObject.h"
+#include "platform/linux/LinuxShellObject.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "platform/linux/HostByteFile.h"
+#include "platform/linux/LinuxByteFile.h"
 
 #include <fcntl.h>
 #include <sys/sendfile.h>
@@ -15,22 +15,22 @@ bool IsPerFileDestinationError(int error) {
     return error == EFBIG || error == EINVAL || error == ENAMETOOLONG || error == EILSEQ || error == EEXIST;
 }
 
-HostByteFile::HostByteFile(UniqueFd fd, std::string path, bool destination, mode_t umask)
+LinuxByteFile::LinuxByteFile(UniqueFd fd, std::string path, bool destination, mode_t umask)
     : fd_(std::move(fd)), path_(std::move(path)), destination_(destination), umask_(umask) {}
 
-void HostByteFile::Fail(const char* what, int error) const {
+void LinuxByteFile::Fail(const char* what, int error) const {
     const bool perFile = destination_ ? IsPerFileDestinationError(error) : true;
     throw FileError(std::string(what) + " " + path_ + ": " + std::strerror(error), error, perFile, !destination_);
 }
 
-std::int64_t HostByteFile::Length() {
+std::int64_t LinuxByteFile::Length() {
     struct stat info {};
     if (::fstat(fd_.Get(), &info) != 0) Fail("Cannot measure", errno);
     mode_ = info.st_mode;
     return info.st_size;
 }
 
-void HostByteFile::ReadAt(std::int64_t offset, std::span<std::byte> buffer) {
+void LinuxByteFile::ReadAt(std::int64_t offset, std::span<std::byte> buffer) {
     std::size_t done = 0;
     while (done < buffer.size()) {
         const auto got =
@@ -43,7 +43,7 @@ void HostByteFile::ReadAt(std::int64_t offset, std::span<std::byte> buffer) {
     }
 }
 
-void HostByteFile::WriteAt(std::int64_t offset, std::span<const std::byte> buffer) {
+void LinuxByteFile::WriteAt(std::int64_t offset, std::span<const std::byte> buffer) {
     std::size_t done = 0;
     while (done < buffer.size()) {
         const auto put =
@@ -54,18 +54,18 @@ void HostByteFile::WriteAt(std::int64_t offset, std::span<const std::byte> buffe
     }
 }
 
-std::uint32_t HostByteFile::Permissions() {
+std::uint32_t LinuxByteFile::Permissions() {
     if (mode_ == 0) Length();
     return mode_ & 0777;
 }
 
-void HostByteFile::GrantPermissions(std::uint32_t permissions) {
+void LinuxByteFile::GrantPermissions(std::uint32_t permissions) {
     // FAT and exFAT keep no permission bits; their drivers may refuse the change.
     (void)::fchmod(fd_.Get(), static_cast<mode_t>(permissions & 0777) & ~umask_);
 }
 
-void HostByteFile::CopyFrom(ByteFile& source, std::int64_t offset, std::span<std::byte> buffer) {
-    auto* host = dynamic_cast<HostByteFile*>(&source);
+void LinuxByteFile::CopyFrom(ByteFile& source, std::int64_t offset, std::span<std::byte> buffer) {
+    auto* host = dynamic_cast<LinuxByteFile*>(&source);
     if (host && KernelCopy(host->fd_.Get(), offset, buffer.size())) return;
     // Read and write apart, so that a failure tells which of the two files it concerns.
     source.ReadAt(offset, buffer);
@@ -81,7 +81,7 @@ std::atomic<bool> copyRangeRefused{false};
 
 }  // namespace
 
-bool HostByteFile::KernelCopy(int from, std::int64_t offset, std::size_t size) {
+bool LinuxByteFile::KernelCopy(int from, std::int64_t offset, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
         auto in = static_cast<off_t>(offset + static_cast<std::int64_t>(done));
@@ -109,22 +109,22 @@ bool HostByteFile::KernelCopy(int from, std::int64_t offset, std::size_t size) {
     return true;
 }
 
-void HostByteFile::Flush() {
+void LinuxByteFile::Flush() {
     if (::fdatasync(fd_.Get()) != 0) Fail("Cannot flush", errno);
 }
 
-void HostByteFile::FlushDisk() {
+void LinuxByteFile::FlushDisk() {
     // syncfs writes back the whole file system; a driver in user space (FUSE)
     // hears only of the fsync, and flushes all it holds when it does.
     if (::syncfs(fd_.Get()) != 0 || ::fdatasync(fd_.Get()) != 0) Fail("Cannot flush", errno);
 }
 
-void HostByteFile::ForgetCached() {
+void LinuxByteFile::ForgetCached() {
     const int error = ::posix_fadvise(fd_.Get(), 0, 0, POSIX_FADV_DONTNEED);
     if (error != 0) Fail("Cannot read back", error);
 }
 
-void HostByteFile::Close() {
+void LinuxByteFile::Close() {
     if (fd_ && fd_.Close() != 0 && destination_) Fail("Cannot close", errno);
 }
 

@@ -17,13 +17,13 @@ namespace velbrook {
 // per card, and nothing is written to the card for it), and the disk's device
 // number is remembered. Every change on the card starts from the folder's own
 // descriptor and walks one folder at a time, refusing links and other disks.
-class HostDestinationHold : public DestinationHold {
+class LinuxDestinationHold : public DestinationHold {
 public:
     // Throws DestinationRefused.
-    HostDestinationHold(LiveDriveTable& drives, const std::string& folder, mode_t umask);
-    HostDestinationHold(const HostDestinationHold&) = delete;
-    HostDestinationHold& operator=(const HostDestinationHold&) = delete;
-    ~HostDestinationHold() override;
+    LinuxDestinationHold(LiveDriveTable& drives, const std::string& folder, mode_t umask);
+    LinuxDestinationHold(const LinuxDestinationHold&) = delete;
+    LinuxDestinationHold& operator=(const LinuxDestinationHold&) = delete;
+    ~LinuxDestinationHold() override;
 
     void Verify() override;
     void FlushToDisk(const std::string& lastCopy) override;

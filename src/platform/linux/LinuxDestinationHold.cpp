@@ -1,4 +1,4 @@
-#include "platform/linux/HostDestinationHold.h"
+#include "platform/linux/LinuxDestinationHold.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -15,7 +15,7 @@
 #include "common/PathText.h"
 #include "platform/DestinationTexts.h"
 #include "platform/linux/FolderEntries.h"
-#include "platform/linux/HostByteFile.h"
+#include "platform/linux/LinuxByteFile.h"
 
 namespace velbrook {
 
@@ -42,7 +42,7 @@ std::string TemporaryName() {
 
 }  // namespace
 
-HostDestinationHold::HostDestinationHold(LiveDriveTable& drives, const std::string& folder, mode_t umask)
+LinuxDestinationHold::LinuxDestinationHold(LiveDriveTable& drives, const std::string& folder, mode_t umask)
     : drives_(drives), umask_(umask), folderText_(WithTrailingBackslash(folder)) {
     const DriveTable& table = drives.Refresh();
     const auto host = table.ToHost(folder);
@@ -72,9 +72,9 @@ HostDestinationHold::HostDestinationHold(LiveDriveTable& drives, const std::stri
     checkedGeneration_ = drives_.Generation();
 }
 
-HostDestinationHold::~HostDestinationHold() { drives_.Release(drive_.letter); }
+LinuxDestinationHold::~LinuxDestinationHold() { drives_.Release(drive_.letter); }
 
-void HostDestinationHold::Verify() {
+void LinuxDestinationHold::Verify() {
     const Drive* now = drives_.Refresh().Find(drive_.letter);
     if (!now || now->hostRoot != drive_.hostRoot) Gone(drive_);
     if (drives_.Generation() == checkedGeneration_) return;
@@ -83,7 +83,7 @@ void HostDestinationHold::Verify() {
     checkedGeneration_ = drives_.Generation();
 }
 
-HostDestinationHold::Place HostDestinationHold::PlaceOf(const std::string& path) const {
+LinuxDestinationHold::Place LinuxDestinationHold::PlaceOf(const std::string& path) const {
     auto names = NamesBelow(path, folderText_);
     if (!names) {
         throw FileError("The path " + path + " is no plain path inside the destination folder " + folderText_, EXDEV,
@@ -95,14 +95,14 @@ HostDestinationHold::Place HostDestinationHold::PlaceOf(const std::string& path)
     return place;
 }
 
-std::string HostDestinationHold::TextOf(const std::vector<std::string>& folders, std::size_t count) const {
+std::string LinuxDestinationHold::TextOf(const std::vector<std::string>& folders, std::size_t count) const {
     std::string text = folderText_;
     for (std::size_t i = 0; i < count; ++i) text += folders[i] + (i + 1 < count ? "\\" : "");
     const bool root = folderText_.size() == 3;  // "E:\"
     return count == 0 && !root ? text.substr(0, text.size() - 1) : text;
 }
 
-UniqueFd HostDestinationHold::Walk(const std::vector<std::string>& folders) const {
+UniqueFd LinuxDestinationHold::Walk(const std::vector<std::string>& folders) const {
     UniqueFd at(::openat(folder_.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!at) Fail("Cannot open", TextOf(folders, 0), errno, false);
     for (std::size_t i = 0; i < folders.size(); ++i) {
@@ -124,21 +124,21 @@ UniqueFd HostDestinationHold::Walk(const std::vector<std::string>& folders) cons
     return at;
 }
 
-std::vector<std::string> HostDestinationHold::FoldersOf(const std::string& folder) const {
+std::vector<std::string> LinuxDestinationHold::FoldersOf(const std::string& folder) const {
     if (WithTrailingBackslash(folder) == folderText_) return {};
     Place place = PlaceOf(folder);
     place.folders.push_back(std::move(place.name));
     return std::move(place.folders);
 }
 
-FolderListing HostDestinationHold::ListFolder(const std::string& folder) {
+FolderListing LinuxDestinationHold::ListFolder(const std::string& folder) {
     const UniqueFd at = Walk(FoldersOf(folder));
     FolderListing listing;
     if (!ReadFolderEntries(at.Get(), listing)) Fail("Cannot list the folder", folder, errno, false);
     return listing;
 }
 
-void HostDestinationHold::MakeFolder(const std::string& folder) {
+void LinuxDestinationHold::MakeFolder(const std::string& folder) {
     const Place place = PlaceOf(folder);
     const UniqueFd at = Walk(place.folders);
     if (::mkdirat(at.Get(), place.name.c_str(), 0777) != 0 && errno != EEXIST) {
@@ -148,20 +148,20 @@ void HostDestinationHold::MakeFolder(const std::string& folder) {
     Walk(FoldersOf(folder));
 }
 
-bool HostDestinationHold::RemoveEmptyFolder(const std::string& folder) {
+bool LinuxDestinationHold::RemoveEmptyFolder(const std::string& folder) {
     const Place place = PlaceOf(folder);
     const UniqueFd at = Walk(place.folders);
     return ::unlinkat(at.Get(), place.name.c_str(), AT_REMOVEDIR) == 0;
 }
 
-std::unique_ptr<ByteFile> HostDestinationHold::CreateTemporaryBeside(const std::string& beside) {
+std::unique_ptr<ByteFile> LinuxDestinationHold::CreateTemporaryBeside(const std::string& beside) {
     const Place place = PlaceOf(beside);
     const UniqueFd at = Walk(place.folders);
     const std::string prefix = place.folders.empty() ? folderText_ : TextOf(place.folders, place.folders.size()) + "\\";
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = TemporaryName();
         UniqueFd fd(::openat(at.Get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (fd) return std::make_unique<HostByteFile>(std::move(fd), prefix + name, true, umask_);
+        if (fd) return std::make_unique<LinuxByteFile>(std::move(fd), prefix + name, true, umask_);
         if (errno != EEXIST) break;
     }
     const int error = errno;
@@ -174,7 +174,7 @@ std::unique_ptr<ByteFile> HostDestinationHold::CreateTemporaryBeside(const std::
     Fail("Cannot create a file beside", beside, error, IsPerFileDestinationError(error) && error != EINVAL);
 }
 
-bool HostDestinationHold::DeleteFileA(const std::string& path) {
+bool LinuxDestinationHold::DeleteFileA(const std::string& path) {
     try {
         const Place place = PlaceOf(path);
         const UniqueFd at = Walk(place.folders);
@@ -184,7 +184,7 @@ bool HostDestinationHold::DeleteFileA(const std::string& path) {
     }
 }
 
-void HostDestinationHold::PutInPlace(const std::string& from, const std::string& to) {
+void LinuxDestinationHold::PutInPlace(const std::string& from, const std::string& to) {
     const Place source = PlaceOf(from);
     const Place target = PlaceOf(to);
     if (source.folders != target.folders) Fail("Cannot put the copy in place as", to, EXDEV, false);
@@ -215,7 +215,7 @@ void HostDestinationHold::PutInPlace(const std::string& from, const std::string&
          IsPerFileDestinationError(error) || (error == ENOENT && copyStillThere));
 }
 
-void HostDestinationHold::WriteEntry(int folder, const char* name, const std::string& path) {
+void LinuxDestinationHold::WriteEntry(int folder, const char* name, const std::string& path) {
     // vfat writes a renamed file's entry with no size and no clusters until
     // the file itself is written back: a card pulled before that holds an
     // empty song under the song's name.
@@ -224,7 +224,7 @@ void HostDestinationHold::WriteEntry(int folder, const char* name, const std::st
         Fail("Cannot write the entry of", path, errno, false);
 }
 
-void HostDestinationHold::FlushToDisk(const std::string& lastCopy) {
+void LinuxDestinationHold::FlushToDisk(const std::string& lastCopy) {
     // syncfs does not reach a driver that runs in user space (FUSE, as
     // exfat-fuse); an fsync of a file and of the folder does.
     if (::syncfs(folder_.Get()) != 0 || ::fsync(folder_.Get()) != 0) {

@@ -35,6 +35,6 @@ velbrook_windows_test(test_command_line
   LIBS velbrook_command_line)
 
 velbrook_windows_test(test_win32
-  SOURCES windows/WideTextTest.cpp windows/Win32WindowsApiTest.cpp windows/Win32FileSystemObjectTest.cpp
-          windows/Win32ShellObjectTest.cpp windows/Win32PowerActionsTest.cpp
+  SOURCES platform/win32/WideTextTest.cpp platform/win32/Win32WindowsApiTest.cpp platform/win32/Win32FileSystemObjectTest.cpp
+          platform/win32/Win32ShellObjectTest.cpp platform/win32/Win32PowerActionsTest.cpp
   LIBS velbrook_test_support velbrook_settings)

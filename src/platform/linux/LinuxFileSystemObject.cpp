@@ -1,4 +1,4 @@
-#include "platform/linux/HostFileSystemObject.h"
+#include "platform/linux/LinuxFileSystemObject.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/WholeFileCopy.h"
+#include "platform/common/WholeFileCopy.h"
 #include "platform/linux/FolderEntries.h"
 #include "platform/linux/UniqueFd.h"
 
@@ -56,9 +56,9 @@ private:
 
 }  // namespace
 
-HostFileSystemObject::HostFileSystemObject(const PathMap& paths, WindowsApi& api) : paths_(paths), api_(api) {}
+LinuxFileSystemObject::LinuxFileSystemObject(const PathMap& paths, WindowsApi& api) : paths_(paths), api_(api) {}
 
-std::unique_ptr<Folder> HostFileSystemObject::GetFolder(const std::string& path) {
+std::unique_ptr<Folder> LinuxFileSystemObject::GetFolder(const std::string& path) {
     const auto host = paths_.ToHost(path);
     UniqueFd fd(host ? ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
     struct stat info {};
@@ -66,36 +66,36 @@ std::unique_ptr<Folder> HostFileSystemObject::GetFolder(const std::string& path)
     return std::make_unique<HostFolder>(FolderText(path), std::move(fd), FolderId{info.st_dev, info.st_ino});
 }
 
-bool HostFileSystemObject::FileExists(const std::string& path) {
+bool LinuxFileSystemObject::FileExists(const std::string& path) {
     const auto host = paths_.ToHost(path);
     struct stat info {};
     return host && host->back() != '/' && ::stat(host->c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-bool HostFileSystemObject::FolderExists(const std::string& path) {
+bool LinuxFileSystemObject::FolderExists(const std::string& path) {
     const auto host = paths_.ToHost(path);
     struct stat info {};
     return host && ::stat(host->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-void HostFileSystemObject::DeleteFile(const std::string& path) {
+void LinuxFileSystemObject::DeleteFile(const std::string& path) {
     if (!FileExists(path)) throw ScriptingError("File not found: " + path);
     if (!api_.DeleteFileA(path)) throw ScriptingError("Permission denied: " + path);
 }
 
-void HostFileSystemObject::CreateFolder(const std::string& path) {
+void LinuxFileSystemObject::CreateFolder(const std::string& path) {
     const auto host = paths_.ToHost(path);
     if (!host || ::mkdir(host->c_str(), 0777) != 0) {
         throw ScriptingError("Cannot make the folder " + path + ": " + std::strerror(host ? errno : ENOENT));
     }
 }
 
-bool HostFileSystemObject::DeleteEmptyFolder(const std::string& path) {
+bool LinuxFileSystemObject::DeleteEmptyFolder(const std::string& path) {
     const auto host = paths_.ToHost(path);
     return host && ::rmdir(host->c_str()) == 0;
 }
 
-void HostFileSystemObject::CopyFile(const std::string& source, const std::string& destination, bool overwrite) {
+void LinuxFileSystemObject::CopyFile(const std::string& source, const std::string& destination, bool overwrite) {
     if (!overwrite && FileExists(destination)) throw ScriptingError("File already exists: " + destination);
     CopyWholeFile(api_, source, destination);
 }

@@ -1,4 +1,4 @@
-#include "platform/FileCopyHistory.h"
+#include "platform/common/FileCopyHistory.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

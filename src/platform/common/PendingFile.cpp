@@ -1,4 +1,4 @@
-#include "platform/PendingFile.h"
+#include "platform/common/PendingFile.h"
 
 namespace velbrook {
 

@@ -1,9 +1,9 @@
-#include "platform/WholeFileCopy.h"
+#include "platform/common/WholeFileCopy.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/PendingFile.h"
+#include "platform/common/PendingFile.h"
 
 namespace velbrook {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/HostWindowsApi.h"
+#include "platform/linux/LinuxWindowsApi.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,8 +16,8 @@
 #include <fstream>
 
 #include "common/PathText.h"
-#include "platform/linux/HostByteFile.h"
-#include "platform/linux/HostDestinationHold.h"
+#include "platform/linux/LinuxByteFile.h"
+#include "platform/linux/LinuxDestinationHold.h"
 #include "platform/linux/LocaleId.h"
 
 namespace velbrook {
@@ -54,9 +54,9 @@ mode_t CurrentUmask() {
 
 }  // namespace
 
-HostWindowsApi::HostWindowsApi(LiveDriveTable& drives) : drives_(drives), umask_(CurrentUmask()) {}
+LinuxWindowsApi::LinuxWindowsApi(LiveDriveTable& drives) : drives_(drives), umask_(CurrentUmask()) {}
 
-bool HostWindowsApi::StillMounted(const Drive& drive) const {
+bool LinuxWindowsApi::StillMounted(const Drive& drive) const {
     if (drive.device.empty()) return true;
     // A disk taken out leaves its mount folder on the computer's own disk behind.
     struct stat info {};
@@ -64,17 +64,17 @@ bool HostWindowsApi::StillMounted(const Drive& drive) const {
            std::to_string(major(info.st_dev)) + ":" + std::to_string(minor(info.st_dev)) == drive.device;
 }
 
-const Drive* HostWindowsApi::RootDrive(const std::string& root) const {
+const Drive* LinuxWindowsApi::RootDrive(const std::string& root) const {
     const bool isRoot = (root.size() == 2 || (root.size() == 3 && root[2] == '\\')) && root[1] == ':';
     return isRoot ? drives_.Current().Find(root[0]) : nullptr;
 }
 
-unsigned HostWindowsApi::GetDriveTypeA(const std::string& root) {
+unsigned LinuxWindowsApi::GetDriveTypeA(const std::string& root) {
     const Drive* drive = RootDrive(root);
     return drive ? drive->type : DRIVE_NO_ROOT_DIR;
 }
 
-bool HostWindowsApi::GetDiskFreeSpaceA(const std::string& root, DiskFreeSpace& space) {
+bool LinuxWindowsApi::GetDiskFreeSpaceA(const std::string& root, DiskFreeSpace& space) {
     const Drive* drive = RootDrive(root);
     struct statvfs info {};
     if (!drive || !StillMounted(*drive) || ::statvfs(drive->hostRoot.c_str(), &info) != 0) return false;
@@ -87,9 +87,9 @@ bool HostWindowsApi::GetDiskFreeSpaceA(const std::string& root, DiskFreeSpace& s
     return true;
 }
 
-std::uint32_t HostWindowsApi::GetUserDefaultLCID() { return LocaleIdFromName(UserLocaleName()); }
+std::uint32_t LinuxWindowsApi::GetUserDefaultLCID() { return LocaleIdFromName(UserLocaleName()); }
 
-std::uint32_t HostWindowsApi::GetLogicalDrives() {
+std::uint32_t LinuxWindowsApi::GetLogicalDrives() {
     std::uint32_t mask = 0;
     for (const auto& drive : drives_.Current().Drives()) mask |= 1u << (drive.letter - 'A');
     return mask;
@@ -125,7 +125,7 @@ std::string DeviceName(const std::string& sysRoot, const std::string& device) {
 
 }  // namespace
 
-std::string HostWindowsApi::DiskLinkName(const Drive& drive, const std::string& folder) const {
+std::string LinuxWindowsApi::DiskLinkName(const Drive& drive, const std::string& folder) const {
     const std::string name = drive.device.empty() ? std::string{} : DeviceName(drives_.Sources().sysRoot, drive.device);
     if (name.empty()) return {};
     std::error_code error;
@@ -136,14 +136,14 @@ std::string HostWindowsApi::DiskLinkName(const Drive& drive, const std::string& 
     return {};
 }
 
-bool HostWindowsApi::GetVolumeInformationA(const std::string& root, std::string& label) {
+bool LinuxWindowsApi::GetVolumeInformationA(const std::string& root, std::string& label) {
     const Drive* drive = RootDrive(root);
     if (!drive) return false;
     label = DecodeLabel(DiskLinkName(*drive, drives_.Sources().diskByLabel));
     return true;
 }
 
-std::string HostWindowsApi::VolumeIdentity(const std::string& root) {
+std::string LinuxWindowsApi::VolumeIdentity(const std::string& root) {
     const Drive* drive = RootDrive(root);
     if (!drive) return {};
     const std::string uuid = DiskLinkName(*drive, drives_.Sources().diskByUuid);
@@ -157,7 +157,7 @@ std::string HostWindowsApi::VolumeIdentity(const std::string& root) {
     return "label:" + label + ";size:" + std::to_string(size);
 }
 
-bool HostWindowsApi::KeepsWindowsNameRules(const std::string& root) {
+bool LinuxWindowsApi::KeepsWindowsNameRules(const std::string& root) {
     // FAT, exFAT and NTFS, by the kernel's drivers or through FUSE (exfat-fuse,
     // ntfs-3g: a FUSE block device on a card is one of these).
     constexpr std::array<unsigned long, 5> kWindowsTypes = {0x4d44, 0x2011BAB0, 0x5346544e, 0x7366746e, 0x65735546};
@@ -168,7 +168,7 @@ bool HostWindowsApi::KeepsWindowsNameRules(const std::string& root) {
     return std::find(kWindowsTypes.begin(), kWindowsTypes.end(), type) != kWindowsTypes.end();
 }
 
-std::int64_t HostWindowsApi::LargestFileBytes(const std::string& root) {
+std::int64_t LinuxWindowsApi::LargestFileBytes(const std::string& root) {
     // The kernel's FAT driver; a FUSE driver does not say which file system it serves.
     constexpr unsigned long kFat = 0x4d44;
     const Drive* drive = RootDrive(root);
@@ -177,7 +177,7 @@ std::int64_t HostWindowsApi::LargestFileBytes(const std::string& root) {
     return static_cast<unsigned long>(info.f_type) == kFat ? kLargestFatFile : 0;
 }
 
-std::uint32_t HostWindowsApi::GetFileAttributesA(const std::string& path) {
+std::uint32_t LinuxWindowsApi::GetFileAttributesA(const std::string& path) {
     const auto host = drives_.ToHost(path);
     struct stat info {};
     if (!host || ::stat(host->c_str(), &info) != 0) return INVALID_FILE_ATTRIBUTES;
@@ -193,24 +193,24 @@ std::uint32_t HostWindowsApi::GetFileAttributesA(const std::string& path) {
     return attributes;
 }
 
-std::string HostWindowsApi::NormalizePathText(const std::string& text) {
+std::string LinuxWindowsApi::NormalizePathText(const std::string& text) {
     const auto host = drives_.ToHost(text);
     if (!host) return text;
     return drives_.ToText(*host).value_or(text);
 }
 
-std::string HostWindowsApi::ProgramFolder() {
+std::string LinuxWindowsApi::ProgramFolder() {
     const auto text = drives_.ToText(fs::path(ExecutablePath()).parent_path().string());
     return text.value_or("C:\\");
 }
 
-std::string HostWindowsApi::ProgramBaseName() {
+std::string LinuxWindowsApi::ProgramBaseName() {
     return WithoutWindowsExtension(fs::path(ExecutablePath()).filename().string());
 }
 
-std::size_t HostWindowsApi::AnsiLength(const std::string& text) { return text.size(); }
+std::size_t LinuxWindowsApi::AnsiLength(const std::string& text) { return text.size(); }
 
-bool HostWindowsApi::FindOrdinaryFile(const std::string& path) {
+bool LinuxWindowsApi::FindOrdinaryFile(const std::string& path) {
     const auto host = drives_.ToHost(path);
     if (!host || host->back() == '/') return false;
     const std::string name = fs::path(*host).filename().string();
@@ -218,13 +218,13 @@ bool HostWindowsApi::FindOrdinaryFile(const std::string& path) {
     return !name.empty() && name[0] != '.' && ::stat(host->c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string HostWindowsApi::HostPathOrThrow(const std::string& text, bool perFile) const {
+std::string LinuxWindowsApi::HostPathOrThrow(const std::string& text, bool perFile) const {
     auto host = drives_.ToHost(text);
     if (!host) throw FileError("No drive holds the path " + text, ENOENT, perFile);
     return *host;
 }
 
-std::int64_t HostWindowsApi::FileLength(const std::string& path) {
+std::int64_t LinuxWindowsApi::FileLength(const std::string& path) {
     const std::string host = HostPathOrThrow(path, true);
     struct stat info {};
     if (::stat(host.c_str(), &info) != 0) ThrowErrno("Cannot measure", path, errno, true, true);
@@ -232,14 +232,14 @@ std::int64_t HostWindowsApi::FileLength(const std::string& path) {
     return info.st_size;
 }
 
-std::unique_ptr<ByteFile> HostWindowsApi::OpenForReading(const std::string& path) {
+std::unique_ptr<ByteFile> LinuxWindowsApi::OpenForReading(const std::string& path) {
     const std::string host = HostPathOrThrow(path, true);
     UniqueFd fd(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) ThrowErrno("Cannot open", path, errno, true, true);
-    return std::make_unique<HostByteFile>(std::move(fd), path, false);
+    return std::make_unique<LinuxByteFile>(std::move(fd), path, false);
 }
 
-std::unique_ptr<ByteFile> HostWindowsApi::CreateTemporaryBeside(const std::string& beside) {
+std::unique_ptr<ByteFile> LinuxWindowsApi::CreateTemporaryBeside(const std::string& beside) {
     const std::string host = HostPathOrThrow(beside, false);
     std::string pattern = fs::path(host).parent_path().string() + "/.velbrook-XXXXXX.tmp";
     UniqueFd fd(::mkostemps(pattern.data(), 4, O_CLOEXEC));
@@ -250,15 +250,15 @@ std::unique_ptr<ByteFile> HostWindowsApi::CreateTemporaryBeside(const std::strin
         ::unlink(pattern.c_str());
         ThrowErrno("Cannot name a file beside", beside, ENOENT, false);
     }
-    return std::make_unique<HostByteFile>(std::move(fd), *text, true, umask_);
+    return std::make_unique<LinuxByteFile>(std::move(fd), *text, true, umask_);
 }
 
-bool HostWindowsApi::DeleteFileA(const std::string& path) {
+bool LinuxWindowsApi::DeleteFileA(const std::string& path) {
     const auto host = drives_.ToHost(path);
     return host && ::unlink(host->c_str()) == 0;
 }
 
-void HostWindowsApi::PutInPlace(const std::string& from, const std::string& to) {
+void LinuxWindowsApi::PutInPlace(const std::string& from, const std::string& to) {
     const std::string hostFrom = HostPathOrThrow(from, false);
     const std::string hostTo = HostPathOrThrow(to, false);
     if (::rename(hostFrom.c_str(), hostTo.c_str()) != 0) {
@@ -272,11 +272,11 @@ void HostWindowsApi::PutInPlace(const std::string& from, const std::string& to) 
     }
 }
 
-std::unique_ptr<DestinationHold> HostWindowsApi::HoldDestination(const std::string& folder) {
-    return std::make_unique<HostDestinationHold>(drives_, folder, umask_);
+std::unique_ptr<DestinationHold> LinuxWindowsApi::HoldDestination(const std::string& folder) {
+    return std::make_unique<LinuxDestinationHold>(drives_, folder, umask_);
 }
 
-bool HostWindowsApi::IsSameOrInside(const std::string& inner, const std::string& outer) {
+bool LinuxWindowsApi::IsSameOrInside(const std::string& inner, const std::string& outer) {
     const auto innerHost = drives_.ToHost(inner);
     const auto outerHost = drives_.ToHost(outer);
     struct stat target {};

@@ -1,4 +1,4 @@
-#include "platform/linux/HostShellObject.h"
+#include "platform/linux/LinuxShellObject.h"
 
 #include <filesystem>
 
@@ -13,25 +13,25 @@ namespace {
 
 }  // namespace
 
-HostShellObject::HostShellObject(const PathMap& paths, XdgDirs dirs)
+LinuxShellObject::LinuxShellObject(const PathMap& paths, XdgDirs dirs)
     : paths_(paths), dirs_(std::move(dirs)), hive_(dirs_.configHome + "/velbrook/registry") {}
 
-std::string HostShellObject::AsText(const std::optional<std::string>& hostFolder, const std::string& what) const {
+std::string LinuxShellObject::AsText(const std::optional<std::string>& hostFolder, const std::string& what) const {
     const auto text = hostFolder ? paths_.ToText(*hostFolder) : std::nullopt;
     if (!text) throw ScriptingError("No folder for " + what);
     return *text;
 }
 
-std::string HostShellObject::regread(const std::string& name) {
+std::string LinuxShellObject::regread(const std::string& name) {
     if (EqualsIgnoringCase(name, kRecordedCdValue) && !hive_.Has(name)) {
         return AsText(dirs_.UserDir("XDG_MUSIC_DIR", "Music"), name);
     }
     return hive_.Read(name);
 }
 
-void HostShellObject::regwrite(const std::string& name, const std::string& text) { hive_.Write(name, text); }
+void LinuxShellObject::regwrite(const std::string& name, const std::string& text) { hive_.Write(name, text); }
 
-std::string HostShellObject::specialfolders(std::int16_t folder) {
+std::string LinuxShellObject::specialfolders(std::int16_t folder) {
     switch (folder) {
         case 0:
             return AsText(dirs_.UserDir("XDG_DESKTOP_DIR", "Desktop").value_or(dirs_.home + "/Desktop"), "the desktop");
@@ -40,7 +40,7 @@ std::string HostShellObject::specialfolders(std::int16_t folder) {
     }
 }
 
-std::unique_ptr<Shortcut> HostShellObject::CreateShortcut(const std::string& path) {
+std::unique_ptr<Shortcut> LinuxShellObject::CreateShortcut(const std::string& path) {
     const std::string name = std::filesystem::path(GetFileName(path)).stem().string();
     return std::make_unique<DesktopEntryShortcut>(paths_, dirs_, path, name);
 }

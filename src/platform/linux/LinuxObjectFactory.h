@@ -11,9 +11,9 @@ namespace velbrook {
 
 // Makes the host scripting objects. Identifiers listed in `refused` fail to
 // be created, as they would on a system that lacks them.
-class HostObjectFactory : public ObjectFactory {
+class LinuxObjectFactory : public ObjectFactory {
 public:
-    HostObjectFactory(const PathMap& paths, WindowsApi& api, XdgDirs dirs, std::set<std::string> refused = {});
+    LinuxObjectFactory(const PathMap& paths, WindowsApi& api, XdgDirs dirs, std::set<std::string> refused = {});
 
     std::unique_ptr<FileSystemObject> CreateFileSystemObject(const std::string& progId) override;
     std::unique_ptr<ShellObject> CreateShellObject(const std::string& progId) override;

@@ -1,4 +1,4 @@
-#include "platform/linux/HostWindowsApi.h"
+#include "platform/linux/LinuxWindowsApi.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "cards/TmpfsMount.h"
-#include "platform/PendingFile.h"
+#include "platform/common/PendingFile.h"
 #include "platform/linux/LocaleId.h"
 #include "support/TestHost.h"
 
@@ -25,7 +25,7 @@ using test::TestHost;
 using test::TextOf;
 using test::TmpfsMount;
 
-TEST(HostWindowsApiTest, DriveTypeAnswersForRootsOnly) {
+TEST(LinuxWindowsApiTest, DriveTypeAnswersForRootsOnly) {
     TempDir card;
     TestHost host("E: " + card.Path().string() + " removable-folder\nR: /srv remote\n");
     auto& api = *host.api;
@@ -39,7 +39,7 @@ TEST(HostWindowsApiTest, DriveTypeAnswersForRootsOnly) {
     EXPECT_EQ(api.GetLogicalDrives(), (1u << 2) | (1u << 4) | (1u << 17));
 }
 
-TEST(HostWindowsApiTest, FreeSpaceOfARealTmpfs) {
+TEST(LinuxWindowsApiTest, FreeSpaceOfARealTmpfs) {
     TempDir dir;
     TmpfsMount card(dir / "card", 4 * 1024 * 1024);
     VELBROOK_REQUIRE_MOUNT(card);
@@ -55,13 +55,13 @@ TEST(HostWindowsApiTest, FreeSpaceOfARealTmpfs) {
     EXPECT_FALSE(host.api->GetDiskFreeSpaceA("E:\\x", space));
 }
 
-TEST(HostWindowsApiTest, CardThatIsUnmountedLosesItsLetter) {
+TEST(LinuxWindowsApiTest, CardThatIsUnmountedLosesItsLetter) {
     TempDir dir;
     auto card = std::make_unique<TmpfsMount>(dir / "card", 1024 * 1024);
     VELBROOK_REQUIRE_MOUNT(*card);
     test::WriteText(dir.Path() / "drives", "E: " + (dir / "card") + " removable\n");
     LiveDriveTable drives(DriveSources{.driveFile = dir / "drives"});
-    HostWindowsApi api(drives);
+    LinuxWindowsApi api(drives);
     ASSERT_EQ(api.GetDriveTypeA("E:\\"), DRIVE_REMOVABLE);
     card.reset();
     // The empty mount folder must not pass for the card.
@@ -70,7 +70,7 @@ TEST(HostWindowsApiTest, CardThatIsUnmountedLosesItsLetter) {
     EXPECT_FALSE(api.GetDiskFreeSpaceA("E:\\", space));
 }
 
-TEST(HostWindowsApiTest, OrdinaryFileLookupSkipsFoldersAndHiddenFiles) {
+TEST(LinuxWindowsApiTest, OrdinaryFileLookupSkipsFoldersAndHiddenFiles) {
     TempDir dir;
     TestHost host;
     test::WriteFile(dir.Path() / "a.mp3", 10);
@@ -84,7 +84,7 @@ TEST(HostWindowsApiTest, OrdinaryFileLookupSkipsFoldersAndHiddenFiles) {
     EXPECT_FALSE(host.api->FindOrdinaryFile(TextOf(dir / "none.mp3")));
 }
 
-TEST(HostWindowsApiTest, LengthsAreSixtyFourBit) {
+TEST(LinuxWindowsApiTest, LengthsAreSixtyFourBit) {
     TempDir dir;
     TestHost host;
     const std::string big = dir / "big.mp3";
@@ -94,7 +94,7 @@ TEST(HostWindowsApiTest, LengthsAreSixtyFourBit) {
     EXPECT_THROW(host.api->FileLength(TextOf(dir / "missing.mp3")), FileError);
 }
 
-TEST(HostWindowsApiTest, PendingFileGetsItsNameOnlyOnCommit) {
+TEST(LinuxWindowsApiTest, PendingFileGetsItsNameOnlyOnCommit) {
     TempDir dir;
     TestHost host;
     const std::string target = TextOf(dir / "song.mp3");
@@ -120,7 +120,7 @@ protected:
         fs::create_directories(dir.Path() / "card/Music");
         test::WriteText(dir.Path() / "drives", "E: " + (dir / "card") + " removable\n");
         drives = std::make_unique<LiveDriveTable>(DriveSources{.driveFile = dir / "drives"});
-        api = std::make_unique<HostWindowsApi>(*drives);
+        api = std::make_unique<LinuxWindowsApi>(*drives);
     }
 
     std::string Refusal(const std::string& folder) {
@@ -135,7 +135,7 @@ protected:
     TempDir dir;
     std::unique_ptr<TmpfsMount> card;
     std::unique_ptr<LiveDriveTable> drives;
-    std::unique_ptr<HostWindowsApi> api;
+    std::unique_ptr<LinuxWindowsApi> api;
 };
 
 TEST_F(DestinationHoldTest, RefusesWhatIsNotAFolderOnTheCardOrIsHeldAlready) {
@@ -176,7 +176,7 @@ TEST_F(DestinationHoldTest, ACardThatIsTakenOutOrReplacedFailsTheCheck) {
     EXPECT_EQ(api->GetDriveTypeA("E:"), DRIVE_NO_ROOT_DIR) << "the held letter names no other disk";
 }
 
-TEST(HostWindowsApiTest, SameOrInsideFollowsLinks) {
+TEST(LinuxWindowsApiTest, SameOrInsideFollowsLinks) {
     TempDir dir;
     TestHost host;
     fs::create_directories(dir.Path() / "Music/Pop");
@@ -197,7 +197,7 @@ TEST(HostWindowsApiTest, SameOrInsideFollowsLinks) {
 }
 
 // A second mount of a folder is that folder, whichever of the two the texts name.
-TEST(HostWindowsApiTest, SameOrInsideKnowsAFolderMountedTwice) {
+TEST(LinuxWindowsApiTest, SameOrInsideKnowsAFolderMountedTwice) {
     TempDir dir;
     TestHost host;
     fs::create_directories(dir.Path() / "card/Music/Pop");
@@ -222,7 +222,7 @@ TEST(HostWindowsApiTest, SameOrInsideKnowsAFolderMountedTwice) {
 
 // A copy gets the permissions cp would give it: the source's, less the umask
 // the program found when it started.
-TEST(HostWindowsApiTest, CopiesAreGivenTheSourcesPermissionsLessTheUmask) {
+TEST(LinuxWindowsApiTest, CopiesAreGivenTheSourcesPermissionsLessTheUmask) {
     const struct {
         std::uint32_t source;
         mode_t umask;
@@ -241,7 +241,7 @@ TEST(HostWindowsApiTest, CopiesAreGivenTheSourcesPermissionsLessTheUmask) {
     ::umask(saved);
 }
 
-TEST(HostWindowsApiTest, LocaleNumbers) {
+TEST(LinuxWindowsApiTest, LocaleNumbers) {
     EXPECT_EQ(LocaleIdFromName("ja_JP.UTF-8"), 1041u);
     EXPECT_EQ(LocaleIdFromName("de_DE@euro"), 1031u);
     EXPECT_EQ(LocaleIdFromName("C.UTF-8"), 1033u);

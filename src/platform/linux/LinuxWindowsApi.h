@@ -8,9 +8,9 @@
 namespace velbrook {
 
 // The kernel and file functions on Linux, over the drive table.
-class HostWindowsApi : public WindowsApi {
+class LinuxWindowsApi : public WindowsApi {
 public:
-    explicit HostWindowsApi(LiveDriveTable& drives);
+    explicit LinuxWindowsApi(LiveDriveTable& drives);
 
     unsigned GetDriveTypeA(const std::string& root) override;
     bool GetDiskFreeSpaceA(const std::string& root, DiskFreeSpace& space) override;

@@ -7,10 +7,10 @@ namespace velbrook {
 
 // Byte access to one host file through its descriptor. `destination` tells
 // which errors concern only this file and which the disk it lies on.
-class HostByteFile : public ByteFile {
+class LinuxByteFile : public ByteFile {
 public:
     // `umask` is the process's, applied to the permissions a copy is given.
-    HostByteFile(UniqueFd fd, std::string path, bool destination, mode_t umask = 022);
+    LinuxByteFile(UniqueFd fd, std::string path, bool destination, mode_t umask = 022);
 
     std::string Path() const override { return path_; }
     std::int64_t Length() override;

@@ -1,0 +1,27 @@
+# The Linux backend. Everything that talks to Linux without Qt: drives, files,
+# the scripting objects, the registry hive and the user's folders.
+add_library(velbrook_host STATIC
+  linux/DesktopEntryShortcut.cpp linux/DesktopEntryShortcut.h
+  linux/DriveTable.cpp linux/DriveTable.h
+  linux/FolderEntries.cpp linux/FolderEntries.h
+  linux/LinuxByteFile.cpp linux/LinuxByteFile.h
+  linux/LinuxDestinationHold.cpp linux/LinuxDestinationHold.h
+  linux/LinuxFileSystemObject.cpp linux/LinuxFileSystemObject.h
+  linux/LinuxObjectFactory.cpp linux/LinuxObjectFactory.h
+  linux/LinuxShellObject.cpp linux/LinuxShellObject.h
+  linux/LinuxWindowsApi.cpp linux/LinuxWindowsApi.h
+  linux/LiveDriveTable.cpp linux/LiveDriveTable.h
+  linux/LocaleId.cpp linux/LocaleId.h
+  linux/RegistryHive.cpp linux/RegistryHive.h
+  linux/UniqueFd.h
+  linux/XdgDirs.cpp linux/XdgDirs.h)
+target_link_libraries(velbrook_host PUBLIC velbrook_platform velbrook_scripting)
+
+# The parts that need Qt: the desktop (message boxes, the desktop's opener,
+# the run report), logind over D-Bus, and the host as a whole.
+if(VELBROOK_WINDOW)
+  add_library(velbrook_host_qt STATIC
+    NativeHost.h qt/DesktopOpener.h qt/QtDesktopServices.cpp qt/QtDesktopServices.h
+    linux/DesktopOpener.cpp linux/LinuxNativeHost.cpp linux/LogindPowerActions.cpp linux/LogindPowerActions.h)
+  target_link_libraries(velbrook_host_qt PUBLIC velbrook_host Qt6::Core Qt6::Widgets Qt6::DBus)
+endif()
