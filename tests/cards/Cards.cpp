@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace velbrook::test {
 
@@ -155,11 +158,51 @@ void KernelCard::Detach() {
     mounted_ = false;
 }
 
+namespace {
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string Bytes(FILE* in) {
+    std::string bytes;
+    char buffer[65536];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, got);
+    return bytes;
+}
+
+// Every file on the card as the mount shows it: its path below the card, and its bytes.
+std::vector<std::pair<std::string, std::string>> FilesShown(const std::string& folder) {
+    std::vector<std::pair<std::string, std::string>> files;
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, error)) {
+        if (!entry.is_regular_file()) continue;
+        std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(entry.path().c_str(), "rb"), &std::fclose);
+        if (in) files.emplace_back(fs::relative(entry.path(), folder).string(), Bytes(in.get()));
+    }
+    return files;
+}
+
+}  // namespace
+
 std::string KernelCard::Check() {
+    // What the driver showed must be what reached the image: mtools reads it
+    // there without the driver (FAT only; mtools has no exFAT).
+    const auto shown = IsFat(format_) && mounted_ ? FilesShown(folder_) : decltype(FilesShown(folder_)){};
     Unmount();
     const std::string fsck = IsFat(format_) ? "fsck.fat -n " : "fsck.exfat -n ";
-    if (CommandOutput(fsck + loop_ + " >/dev/null 2>&1 && echo clean") == "clean") return {};
-    return CommandOutput(fsck + loop_ + " 2>&1");
+    std::string found;
+    if (CommandOutput(fsck + loop_ + " >/dev/null 2>&1 && echo clean") != "clean") {
+        found = CommandOutput(fsck + loop_ + " 2>&1") + "\n";
+    }
+    for (const auto& [path, bytes] : shown) {
+        std::unique_ptr<FILE, int (*)(FILE*)> image(
+            ::popen(("mcopy -n -i " + loop_ + " " + Quoted("::/" + path) + " - 2>/dev/null").c_str(), "r"), &::pclose);
+        if (!image || Bytes(image.get()) != bytes) found += "the image holds other bytes for " + path + "\n";
+    }
+    return found;
 }
 
 namespace {

@@ -78,7 +78,9 @@ public:
     std::string Kind() const override;
     bool Remount() override;
     void Detach() override;
-    // What fsck says of the image once it is unmounted; empty when it is clean.
+    // What fsck says of the image once it is unmounted, and on FAT every file
+    // whose bytes on the image (read by mtools) are not what the mount showed;
+    // empty when all is well.
     std::string Check();
 
 private:

@@ -43,7 +43,7 @@ void E2eFixture::TearDown() {
     auto* kernelCard = dynamic_cast<KernelCard*>(card.get());
     if (!kernelCard || !kernelCard->Ready()) return;
     window.reset();
-    EXPECT_EQ(kernelCard->Check(), "") << "fsck found the card's image damaged";
+    EXPECT_EQ(kernelCard->Check(), "") << "the card's image is damaged, or holds other bytes than the mount showed";
 }
 
 XdgDirs E2eFixture::Dirs() const {
