@@ -6,7 +6,6 @@
 
 #include "common/LetterCase.h"
 #include "common/PathText.h"
-#include "common/Wildcard.h"
 #include "copy_engine/CopyComparer.h"
 #include "copy_engine/HistoryKey.h"
 #include "copy_engine/MusicFile.h"
@@ -34,17 +33,6 @@ constexpr const char* kDestinationFailed = "Copying stopped because the destinat
 constexpr const char* kNotWritten = "The copied files could not be written to the destination disk.";
 constexpr const char* kAllExcluded = "Every music file of the source is excluded by the patterns.";
 constexpr double kMegabyte = 1024.0 * 1024.0;
-// Read errors on this many source files in a row mean the source disk is failing, not the files.
-constexpr int kSourceReadErrorLimit = 3;
-
-// Errors that say the source's disk itself is gone, whatever file was asked for.
-bool MeansSourceDiskGone(int error) {
-    if (error == ENOTCONN || error == ENODEV || error == ENXIO) return true;
-#ifdef ESTALE
-    if (error == ESTALE) return true;
-#endif
-    return false;
-}
 
 }  // namespace
 
@@ -59,23 +47,6 @@ ShuffleCopyRun::ShuffleCopyRun(EngineContext& context, Capacity& capacity, FileT
       survey_(context, capacity, transfer) {}
 
 bool ShuffleCopyRun::CollectionHasKey(const KeyedList& list, const std::string& key) { return list.HasKey(key); }
-
-std::vector<std::string> ShuffleCopyRun::PrepareExclusions(const std::string& exclusionText,
-                                                           const std::string& sourceFolder) {
-    std::vector<std::string> patterns;
-    if (exclusionText.empty()) return patterns;
-    const std::string prefix = EscapeWildcards(WithTrailingBackslash(sourceFolder));
-    std::size_t start = 0;
-    while (true) {
-        const auto end = exclusionText.find('/', start);
-        std::string element = TrimSpaces(exclusionText.substr(start, end == std::string::npos ? end : end - start));
-        if (!WildcardMatch(element, "?:*")) element = prefix + element;
-        patterns.push_back(std::move(element));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return patterns;
-}
 
 ShuffleCopyRun::Pools ShuffleCopyRun::FillPools(const PathStore& found, const KeyedList& destinationNames,
                                                 CardNaming naming, std::vector<std::string>& sameNames) {
@@ -98,49 +69,41 @@ ShuffleCopyRun::Pools ShuffleCopyRun::FillPools(const PathStore& found, const Ke
 }
 
 RunOutcome ShuffleCopyRun::CopyAll() {
-    outcome_ = {};
-    lastCopy_.clear();
-    keptSongs_.clear();
-    written_.clear();
-    waiting_.clear();
-    filler_.reset();
-    namesOnCard_.clear();
-    historyKey_.clear();
-    copiedBefore_.clear();
-    sourceReadErrorsInARow_ = 0;
+    run_.emplace();
+    RunOutcome& outcome = run_->outcome;
     try {
-        outcome_.end = Run();
+        outcome.end = Run();
     } catch (const RunFailure& failure) {
-        outcome_.end = RunOutcome::End::Failed;
-        outcome_.failure = failure.what();
-        outcome_.refused = dynamic_cast<const RunRefused*>(&failure) != nullptr;
+        outcome.end = RunOutcome::End::Failed;
+        outcome.failure = failure.what();
+        outcome.refused = dynamic_cast<const RunRefused*>(&failure) != nullptr;
     }
     try {
         FlushCopies();
     } catch (const std::exception& error) {
         // After a failure the card may be gone already; the first failure is the one reported.
-        if (outcome_.end != RunOutcome::End::Failed) {
-            outcome_.end = RunOutcome::End::Failed;
-            outcome_.failure = std::string(kNotWritten) + "\r\n" + error.what();
+        if (outcome.end != RunOutcome::End::Failed) {
+            outcome.end = RunOutcome::End::Failed;
+            outcome.failure = std::string(kNotWritten) + "\r\n" + error.what();
         }
     }
-    KeepHistory();
+    if (run_->fresh) outcome.historyFailure = run_->fresh->Keep(run_->ledger.WrittenSources());
     group_.Discard();
     capacity_.TrackWrites(false);
     transfer_.UseCard(nullptr);
-    hold_.reset();
-    found_ = PathStore();
-    return std::move(outcome_);
+    RunOutcome result = std::move(outcome);
+    run_.reset();
+    return result;
 }
 
 void ShuffleCopyRun::CheckDestination() {
     auto& view = context_.view;
     try {
-        hold_ = context_.api.HoldDestination(view.DestinationFolderText());
+        run_->hold = context_.api.HoldDestination(view.DestinationFolderText());
     } catch (const DestinationRefused& refused) {
         throw RunRefused(refused.what());
     }
-    transfer_.UseCard(hold_.get());
+    transfer_.UseCard(run_->hold.get());
     if (view.ProcessOnMemoryIndex() == 0 &&
         context_.api.IsSameOrInside(view.DestinationFolderText(), view.SourceFolderText())) {
         throw RunRefused(kInsideSource);
@@ -159,39 +122,42 @@ RunOutcome::End ShuffleCopyRun::Run() {
     using End = RunOutcome::End;
     auto& view = context_.view;
     auto& stop = context_.stop;
+    auto& run = *run_;
     CheckDestination();
     const RunOptions options = view.Options();
-    windowsNameRules_ = context_.api.KeepsWindowsNameRules(DriveRoot(view.DestinationFolderText()));
-    naming_ = CardNaming{.safeNames = options.safeNames && windowsNameRules_, .asciiOnly = options.asciiNames};
+    const std::string destination = view.DestinationFolderText();
+    const bool windowsNameRules = context_.api.KeepsWindowsNameRules(DriveRoot(destination));
+    auto& targets = run.targets.emplace(
+        WithTrailingBackslash(destination),
+        CardNaming{.safeNames = options.safeNames && windowsNameRules, .asciiOnly = options.asciiNames},
+        windowsNameRules);
 
     // The source is scanned first: nothing on the card is deleted for a source
     // that cannot be read or holds no music.
-    scan_.GetFiles(view.SourceFolderText(), found_);
-    outcome_.unnamable = scan_.Unnamable();
-    for (const auto& path : outcome_.unnamable) view.SongSkipped(path, "a backslash in its name");
+    scan_.GetFiles(view.SourceFolderText(), run.found);
+    run.outcome.unnamable = scan_.Unnamable();
+    for (const auto& path : run.outcome.unnamable) view.SongSkipped(path, "a backslash in its name");
     if (stop.raised) return End::Stopped;
-    if (found_.Count() == 0) throw RunFailure(kNoMusic);
-    view.SongsFound(found_.Count());
-    exclusions_.clear();
-    for (const auto& pattern : PrepareExclusions(view.ExclusionText(), view.SourceFolderText())) {
-        exclusions_.emplace_back(pattern);
-    }
+    if (run.found.Count() == 0) throw RunFailure(kNoMusic);
+    view.SongsFound(run.found.Count());
+    run.exclusions = Exclusions(view.ExclusionText(), view.SourceFolderText());
 
     KeyedList destinationNames;
-    survey_.Survey(*hold_, destinationNames);
+    survey_.Survey(*run.hold, destinationNames);
     if (stop.raised) return End::Stopped;
     if (options.songsPerFolder > 0) CheckSourceOutsideNumberedFolders();
     CheckSomethingToCopy();
-    outcome_.deleted = survey_.DeleteAll(*hold_);
-    outcome_.emptySongs = survey_.EmptySongs();
+    run.outcome.deleted = survey_.DeleteAll(*run.hold);
+    run.outcome.emptySongs = survey_.EmptySongs();
     if (stop.raised) return End::Stopped;
-    keptSongs_ = survey_.KeptSongs();
 
-    destinationFolder_ = WithTrailingBackslash(view.DestinationFolderText());
-    Pools pools = FillPools(found_, destinationNames, naming_, outcome_.sameNames);
-    for (const auto& path : outcome_.sameNames) view.SongSkipped(path, "another song of the same name");
-    if (options.songsPerFolder > 0) PrepareNumberedFolders();
-    if (options.freshSongs && history_) PrepareFreshSongs(pools);
+    Pools pools = FillPools(run.found, destinationNames, targets.Naming(), run.outcome.sameNames);
+    for (const auto& path : run.outcome.sameNames) view.SongSkipped(path, "another song of the same name");
+    if (options.songsPerFolder > 0) targets.UseNumberedFolders(options.songsPerFolder, survey_.KeptSongs());
+    if (options.freshSongs && history_) {
+        run.fresh.emplace(*history_, CopyHistoryKey(context_.api.VolumeIdentity(DriveRoot(destination)), destination));
+        run.fresh->Prepare(run.found, run.exclusions, pools.newNames, pools.staleNames);
+    }
     capacity_.TrackWrites(true);
     capacity_.ShowFreeSpace();
 
@@ -207,9 +173,10 @@ RunOutcome::End ShuffleCopyRun::Run() {
 }
 
 void ShuffleCopyRun::CheckSomethingToCopy() {
+    const auto& run = *run_;
     bool drawable = false;
-    for (std::uint32_t index = 0; index < found_.Count() && !drawable; ++index) {
-        drawable = !IsExcluded(std::string(found_.At(index)));
+    for (std::uint32_t index = 0; index < run.found.Count() && !drawable; ++index) {
+        drawable = !run.exclusions.Excludes(std::string(run.found.At(index)));
     }
     if (!drawable) throw RunFailure(kAllExcluded);
     const std::int64_t margin = context_.view.Options().keepFreeMB;
@@ -237,65 +204,26 @@ std::optional<RunOutcome::End> ShuffleCopyRun::DrawEvery(DrawPool& pool, const c
     return std::nullopt;
 }
 
-void ShuffleCopyRun::PrepareFreshSongs(Pools& pools) {
-    const std::string destination = context_.view.DestinationFolderText();
-    historyKey_ = CopyHistoryKey(context_.api.VolumeIdentity(DriveRoot(destination)), destination);
-    if (historyKey_.empty()) return;
-    copiedBefore_ = history_->Copied(historyKey_);
-    bool freshLeft = false;
-    for (std::uint32_t index = 0; index < found_.Count(); ++index) {
-        if (!pools.newNames.Contains(index)) continue;
-        const std::string path(found_.At(index));
-        if (copiedBefore_.contains(path)) {
-            pools.newNames.Remove(index);
-            pools.staleNames.Insert(index);
-        } else if (!IsExcluded(path)) {
-            freshLeft = true;
-        }
-    }
-    if (freshLeft || copiedBefore_.empty()) return;
-    // Every song the card could take has been on it: the memory starts over.
-    copiedBefore_.clear();
-    for (std::uint32_t index = 0; index < found_.Count(); ++index) {
-        if (!pools.staleNames.Contains(index)) continue;
-        pools.staleNames.Remove(index);
-        pools.newNames.Insert(index);
-    }
-}
-
-void ShuffleCopyRun::KeepHistory() {
-    if (historyKey_.empty() || written_.empty()) return;
-    for (const auto& copy : written_) copiedBefore_.insert(copy.first);
-    try {
-        history_->Keep(historyKey_, copiedBefore_);
-    } catch (const std::exception& error) {
-        // Only the next fill's order suffers; the songs on the card are whole.
-        outcome_.historyFailure = error.what();
-    }
-}
-
 ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Draw(const DrawPool& pool, const char* statusText, std::uint32_t& drawn) {
     auto& view = context_.view;
+    auto& run = *run_;
     if (context_.stop.raised) return DrawOutcome::Stopped;
     VerifyDestination();
     random_.Randomize();
     drawn = pool.IndexAt(RandomDraw::Position(pool.Count(), random_.Rnd()));
-    const std::string path(found_.At(drawn));
-    if (filler_ && filler_->Current() == 0) return DrawOutcome::Full;  // all 999 folders are full
-    if (IsExcluded(path)) {
-        ++outcome_.excluded;
+    const std::string path(run.found.At(drawn));
+    if (run.targets->AllFoldersFull()) return DrawOutcome::Full;
+    if (run.exclusions.Excludes(path)) {
+        ++run.outcome.excluded;
         view.SongSkipped(path, "excluded by a pattern");
-    } else if (!naming_.safeNames && windowsNameRules_ &&
-               CardName(GetFileName(path), {.safeNames = true, .asciiOnly = naming_.asciiOnly}) !=
-                   CardName(GetFileName(path), naming_)) {
+    } else if (run.targets->RefusesName(path)) {
         // Tested here, before a byte is written: some drivers alter such a name rather than refuse it.
         CopyFailed(path, "the card's file system does not take this name; card-safe names in Tool > Options would");
-    } else if (filler_ && namesOnCard_.contains(FoldCase(CardName(GetFileName(path), naming_)))) {
-        // In another numbered folder than the one being filled.
-        ++outcome_.namesakes;
+    } else if (run.targets->NameElsewhereOnCard(path)) {
+        ++run.outcome.namesakes;
         view.SongSkipped(path, "a song of that name is on the card");
     } else {
-        const std::string target = TargetOf(path);
+        const std::string target = run.targets->TargetOf(path);
         const CopyCheck check = capacity_.CheckCopy(path, target);
         if (check.verdict == CopyCheck::Verdict::Fits) {
             CopyDrawn(path, target, check.bytes, statusText);
@@ -305,7 +233,7 @@ ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Draw(const DrawPool& pool, const cha
     }
     view.RepaintStatus();
     view.Yield();
-    if (!outcome_.folderFull.empty()) return DrawOutcome::Full;
+    if (!run.outcome.folderFull.empty()) return DrawOutcome::Full;
     if (capacity_.UsableFreeSpaceMB() == 0) {
         // A card that is gone has no free space either; that is no full card.
         VerifyDestination();
@@ -317,7 +245,7 @@ ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Draw(const DrawPool& pool, const cha
 
 void ShuffleCopyRun::VerifyDestination() {
     try {
-        hold_->Verify();
+        run_->hold->Verify();
     } catch (const FileError& error) {
         throw RunFailure(std::string(kDestinationFailed) + "\r\n" + error.what());
     }
@@ -325,13 +253,14 @@ void ShuffleCopyRun::VerifyDestination() {
 
 void ShuffleCopyRun::CountRefusal(const std::string& path, const CopyCheck& check) {
     auto& view = context_.view;
+    auto& outcome = run_->outcome;
     switch (check.verdict) {
-        case CopyCheck::Verdict::NoRoom: ++outcome_.noRoom; return view.SongSkipped(path, "no room left on the card");
+        case CopyCheck::Verdict::NoRoom: ++outcome.noRoom; return view.SongSkipped(path, "no room left on the card");
         case CopyCheck::Verdict::Namesake:
-            ++outcome_.namesakes;
+            ++outcome.namesakes;
             return view.SongSkipped(path, "a song of that name is on the card");
         case CopyCheck::Verdict::TooLarge:
-            outcome_.tooLarge.push_back(path);
+            outcome.tooLarge.push_back(path);
             return view.SongSkipped(path, "too large for a FAT32 card");
         case CopyCheck::Verdict::Fits: return;
         case CopyCheck::Verdict::Failed: break;
@@ -341,36 +270,20 @@ void ShuffleCopyRun::CountRefusal(const std::string& path, const CopyCheck& chec
 }
 
 void ShuffleCopyRun::CopyFailed(const std::string& path, const std::string& reason) {
-    outcome_.failedCopies.push_back({path, reason});
+    run_->outcome.failedCopies.push_back({path, reason});
     context_.view.SongSkipped(path, reason);
 }
 
-void ShuffleCopyRun::CopyInPlace(const Copy& copy) {
-    ++outcome_.copied;
-    written_.emplace_back(copy.source, copy.target.substr(destinationFolder_.size()));
+void ShuffleCopyRun::CopyInPlace(const RunLedger::Copy& copy) {
+    ++run_->outcome.copied;
+    run_->ledger.Placed(copy, copy.target.substr(run_->targets->DestinationFolder().size()));
     context_.view.SongCopied(copy.source, copy.target, copy.bytes);
-}
-
-void ShuffleCopyRun::PrepareNumberedFolders() {
-    std::map<int, std::int64_t> songs;
-    for (const auto& kept : keptSongs_) {
-        namesOnCard_.insert(FoldCase(GetFileName(kept)));
-        const auto slash = kept.find('\\');
-        if (slash != std::string::npos) ++songs[std::stoi(kept.substr(0, slash))];
-    }
-    filler_.emplace(context_.view.Options().songsPerFolder, std::move(songs));
-}
-
-std::string ShuffleCopyRun::TargetOf(const std::string& path) const {
-    const std::string name = CardName(GetFileName(path), naming_);
-    if (!filler_) return destinationFolder_ + name;
-    return destinationFolder_ + NumberedFolderName(filler_->Current()) + "\\" + name;
 }
 
 void ShuffleCopyRun::MakeFolderOf(const std::string& target) {
     const std::string folder = target.substr(0, target.size() - GetFileName(target).size() - 1);
     try {
-        hold_->MakeFolder(folder);
+        run_->hold->MakeFolder(folder);
     } catch (const DestinationRefused& refused) {
         throw RunFailure(refused.what());
     } catch (const FileError& error) {
@@ -381,30 +294,28 @@ void ShuffleCopyRun::MakeFolderOf(const std::string& target) {
 void ShuffleCopyRun::CopyDrawn(const std::string& path, const std::string& destination, std::int64_t bytes,
                                const char* statusText) {
     auto& view = context_.view;
+    auto& run = *run_;
     view.SetStatus(std::string(statusText) + "\r\n" + path);
     view.RepaintStatus();
     view.Yield();
     try {
-        if (filler_) MakeFolderOf(destination);
+        if (run.targets->InNumberedFolders()) MakeFolderOf(destination);
         // CheckCopy has just found no file of this name on the card.
         const auto copied = transfer_.CopyOneFile(path, destination, FileTransfer::Target::FoundAbsent);
         if (copied != FileTransfer::Copied::No) {
-            sourceReadErrorsInARow_ = 0;
-            if (filler_) {
-                filler_->Added();
-                namesOnCard_.insert(FoldCase(GetFileName(destination)));
-            }
+            run.source.SongRead();
+            run.targets->Added(destination);
         }
         if (copied == FileTransfer::Copied::InPlace) {
-            lastCopy_ = destination;
+            run.ledger.Wrote(destination);
             CopyInPlace({path, destination, bytes});
         } else if (copied == FileTransfer::Copied::Waiting) {
-            waiting_.push_back({path, destination, bytes});
+            run.ledger.Wait({path, destination, bytes});
         }
         if (group_.Full()) CommitWaiting();
     } catch (const FolderFull& full) {
         // As on a full card: the run ends here, and says why.
-        outcome_.folderFull = full.what();
+        run.outcome.folderFull = full.what();
     } catch (const FileError& error) {
         if (error.onSource) {
             SourceFailed(path, error.errorNumber, error.what());
@@ -426,14 +337,9 @@ void ShuffleCopyRun::CopyDrawn(const std::string& path, const std::string& desti
 }
 
 void ShuffleCopyRun::SourceFailed(const std::string& path, int error, const std::string& reason) {
-    // One vanished or unreadable song is skipped; a source disk that is gone ends the run.
-    if (MeansSourceDiskGone(error) || !SourceStillThere()) {
+    if (run_->source.SourceFailed(error, SourceStillThere())) {
         throw RunFailure(std::string(kSourceUnreadable) + "\r\n" + reason);
     }
-    if (error == EIO && ++sourceReadErrorsInARow_ >= kSourceReadErrorLimit) {
-        throw RunFailure(std::string(kSourceUnreadable) + "\r\n" + reason);
-    }
-    if (error != EIO) sourceReadErrorsInARow_ = 0;
     CopyFailed(path, reason);
 }
 
@@ -446,15 +352,6 @@ bool ShuffleCopyRun::SourceStillThere() {
     }
 }
 
-bool ShuffleCopyRun::IsExcluded(const std::string& path) const {
-    if (exclusions_.empty()) return false;
-    const auto decoded = DecodeForMatch(path);
-    for (const auto& pattern : exclusions_) {
-        if (pattern.Matches(decoded)) return true;
-    }
-    return false;
-}
-
 void ShuffleCopyRun::CommitWaiting() {
     CopyComparer comparer(context_.api);
     CommitGroup::ReadBack readBack;
@@ -463,50 +360,53 @@ void ShuffleCopyRun::CommitWaiting() {
             return comparer.HoldsTheSameBytes(copy, source);
         };
     }
+    auto& run = *run_;
     auto result = group_.Commit(readBack);
-    std::vector<Copy> waiting = std::exchange(waiting_, {});
+    const std::vector<RunLedger::Copy> waiting = run.ledger.TakeWaiting();
     for (std::size_t i = 0; i < result.placed.size() && i < waiting.size(); ++i) {
         if (result.placed[i]) CopyInPlace(waiting[i]);
     }
     for (auto& failure : result.failures) {
         if (failure.errorNumber == EEXIST) {
             // Something else took the name meanwhile; the copy is gone, the card's file stays.
-            ++outcome_.nameTaken;
+            ++run.outcome.nameTaken;
             context_.view.SongSkipped(failure.source, "the name is taken on the card");
         } else {
             CopyFailed(failure.source, failure.reason);
         }
     }
-    if (!result.lastCommitted.empty()) lastCopy_ = result.lastCommitted;
+    if (!result.lastCommitted.empty()) run.ledger.Wrote(result.lastCommitted);
     if (result.cardFailure) throw RunFailure(std::string(kDestinationFailed) + "\r\n" + *result.cardFailure);
 }
 
 void ShuffleCopyRun::FlushCopies() {
+    auto& run = *run_;
+    if (!run.hold) return;
     CommitWaiting();
-    const bool changed = outcome_.copied > 0 || outcome_.deleted > 0;
-    if (outcome_.end != RunOutcome::End::Failed && changed && context_.view.Options().playlist) WritePlaylist();
-    if (hold_) hold_->FlushToDisk(lastCopy_);
+    const bool changed = run.outcome.copied > 0 || run.outcome.deleted > 0;
+    if (run.outcome.end != RunOutcome::End::Failed && changed && context_.view.Options().playlist) WritePlaylist();
+    run.hold->FlushToDisk(run.ledger.LastFile());
 }
 
 void ShuffleCopyRun::WritePlaylist() {
-    std::vector<std::string> written;
-    written.reserve(written_.size());
-    for (const auto& copy : written_) written.push_back(copy.second);
-    const std::string path = destinationFolder_ + kPlaylistName;
+    auto& run = *run_;
+    const std::vector<std::string> written = run.ledger.WrittenNames();
+    const std::vector<std::string>& kept = survey_.KeptSongs();
+    const std::string path = run.targets->DestinationFolder() + kPlaylistName;
     // The playlist is the run's own file: the old one goes, whatever replaces it.
-    hold_->DeleteFileA(path);
-    if (keptSongs_.empty() && written.empty()) return;
-    const std::string text = PlaylistText(keptSongs_, written, outcome_.notInPlaylist);
+    run.hold->DeleteFileA(path);
+    if (kept.empty() && written.empty()) return;
+    const std::string text = PlaylistText(kept, written, run.outcome.notInPlaylist);
     try {
         // Written whole under a temporary name and then put in place, like every copy.
-        PendingFile playlist(*hold_, path);
+        PendingFile playlist(*run.hold, path);
         playlist.File().WriteAt(0, std::as_bytes(std::span(text)));
         playlist.File().GrantPermissions(0666);
         playlist.Commit();
-        lastCopy_ = path;
+        run.ledger.Wrote(path);
     } catch (const FileError& error) {
         if (!error.perFile) throw;
-        outcome_.failedCopies.push_back({path, error.what()});
+        run.outcome.failedCopies.push_back({path, error.what()});
     }
 }
 

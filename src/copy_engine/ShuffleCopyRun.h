@@ -3,21 +3,23 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "common/KeyedList.h"
 #include "common/PathStore.h"
-#include "common/Wildcard.h"
 #include "copy_engine/Capacity.h"
 #include "copy_engine/CardName.h"
+#include "copy_engine/CardTargets.h"
 #include "copy_engine/DestinationSurvey.h"
 #include "copy_engine/DrawPool.h"
 #include "copy_engine/EngineContext.h"
+#include "copy_engine/Exclusions.h"
 #include "copy_engine/FileTransfer.h"
-#include "copy_engine/NumberedFolders.h"
+#include "copy_engine/FreshSongs.h"
 #include "copy_engine/RandomDraw.h"
+#include "copy_engine/RunLedger.h"
 #include "copy_engine/RunOutcome.h"
+#include "copy_engine/SourceHealth.h"
 #include "copy_engine/SourceScan.h"
 #include "platform/CopyHistory.h"
 
@@ -39,10 +41,6 @@ public:
     void UseHistory(CopyHistory* history) { history_ = history; }
 
     static bool CollectionHasKey(const KeyedList& list, const std::string& key);
-    // The prepared exclusion patterns for an exclusion text and source folder;
-    // the source folder's own wildcard characters stand for themselves.
-    static std::vector<std::string> PrepareExclusions(const std::string& exclusionText,
-                                                      const std::string& sourceFolder);
 
 private:
     enum class DrawOutcome { Continue, Full, Stopped };
@@ -56,6 +54,18 @@ private:
         DrawPool staleNames;
     };
 
+    // One run's state, made by CopyAll and dropped when it returns.
+    struct RunState {
+        std::unique_ptr<DestinationHold> hold;
+        PathStore found;
+        RunOutcome outcome;
+        Exclusions exclusions;
+        std::optional<CardTargets> targets;
+        std::optional<FreshSongs> fresh;
+        RunLedger ledger;
+        SourceHealth source;
+    };
+
     // Songs whose paths equal an earlier one's apart from letter case go to `sameNames`.
     static Pools FillPools(const PathStore& found, const KeyedList& destinationNames, CardNaming naming,
                            std::vector<std::string>& sameNames);
@@ -67,35 +77,20 @@ private:
     void CheckSomethingToCopy();
     // Songs go into the destination's numbered folders and may be deleted from them.
     void CheckSourceOutsideNumberedFolders();
-    // With songs in numbered folders: the filler over the folders' songs, and the names on the card.
-    void PrepareNumberedFolders();
     // Makes the numbered folder of a target, through the hold, when it is not there yet.
     void MakeFolderOf(const std::string& target);
     void VerifyDestination();
     DrawOutcome Draw(const DrawPool& pool, const char* statusText, std::uint32_t& drawn);
     // Draws until the pool is empty; the run's end when it ended on the way.
     std::optional<RunOutcome::End> DrawEvery(DrawPool& pool, const char* statusText, DrawPool* alsoIn);
-    // Moves the new names this card had before to the stale pool, or starts the memory over.
-    void PrepareFreshSongs(Pools& pools);
-    // Adds this run's copies to the card's memory.
-    void KeepHistory();
-    // The full path text a drawn song lands as.
-    std::string TargetOf(const std::string& path) const;
     void CopyDrawn(const std::string& path, const std::string& target, std::int64_t bytes, const char* statusText);
     void CountRefusal(const std::string& path, const CopyCheck& check);
     // One song not copied, for the report and the view.
     void CopyFailed(const std::string& path, const std::string& reason);
-    // A copy on its way to the card: its source, its full target and its length.
-    struct Copy {
-        std::string source;
-        std::string target;
-        std::int64_t bytes;
-    };
     // Counts a copy that is in place under its name and tells the view.
-    void CopyInPlace(const Copy& copy);
+    void CopyInPlace(const RunLedger::Copy& copy);
     void SourceFailed(const std::string& path, int error, const std::string& reason);
     bool SourceStillThere();
-    bool IsExcluded(const std::string& path) const;
     // Puts the waiting copies in place and counts them; throws RunFailure when the card failed.
     void CommitWaiting();
     // Every finished copy onto the card before the run reports its end.
@@ -111,30 +106,8 @@ private:
     RandomDraw& random_;
     SourceScan scan_;
     DestinationSurvey survey_;
-    std::unique_ptr<DestinationHold> hold_;
-    std::string destinationFolder_;
-    CardNaming naming_;
-    // The card refuses what FAT and exFAT refuse.
-    bool windowsNameRules_ = false;
-    // Read once per run: a path is decoded once and met by every pattern.
-    std::vector<WildcardPattern> exclusions_;
-    PathStore found_;
-    RunOutcome outcome_;
-    std::string lastCopy_;
-    // The destination's songs kept from earlier fills, and this run's copies
-    // (source and name on the card) in the order they were written.
-    std::vector<std::string> keptSongs_;
-    std::vector<std::pair<std::string, std::string>> written_;
-    // Copies waiting in the group to be put in place.
-    std::vector<Copy> waiting_;
-    // Songs in numbered folders: which folder takes the next song, and the
-    // names on the card in any of them (letter case folded).
-    std::optional<FolderFiller> filler_;
-    std::unordered_set<std::string> namesOnCard_;
     CopyHistory* history_ = nullptr;
-    std::string historyKey_;
-    std::unordered_set<std::string> copiedBefore_;
-    int sourceReadErrorsInARow_ = 0;
+    std::optional<RunState> run_;
 };
 
 }  // namespace velbrook

@@ -175,14 +175,6 @@ TEST_F(ShuffleCopyRunTest, ExclusionsAreNeverCopied) {
     EXPECT_EQ(CardNames(), std::vector<std::string>{"keep.mp3"});
 }
 
-TEST_F(ShuffleCopyRunTest, ExclusionPatternsArePreparedPerElement) {
-    const auto patterns = ShuffleCopyRun::PrepareExclusions(" *live* /E:\\Old\\*//\\Live\\*", "D:\\Music");
-    EXPECT_EQ(patterns,
-              (std::vector<std::string>{"D:\\Music\\*live*", "E:\\Old\\*", "D:\\Music\\", "D:\\Music\\\\Live\\*"}));
-    EXPECT_TRUE(ShuffleCopyRun::PrepareExclusions("", "D:\\Music").empty());
-    EXPECT_EQ(ShuffleCopyRun::PrepareExclusions("*", "E:\\"), std::vector<std::string>{"E:\\*"});
-}
-
 // The source folder's own name holds wildcard characters; relative patterns still mean what they say.
 TEST_F(ShuffleCopyRunTest, RelativeExclusionsWorkUnderASourceWithWildcardCharacters) {
 #ifdef _WIN32

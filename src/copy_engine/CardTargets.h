@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "copy_engine/CardName.h"
+#include "copy_engine/NumberedFolders.h"
+
+namespace velbrook {
+
+// Where drawn songs land on the card: the name each takes there and, with
+// songs in numbered folders, the folder that takes the next one.
+class CardTargets {
+public:
+    // `destinationFolder` ends in a backslash; `windowsNameRules` says the
+    // card refuses what FAT and exFAT refuse.
+    CardTargets(std::string destinationFolder, CardNaming naming, bool windowsNameRules)
+        : destinationFolder_(std::move(destinationFolder)), naming_(naming), windowsNameRules_(windowsNameRules) {}
+
+    // Songs go into numbered folders, `songsPerFolder` in each; `keptSongs`
+    // are the songs left on the card, as paths below the destination folder.
+    void UseNumberedFolders(std::int32_t songsPerFolder, const std::vector<std::string>& keptSongs);
+    bool InNumberedFolders() const { return filler_.has_value(); }
+    // All 999 numbered folders are full.
+    bool AllFoldersFull() const { return filler_ && filler_->Current() == 0; }
+
+    // The card would refuse or alter the song's name, which card-safe names
+    // would have made safe.
+    bool RefusesName(const std::string& path) const;
+    // In numbered folders: a song of this name is on the card in another folder.
+    bool NameElsewhereOnCard(const std::string& path) const;
+    // The full path text a drawn song lands as.
+    std::string TargetOf(const std::string& path) const;
+    // A song was copied to `target`.
+    void Added(const std::string& target);
+
+    const std::string& DestinationFolder() const { return destinationFolder_; }
+    CardNaming Naming() const { return naming_; }
+
+private:
+    std::string destinationFolder_;
+    CardNaming naming_;
+    bool windowsNameRules_;
+    std::optional<FolderFiller> filler_;
+    // The names on the card in any numbered folder, letter case folded.
+    std::unordered_set<std::string> namesOnCard_;
+};
+
+}  // namespace velbrook
