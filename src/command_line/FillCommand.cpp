@@ -17,9 +17,6 @@ namespace velbrook {
 
 namespace {
 
-// The identity of the card that held the destination when it was saved.
-constexpr std::int32_t kSavedCardSetting = 12;
-
 struct Refused : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -35,12 +32,14 @@ std::string FolderText(const std::string& given, CommandHost& host) {
 
 TerminalView::Inputs ReadInputs(const FillRequest& request, Settings& settings, CommandHost& host) {
     TerminalView::Inputs inputs;
-    inputs.source =
-        request.source ? FolderText(*request.source, host) : host.api.NormalizePathText(settings.ReadSetting(0, ""));
-    inputs.destination = request.destination ? FolderText(*request.destination, host)
-                                             : host.api.NormalizePathText(settings.ReadSetting(1, ""));
-    inputs.exclusions = request.exclusions.value_or(settings.ReadSetting(3, ""));
-    inputs.deleteOld = request.deleteOld.value_or(settings.ReadSetting(4, "0") == "0");
+    inputs.source = request.source ? FolderText(*request.source, host)
+                                   : host.api.NormalizePathText(settings.ReadSetting(kSourceFolderSetting, ""));
+    inputs.destination = request.destination
+                             ? FolderText(*request.destination, host)
+                             : host.api.NormalizePathText(settings.ReadSetting(kDestinationFolderSetting, ""));
+    inputs.exclusions = request.exclusions.value_or(settings.ReadSetting(kExclusionsSetting, ""));
+    inputs.deleteOld =
+        request.deleteOld.value_or(settings.ReadSetting(kBeforeCopyingSetting, "0") == std::to_string(kDeleteOldSongs));
     inputs.options = WithFlags(ReadRunOptions(settings), request);
     return inputs;
 }
@@ -67,10 +66,10 @@ void CheckInputs(const TerminalView::Inputs& inputs, const FillRequest& request,
 }
 
 void Save(const TerminalView::Inputs& inputs, Settings& settings, CommandHost& host) {
-    settings.WriteSetting(0, inputs.source);
-    settings.WriteSetting(1, inputs.destination);
-    settings.WriteSetting(3, inputs.exclusions);
-    settings.WriteSetting(4, inputs.deleteOld ? "0" : "1");
+    settings.WriteSetting(kSourceFolderSetting, inputs.source);
+    settings.WriteSetting(kDestinationFolderSetting, inputs.destination);
+    settings.WriteSetting(kExclusionsSetting, inputs.exclusions);
+    settings.WriteSetting(kBeforeCopyingSetting, std::to_string(inputs.deleteOld ? kDeleteOldSongs : kKeepOldSongs));
     WriteRunOptions(settings, inputs.options);
     settings.WriteSetting(kSavedCardSetting, host.api.VolumeIdentity(DriveRoot(inputs.destination)));
 }

@@ -33,7 +33,7 @@ public:
     std::string SourceFolderText() override { return inputs_.source; }
     std::string DestinationFolderText() override { return inputs_.destination; }
     std::string ExclusionText() override { return inputs_.exclusions; }
-    int ProcessOnMemoryIndex() override { return inputs_.deleteOld ? 0 : 1; }
+    int ProcessOnMemoryIndex() override { return inputs_.deleteOld ? kDeleteOldSongs : kKeepOldSongs; }
     RunOptions Options() override { return inputs_.options; }
     void SetStatus(const std::string& text) override;
     void RepaintStatus() override {}

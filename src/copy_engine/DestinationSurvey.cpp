@@ -81,7 +81,7 @@ void DestinationSurvey::Survey(DestinationHold& card, KeyedList& destinationName
     auto& view = context_.view;
     view.SetStatus(kDeleting);
     folder_ = WithTrailingBackslash(view.DestinationFolderText());
-    deleteMode_ = view.ProcessOnMemoryIndex() == 0;
+    deleteMode_ = view.ProcessOnMemoryIndex() == kDeleteOldSongs;
     capacity_.ShowFreeSpace();
     found_ = {};
     kept_.clear();

@@ -7,6 +7,10 @@
 
 namespace velbrook {
 
+// The entries of "before copying" (cmbProcessOnMemory): the first deletes the
+// destination's music files, the second only counts them.
+enum BeforeCopying : int { kDeleteOldSongs = 0, kKeepOldSongs = 1 };
+
 // What the copy engine sees of the window: the controls it reads and writes,
 // and the message loop.
 class RunView {

@@ -104,7 +104,7 @@ void ShuffleCopyRun::CheckDestination() {
         throw RunRefused(refused.what());
     }
     transfer_.UseCard(run_->hold.get());
-    if (view.ProcessOnMemoryIndex() == 0 &&
+    if (view.ProcessOnMemoryIndex() == kDeleteOldSongs &&
         context_.api.IsSameOrInside(view.DestinationFolderText(), view.SourceFolderText())) {
         throw RunRefused(kInsideSource);
     }
@@ -180,7 +180,7 @@ void ShuffleCopyRun::CheckSomethingToCopy() {
     }
     if (!drawable) throw RunFailure(kAllExcluded);
     const std::int64_t margin = context_.view.Options().keepFreeMB;
-    if (margin == 0 || context_.view.ProcessOnMemoryIndex() != 0) return;
+    if (margin == 0 || context_.view.ProcessOnMemoryIndex() != kDeleteOldSongs) return;
     const double room = capacity_.GetFreeSpaceMB() + static_cast<double>(survey_.BytesToDelete()) / kMegabyte;
     if (static_cast<double>(margin) >= room) {
         throw RunFailure("The card is to keep " + std::to_string(margin) + " MB free, but it will have only " +

@@ -221,19 +221,20 @@ void MainWindow::InitControls() {
     whenFinished_.addItems({QStringLiteral("Do Nothing."), QStringLiteral("Terminate the program."),
                             QStringLiteral("Terminate the program and make Windows stand-by if possible."),
                             QStringLiteral("Terminate the program and turn off PC if possible.")});
-    whenFinished_.setCurrentIndex(ReadListPosition(2, whenFinished_.count()));
+    whenFinished_.setCurrentIndex(ReadListPosition(kWhenFinishedSetting, whenFinished_.count()));
     // A stored folder under a card's mount folder shows, and works, as the card's letter.
-    sourceFolder_.setText(ToQString(services_.api.NormalizePathText(settings_.ReadSetting(0, ""))));
+    sourceFolder_.setText(ToQString(services_.api.NormalizePathText(settings_.ReadSetting(kSourceFolderSetting, ""))));
     if (!IsValidFolder(SourceFolderText(), FileSystem())) sourceFolder_.setText(ToQString(GetDefaultSourceFolder()));
-    storedExclusions_ = settings_.ReadSetting(3, "");
+    storedExclusions_ = settings_.ReadSetting(kExclusionsSetting, "");
     exclusions_.setPlainText(ToQString(storedExclusions_));
     storedExclusionsShown_ = exclusions_.toPlainText();
-    destinationFolder_.setText(ToQString(services_.api.NormalizePathText(settings_.ReadSetting(1, ""))));
+    destinationFolder_.setText(
+        ToQString(services_.api.NormalizePathText(settings_.ReadSetting(kDestinationFolderSetting, ""))));
     if (!IsValidFolder(DestinationFolderText(), FileSystem()))
         destinationFolder_.setText(ToQString(GetDefaultDestinationFolder()));
     beforeCopying_.addItems({QStringLiteral("Detect music files in the destination folder and delete them."),
                              QStringLiteral("Detect music files in the destination folder.")});
-    beforeCopying_.setCurrentIndex(ReadListPosition(4, beforeCopying_.count()));
+    beforeCopying_.setCurrentIndex(ReadListPosition(kBeforeCopyingSetting, beforeCopying_.count()));
     options_ = ReadRunOptions(settings_);
     storedOptionsRefusal_ = StoredCountOutOfRange(settings_);
 }
@@ -280,9 +281,9 @@ void MainWindow::TryStep(const std::function<void()>& step) {
 }
 
 void MainWindow::SaveSettingsAndRelease() {
-    TryStep([this] { settings_.WriteSetting(2, std::to_string(whenFinished_.currentIndex())); });
-    TryStep([this] { settings_.WriteSetting(4, std::to_string(beforeCopying_.currentIndex())); });
-    TryStep([this] { settings_.WriteSetting(3, ExclusionText()); });
+    TryStep([this] { settings_.WriteSetting(kWhenFinishedSetting, std::to_string(whenFinished_.currentIndex())); });
+    TryStep([this] { settings_.WriteSetting(kBeforeCopyingSetting, std::to_string(beforeCopying_.currentIndex())); });
+    TryStep([this] { settings_.WriteSetting(kExclusionsSetting, ExclusionText()); });
     stop_.raised = true;
     ReleaseFileSystemObject();
     settings_.ReleaseShellObject();

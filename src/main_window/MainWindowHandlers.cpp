@@ -118,7 +118,7 @@ void MainWindow::PickSource() {
     });
     if (result.empty()) return;
     sourceFolder_.setText(ToQString(result));
-    TryStep([&] { settings_.WriteSetting(0, result); });
+    TryStep([&] { settings_.WriteSetting(kSourceFolderSetting, result); });
     if (!EqualsIgnoringCase(oldSource, result)) exclusions_.clear();
 }
 
@@ -130,7 +130,7 @@ void MainWindow::PickDestination() {
     });
     if (!result.empty()) {
         destinationFolder_.setText(ToQString(result));
-        TryStep([&] { settings_.WriteSetting(1, result); });
+        TryStep([&] { settings_.WriteSetting(kDestinationFolderSetting, result); });
     }
     TryStep([&] { CopyEngine().capacity.ShowFreeSpace(); });
 }

@@ -8,6 +8,25 @@
 
 namespace velbrook {
 
+// The numbered values under HKCU\Software\Velbrook\, each named once.
+enum SettingNumber : std::int32_t {
+    kSourceFolderSetting = 0,
+    kDestinationFolderSetting = 1,
+    kWhenFinishedSetting = 2,
+    kExclusionsSetting = 3,
+    kBeforeCopyingSetting = 4,
+    kFreshSongsSetting = 5,
+    kSafeNamesSetting = 6,
+    kAsciiNamesSetting = 7,
+    kSongsPerFolderSetting = 8,
+    kSkipCompanionsSetting = 9,
+    kKeepFreeMBSetting = 10,
+    kPlaylistSetting = 11,
+    // The identity of the card that held the destination when the command line saved it.
+    kSavedCardSetting = 12,
+    kVerifySetting = 13,
+};
+
 // The numbered settings under HKCU\Software\Velbrook\, read and written
 // through the shell object, which this module owns for the whole program
 // (modSettings and its oShell in the original design).

@@ -7,17 +7,6 @@ namespace velbrook {
 
 namespace {
 
-enum Number : std::int32_t {
-    kFreshSongs = 5,
-    kSafeNames = 6,
-    kAsciiNames = 7,
-    kSongsPerFolder = 8,
-    kSkipCompanions = 9,
-    kKeepFreeMB = 10,
-    kPlaylist = 11,
-    kVerify = 13,
-};
-
 // The largest count of songs per folder and of megabytes kept free, as the dialog offers them.
 constexpr std::int64_t kLargestCount = 1'000'000;
 
@@ -50,12 +39,12 @@ bool NumberOutOfRange(Settings& settings, std::int32_t number) {
 }  // namespace
 
 std::string StoredCountOutOfRange(Settings& settings, bool songsPerFolderStored, bool keepFreeStored) {
-    if (songsPerFolderStored && NumberOutOfRange(settings, kSongsPerFolder)) {
-        return "The stored number of songs per folder (" + settings.ReadSetting(kSongsPerFolder, "") +
+    if (songsPerFolderStored && NumberOutOfRange(settings, kSongsPerFolderSetting)) {
+        return "The stored number of songs per folder (" + settings.ReadSetting(kSongsPerFolderSetting, "") +
                ") is outside 0 to 1000000. Set it again in Tool > Options.";
     }
-    if (keepFreeStored && NumberOutOfRange(settings, kKeepFreeMB)) {
-        return "The stored room to keep free on the card (" + settings.ReadSetting(kKeepFreeMB, "") +
+    if (keepFreeStored && NumberOutOfRange(settings, kKeepFreeMBSetting)) {
+        return "The stored room to keep free on the card (" + settings.ReadSetting(kKeepFreeMBSetting, "") +
                " MB) is outside 0 to 1000000 MB. Set it again in Tool > Options.";
     }
     return {};
@@ -64,27 +53,28 @@ std::string StoredCountOutOfRange(Settings& settings, bool songsPerFolderStored,
 RunOptions ReadRunOptions(Settings& settings) {
     const RunOptions fallback = kDefaultRunOptions;
     RunOptions options;
-    options.freshSongs = ReadSwitch(settings, kFreshSongs, fallback.freshSongs);
-    options.safeNames = ReadSwitch(settings, kSafeNames, fallback.safeNames);
-    options.asciiNames = ReadSwitch(settings, kAsciiNames, fallback.asciiNames);
-    options.songsPerFolder = static_cast<std::int32_t>(ReadCount(settings, kSongsPerFolder, fallback.songsPerFolder));
-    options.skipCompanions = ReadSwitch(settings, kSkipCompanions, fallback.skipCompanions);
-    options.keepFreeMB = ReadCount(settings, kKeepFreeMB, fallback.keepFreeMB);
-    options.playlist = ReadSwitch(settings, kPlaylist, fallback.playlist);
-    options.verify = ReadSwitch(settings, kVerify, fallback.verify);
+    options.freshSongs = ReadSwitch(settings, kFreshSongsSetting, fallback.freshSongs);
+    options.safeNames = ReadSwitch(settings, kSafeNamesSetting, fallback.safeNames);
+    options.asciiNames = ReadSwitch(settings, kAsciiNamesSetting, fallback.asciiNames);
+    options.songsPerFolder =
+        static_cast<std::int32_t>(ReadCount(settings, kSongsPerFolderSetting, fallback.songsPerFolder));
+    options.skipCompanions = ReadSwitch(settings, kSkipCompanionsSetting, fallback.skipCompanions);
+    options.keepFreeMB = ReadCount(settings, kKeepFreeMBSetting, fallback.keepFreeMB);
+    options.playlist = ReadSwitch(settings, kPlaylistSetting, fallback.playlist);
+    options.verify = ReadSwitch(settings, kVerifySetting, fallback.verify);
     return options;
 }
 
 void WriteRunOptions(Settings& settings, const RunOptions& options) {
     const auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
-    settings.WriteSetting(kFreshSongs, flag(options.freshSongs));
-    settings.WriteSetting(kSafeNames, flag(options.safeNames));
-    settings.WriteSetting(kAsciiNames, flag(options.asciiNames));
-    settings.WriteSetting(kSongsPerFolder, std::to_string(options.songsPerFolder));
-    settings.WriteSetting(kSkipCompanions, flag(options.skipCompanions));
-    settings.WriteSetting(kKeepFreeMB, std::to_string(options.keepFreeMB));
-    settings.WriteSetting(kPlaylist, flag(options.playlist));
-    settings.WriteSetting(kVerify, flag(options.verify));
+    settings.WriteSetting(kFreshSongsSetting, flag(options.freshSongs));
+    settings.WriteSetting(kSafeNamesSetting, flag(options.safeNames));
+    settings.WriteSetting(kAsciiNamesSetting, flag(options.asciiNames));
+    settings.WriteSetting(kSongsPerFolderSetting, std::to_string(options.songsPerFolder));
+    settings.WriteSetting(kSkipCompanionsSetting, flag(options.skipCompanions));
+    settings.WriteSetting(kKeepFreeMBSetting, std::to_string(options.keepFreeMB));
+    settings.WriteSetting(kPlaylistSetting, flag(options.playlist));
+    settings.WriteSetting(kVerifySetting, flag(options.verify));
 }
 
 }  // namespace velbrook
