@@ -10,6 +10,7 @@
 #include "common/PathText.h"
 #include "copy_engine/Engine.h"
 #include "copy_engine/RunReport.h"
+#include "platform/common/DriveRoots.h"
 #include "settings/Settings.h"
 #include "settings/StoredRunOptions.h"
 
@@ -145,10 +146,7 @@ int RunFill(const FillRequest& request, CommandHost host, std::FILE* progress) {
 
 int ListDrives(CommandHost host, bool json) {
     static const char* const kKinds[] = {"unknown", "none", "removable", "fixed", "remote", "cd-rom", "ram disk"};
-    const std::uint32_t letters = host.api.GetLogicalDrives();
-    for (int i = 0; i < 26; ++i) {
-        if (!(letters & (1u << i))) continue;
-        const std::string root = std::string(1, static_cast<char>('A' + i)) + ":\\";
+    for (const auto& root : LogicalDriveRoots(host.api)) {
         const unsigned type = host.api.GetDriveTypeA(root);
         std::string label;
         host.api.GetVolumeInformationA(root, label);

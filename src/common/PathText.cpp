@@ -9,6 +9,8 @@ std::string GetFileName(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+std::string DriveRootOf(char letter) { return std::string(1, letter) + ":\\"; }
+
 std::string DriveRoot(std::string_view path) { return std::string(path.substr(0, 2)) + "\\"; }
 
 std::string WithTrailingBackslash(std::string_view folder) {

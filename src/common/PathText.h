@@ -12,6 +12,8 @@ namespace velbrook {
 // The characters after the last backslash (the whole text when there is none).
 std::string GetFileName(std::string_view path);
 
+// The root folder text of a drive letter: 'E' gives "E:\\".
+std::string DriveRootOf(char letter);
 // The root of the drive a path text names, as in "E:\\".
 std::string DriveRoot(std::string_view path);
 

@@ -17,7 +17,7 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 
 std::string Capacity::RemovableRoot(const std::string& destination) {
     if (destination.empty() || !IsLetter(destination[0])) return {};
-    const std::string root = std::string(1, destination[0]) + ":\\";
+    const std::string root = DriveRootOf(destination[0]);
     return context_.api.GetDriveTypeA(root) == DRIVE_REMOVABLE ? root : std::string{};
 }
 

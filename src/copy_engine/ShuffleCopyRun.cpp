@@ -155,7 +155,7 @@ RunOutcome::End ShuffleCopyRun::Run() {
     for (const auto& path : run.outcome.sameNames) view.SongSkipped(path, "another song of the same name");
     if (options.songsPerFolder > 0) targets.UseNumberedFolders(options.songsPerFolder, survey_.KeptSongs());
     if (options.freshSongs && history_) {
-        run.fresh.emplace(*history_, CopyHistoryKey(context_.api.VolumeIdentity(DriveRoot(destination)), destination));
+        run.fresh.emplace(*history_, CopyHistoryKeyOf(context_.api, destination));
         run.fresh->Prepare(run.found, run.exclusions, pools.newNames, pools.staleNames);
     }
     capacity_.TrackWrites(true);

@@ -5,6 +5,7 @@
 
 #include "common/PathText.h"
 #include "main_window/LosslessText.h"
+#include "platform/common/DriveRoots.h"
 
 namespace velbrook {
 
@@ -54,10 +55,7 @@ QString FolderBrowserDialog::DriveCaption(const std::string& root, unsigned type
 }
 
 void FolderBrowserDialog::AddDrives() {
-    const std::uint32_t drives = api_.GetLogicalDrives();
-    for (int bit = 0; bit < 26; ++bit) {
-        if (!(drives & (1u << bit))) continue;
-        const std::string root = std::string(1, static_cast<char>('A' + bit)) + ":\\";
+    for (const auto& root : LogicalDriveRoots(api_)) {
         const unsigned type = api_.GetDriveTypeA(root);
         QTreeWidgetItem* drive = AddItem(nullptr, root, true);
         drive->setText(0, DriveCaption(root, type));

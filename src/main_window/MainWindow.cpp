@@ -9,6 +9,7 @@
 #include "copy_engine/ShuffleCopyRun.h"
 #include "main_window/AppIcon.h"
 #include "main_window/LosslessText.h"
+#include "platform/common/DriveRoots.h"
 #include "settings/StoredRunOptions.h"
 
 namespace velbrook {
@@ -251,8 +252,9 @@ std::string MainWindow::GetDefaultSourceFolder() {
 }
 
 std::string MainWindow::GetDefaultDestinationFolder() {
-    for (char letter = 'D'; letter <= 'Z'; ++letter) {
-        const std::string root = std::string(1, letter) + ":\\";
+    for (const auto& root : LogicalDriveRoots(services_.api)) {
+        // A:, B: and C: are the computer's own.
+        if (root < "D:") continue;
         if (services_.api.GetDriveTypeA(root) == DRIVE_REMOVABLE && IsValidFolder(root, FileSystem())) return root;
     }
     return ProgramFolder();

@@ -195,7 +195,7 @@ void MainWindow::OpenLastRunReport() { services_.desktop.OpenRunReport(); }
 void MainWindow::ForgetCopiesToCard() {
     const std::string destination = DestinationFolderText();
     if (destination.size() < 2 || !services_.history) return;
-    const std::string key = CopyHistoryKey(services_.api.VolumeIdentity(DriveRoot(destination)), destination);
+    const std::string key = CopyHistoryKeyOf(services_.api, destination);
     if (!key.empty()) services_.history->Forget(key);
 }
 
