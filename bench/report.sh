@@ -27,7 +27,7 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=:93
   sleep 1
 fi
-program=(build-bench/bench/bench_program --program build-bench/src/main_window/velbrook)
+program=(build-bench/bench/bench_program --program build-bench/src/app/velbrook)
 
 section "The real program's whole run, tmpfs card, 4 MiB songs"; "${program[@]}" --card tmpfs --shape big 2>/dev/null; end
 section "The real program's whole run, tmpfs card, songs of about 136 KB"; "${program[@]}" --card tmpfs --shape songs 2>/dev/null; end

@@ -44,7 +44,7 @@ done
 mount -t vfat -o utf8,shortname=mixed,flush /dev/ubda $work/card || echo "the card did not mount" > $work/log
 mode=\$(cat $work/mode)
 echo started > $work/started
-$build/src/main_window/velbrook fill --source $work/music --destination 'E:\\' \$mode --quiet 2>> $work/log
+$build/src/app/velbrook fill --source $work/music --destination 'E:\\' \$mode --quiet 2>> $work/log
 echo "the run ended with \$?" >> $work/log
 echo finished > $work/finished
 umount $work/card

@@ -30,7 +30,7 @@ cmake --build $build -j"$(nproc)"
 
 stage=$build/stage
 rm -rf "$stage" && mkdir -p "$stage/guide" "$stage/source"
-x86_64-w64-mingw32-strip -o "$stage/velbrook.exe" $build/src/main_window/velbrook.exe
+x86_64-w64-mingw32-strip -o "$stage/velbrook.exe" $build/src/app/velbrook.exe
 cmake -DREADME=README.md -DDOCS=docs -DOUT="$stage/guide" -P cmake/BuildGuide.cmake
 sed 's/$/\r/' LICENSE > "$stage/LICENSE.txt"
 qt_package=$(basename "$(ls ~/.cache/velbrook/qt6-base-source/qt6-base_*.dsc)" .dsc)

@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVELBROOK_TESTS=OFF -DVELBROOK_BENCH=OFF
 cmake --build build-release -j"$(nproc)"
-exec build-release/src/main_window/velbrook
+exec build-release/src/app/velbrook

@@ -60,7 +60,7 @@ TEST(QtDesktopServicesTest, FolderGoesToTheOpenerAsOneArgument) {
 TEST(QtDesktopServicesTest, TheGuideIsFoundAndOpened) {
     StubOpener opener;
     test::TestHost host;
-    const std::string program = QCoreApplication::applicationDirPath().toStdString() + "/../src/main_window";
+    const std::string program = QCoreApplication::applicationDirPath().toStdString() + "/../src/app";
     const std::string guide = QtDesktopServices::FindGuideFolder(program);
     ASSERT_FALSE(guide.empty()) << "no guide beside " << program;
     EXPECT_TRUE(fs::exists(fs::path(guide) / "docs/screenshot.png"));
