@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -137,9 +138,12 @@ std::string KernelCard::Kind() const {
 }
 
 bool KernelCard::Mount() {
-    const std::string how = IsFat(format_) ? "-t vfat -o utf8,shortname=mixed,flush " : "-t exfat ";
-    mounted_ = Run("mount " + how + loop_ + " '" + folder_ + "'");
+    mounted_ = Run("mount " + MountOptions("rw") + loop_ + " '" + folder_ + "'");
     return mounted_;
+}
+
+std::string KernelCard::MountOptions(const std::string& mode) const {
+    return IsFat(format_) ? "-t vfat -o " + mode + ",utf8,shortname=mixed,flush " : "-t exfat -o " + mode + " ";
 }
 
 void KernelCard::Unmount() {
@@ -188,19 +192,33 @@ std::vector<std::pair<std::string, std::string>> FilesShown(const std::string& f
 }  // namespace
 
 std::string KernelCard::Check() {
-    // What the driver showed must be what reached the image: mtools reads it
-    // there without the driver (FAT only; mtools has no exFAT).
-    const auto shown = IsFat(format_) && mounted_ ? FilesShown(folder_) : decltype(FilesShown(folder_)){};
+    // What the driver showed must be what reached the image: read it back
+    // with mtools, without the driver, where mtools can (FAT, at least 65,525
+    // clusters for FAT32), else through a fresh read-only mount of the image.
+    const auto shown = mounted_ ? FilesShown(folder_) : std::vector<std::pair<std::string, std::string>>{};
     Unmount();
     const std::string fsck = IsFat(format_) ? "fsck.fat -n " : "fsck.exfat -n ";
     std::string found;
     if (CommandOutput(fsck + loop_ + " >/dev/null 2>&1 && echo clean") != "clean") {
         found = CommandOutput(fsck + loop_ + " 2>&1") + "\n";
     }
+    const bool mtools = IsFat(format_) && Run("mdir -i " + loop_ + " ::/");
+    std::map<std::string, std::string> again;
+    if (!mtools && Run("mount " + MountOptions("ro") + loop_ + " '" + folder_ + "'")) {
+        for (auto& [path, bytes] : FilesShown(folder_)) again.emplace(path, std::move(bytes));
+        Run("umount '" + folder_ + "'");
+    }
     for (const auto& [path, bytes] : shown) {
-        std::unique_ptr<FILE, int (*)(FILE*)> image(
-            ::popen(("mcopy -n -i " + loop_ + " " + Quoted("::/" + path) + " - 2>/dev/null").c_str(), "r"), &::pclose);
-        if (!image || Bytes(image.get()) != bytes) found += "the image holds other bytes for " + path + "\n";
+        std::string image;
+        if (mtools) {
+            std::unique_ptr<FILE, int (*)(FILE*)> read(
+                ::popen(("mcopy -n -i " + loop_ + " " + Quoted("::/" + path) + " - 2>/dev/null").c_str(), "r"),
+                &::pclose);
+            if (read) image = Bytes(read.get());
+        } else if (const auto it = again.find(path); it != again.end()) {
+            image = it->second;
+        }
+        if (image != bytes) found += "the image holds other bytes for " + path + "\n";
     }
     return found;
 }

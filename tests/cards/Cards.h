@@ -78,14 +78,16 @@ public:
     std::string Kind() const override;
     bool Remount() override;
     void Detach() override;
-    // What fsck says of the image once it is unmounted, and on FAT every file
-    // whose bytes on the image (read by mtools) are not what the mount showed;
-    // empty when all is well.
+    // What fsck says of the image once it is unmounted, and every file whose
+    // bytes on the image (read by mtools, or by a fresh mount where mtools
+    // cannot) are not what the mount showed; empty when all is well.
     std::string Check();
 
 private:
     bool Mount();
     void Unmount();
+    // How desktops mount such a card, read-write ("rw") or read-only ("ro").
+    std::string MountOptions(const std::string& mode) const;
 
     std::string folder_;
     std::string image_;
