@@ -8,8 +8,11 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "common/StopFlag.h"
 #include "copy_engine/Engine.h"
@@ -35,6 +38,12 @@ struct MainWindowServices {
     RandomDraw& random;
     // What was copied to each card, for fresh songs; none, no memory.
     CopyHistory* history = nullptr;
+    // Milliseconds from a fixed start, for the guard against a late click.
+    std::function<std::int64_t()> milliseconds = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
 };
 
 // The program's only window (frmMain of the original design). Its controls are
@@ -134,7 +143,8 @@ private:
     bool focusGiven_ = false;
     QElapsedTimer clock_;
     // When the last run returned; a click that lands just after it was meant for Stop.
-    QElapsedTimer runEnded_;
+    // When the last run ended, by the services' clock.
+    std::optional<std::int64_t> runEndedMs_;
     qint64 lastRepaint_ = -1000;
     qint64 lastYield_ = -1000;
 

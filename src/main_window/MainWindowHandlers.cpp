@@ -41,7 +41,7 @@ void MainWindow::CopyFilesClicked() {
 
 void MainWindow::CopyFilesActivated() {
     constexpr qint64 kLateStopMs = 500;
-    if (runEnded_.isValid() && runEnded_.elapsed() < kLateStopMs) return;
+    if (runEndedMs_ && services_.milliseconds() - *runEndedMs_ < kLateStopMs) return;
     CopyFilesClicked();
 }
 
@@ -55,7 +55,7 @@ void MainWindow::StartRun() {
     EnableControls(true);
     if (outcome.end != RunOutcome::End::Completed) status_.clear();
     stopButton_.setText(QStringLiteral("&Stop"));
-    runEnded_.start();
+    runEndedMs_ = services_.milliseconds();
     if (outcome.end == RunOutcome::End::Failed) ShowMessage(ToQString(outcome.failure));
 }
 

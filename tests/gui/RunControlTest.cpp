@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QShortcutEvent>
-#include <QThread>
 
 #include "gui/WindowFixture.h"
 #include "main_window/LosslessText.h"
@@ -164,7 +163,7 @@ TEST_F(RunControlTest, CopyFilesIgnoresALateStopClick) {
     ASSERT_EQ(desktop.reports.size(), 1u);
     Control<QPushButton>("cmdStart").click();
     EXPECT_EQ(desktop.reports.size(), 1u) << "a second run started at once";
-    QThread::msleep(600);
+    now += 600;
     Control<QPushButton>("cmdStart").click();
     EXPECT_EQ(desktop.reports.size(), 2u);
 }

@@ -43,7 +43,8 @@ WindowFixture::WindowFixture(std::set<std::string> refused, bool withCard)
     : host(Folders(dir, withCard), std::move(refused)) {}
 
 bool WindowFixture::Load() {
-    window = std::make_unique<MainWindow>(MainWindowServices{*host.api, power, factory, desktop, random});
+    window = std::make_unique<MainWindow>(
+        MainWindowServices{*host.api, power, factory, desktop, random, nullptr, [this] { return now; }});
     return window->Load();
 }
 

@@ -68,6 +68,8 @@ protected:
     RecordingDesktop desktop;
     RecordingPower power;
     RandomDraw random{[] { return std::int64_t{0}; }, 7};
+    // The window's clock, in milliseconds; a test moves it on.
+    std::int64_t now = 0;
     std::unique_ptr<MainWindow> window;
     std::vector<std::string> browserTitles;
     std::vector<std::string> browserStarts;
