@@ -33,6 +33,8 @@ section "The real program's whole run, tmpfs card, 4 MiB songs"; "${program[@]}"
 section "The real program's whole run, tmpfs card, songs of about 136 KB"; "${program[@]}" --card tmpfs --shape songs 2>/dev/null; end
 section "The real program's whole run, exFAT card (FUSE), 4 MiB songs"; "${program[@]}" --card exfat --shape big 2>/dev/null; end
 section "The real program's whole run, exFAT card (FUSE), songs of about 136 KB"; "${program[@]}" --card exfat --shape songs 2>/dev/null; end
+section "Reading copies back (Verify copies), tmpfs card, 4 MiB songs"; "${program[@]}" --card tmpfs --shape big --verify 2>/dev/null; end
+section "Reading copies back (Verify copies), exFAT card (FUSE), 4 MiB songs"; "${program[@]}" --card exfat --shape big --verify 2>/dev/null; end
 section "The real program's peak memory"; "${program[@]}" --memory 2>/dev/null; end
 section "Engine alone, whole run onto a tmpfs card"; build-bench/bench/bench_copy --card tmpfs --files 2000; end
 section "Engine alone, whole run onto an exFAT card (FUSE)"; build-bench/bench/bench_copy --card exfat --files 2000; end

@@ -24,7 +24,7 @@ if [[ ${SOAK_IN_GUEST:-} != yes ]]; then
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELBROOK_BENCH=OFF > /dev/null
     cmake --build "$build" -j"$(nproc)" --target velbrook > /dev/null
 fi
-program=$build/src/main_window/velbrook
+program=$build/src/app/velbrook
 
 work=${SOAK_WORK:-$(mktemp -d /tmp/velbrook-soak.XXXXXX)}
 mkdir -p "$work"
