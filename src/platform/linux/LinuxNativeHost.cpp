@@ -1,7 +1,7 @@
 #include <QCoreApplication>
 
-#include "platform/common/FileCopyHistory.h"
 #include "platform/NativeHost.h"
+#include "platform/common/FileCopyHistory.h"
 #include "platform/linux/LinuxObjectFactory.h"
 #include "platform/linux/LinuxWindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"

@@ -6,7 +6,8 @@
 
 namespace velbrook {
 
-LinuxObjectFactory::LinuxObjectFactory(const PathMap& paths, WindowsApi& api, XdgDirs dirs, std::set<std::string> refused)
+LinuxObjectFactory::LinuxObjectFactory(const PathMap& paths, WindowsApi& api, XdgDirs dirs,
+                                       std::set<std::string> refused)
     : paths_(paths), api_(api), dirs_(std::move(dirs)) {
     for (const auto& id : refused) refused_.insert(FoldCase(id));
 }

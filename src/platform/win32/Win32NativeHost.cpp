@@ -2,8 +2,8 @@
 #include <QStandardPaths>
 #include <cstdio>
 
-#include "platform/common/FileCopyHistory.h"
 #include "platform/NativeHost.h"
+#include "platform/common/FileCopyHistory.h"
 #include "platform/qt/QtDesktopServices.h"
 #include "platform/win32/Win32Headers.h"
 #include "platform/win32/Win32ObjectFactory.h"
