@@ -1,7 +1,6 @@
 #include "command_line/DryRun.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "common/LetterCase.h"
 #include "platform/common/ForwardingDestinationHold.h"
@@ -69,7 +68,8 @@ public:
     }
     bool DeleteFileA(const std::string& path) override { return disk_.DeleteFileA(path); }
     void PutInPlace(const std::string& from, const std::string& to) override {
-        if (disk_.Exists(to)) throw FileError("The name is taken on the card: " + to, EEXIST, true);
+        if (disk_.Exists(to))
+            throw FileError("The name is taken on the card: " + to, FailureScope::CardFile, FailureCause::NameTaken);
         disk_.PutInPlace(from, to);
     }
 

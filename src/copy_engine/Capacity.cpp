@@ -88,7 +88,7 @@ CopyCheck Capacity::CheckCopy(const std::string& sourcePath, const std::string& 
     try {
         const std::string destination = context_.view.DestinationFolderText();
         const std::string root = RemovableRoot(destination);
-        if (root.empty()) return {Verdict::Failed, "The destination is not on a removable disk.", false, 0, 0};
+        if (root.empty()) return {Verdict::Failed, "The destination is not on a removable disk.", {}, 0};
         const std::int64_t bytes = context_.api.FileLength(sourcePath);
         // Decided before the room: no card of this file system could take it.
         const std::int64_t largest = LargestFile();
@@ -101,11 +101,11 @@ CopyCheck Capacity::CheckCopy(const std::string& sourcePath, const std::string& 
         if (group_.Holds(GetFileName(target)) || context_.fso.FileExists(target)) {
             return CopyCheck::Is(Verdict::Namesake);
         }
-        return {Verdict::Fits, {}, false, 0, bytes};
+        return {Verdict::Fits, {}, {}, bytes};
     } catch (const FileError& error) {
-        return {Verdict::Failed, error.what(), error.onSource, error.errorNumber, 0};
+        return {Verdict::Failed, error.what(), error, 0};
     } catch (const std::exception& error) {
-        return {Verdict::Failed, error.what(), false, 0, 0};
+        return {Verdict::Failed, error.what(), {}, 0};
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "copy_engine/CommitGroup.h"
 #include "copy_engine/EngineContext.h"
+#include "platform/FileError.h"
 
 namespace velbrook {
 
@@ -13,13 +14,12 @@ namespace velbrook {
 struct CopyCheck {
     enum class Verdict { Fits, NoRoom, Namesake, TooLarge, Failed };
 
-    static CopyCheck Is(Verdict verdict) { return {verdict, {}, false, 0, 0}; }
+    static CopyCheck Is(Verdict verdict) { return {verdict, {}, {}, 0}; }
 
     Verdict verdict = Verdict::Failed;
-    // For Failed: why, and the error of a source file that could not be measured.
+    // For Failed: why, and the failure of file access behind it, where there was one.
     std::string reason;
-    bool sourceFailed = false;
-    int sourceError = 0;
+    std::optional<FileError> error;
     // For Fits: the source's length, measured for the room check.
     std::int64_t bytes = 0;
 };

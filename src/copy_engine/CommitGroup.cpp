@@ -56,8 +56,8 @@ CommitGroup::Result CommitGroup::Commit(const ReadBack& readBack) {
                 result.placed[i] = true;
                 result.lastCommitted = group[i].copy->Destination();
             } catch (const FileError& error) {
-                if (!error.perFile) throw;
-                result.failures.push_back({group[i].source, error.what(), error.errorNumber});
+                if (!error.OnlyThisFile()) throw;
+                result.failures.push_back({group[i].source, error.what(), error.cause});
             }
         }
     } catch (const FileError& error) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/LetterCase.h"
+#include "platform/FileError.h"
 #include "platform/common/PendingFile.h"
 
 namespace velbrook {
@@ -23,7 +24,7 @@ public:
     struct Failure {
         std::string source;
         std::string reason;
-        int errorNumber = 0;  // EEXIST: the name was taken meanwhile
+        FailureCause cause = FailureCause::Other;  // NameTaken: another file took the name meanwhile
     };
     struct Result {
         // For each copy, in the order they were added: whether it carries its name now.

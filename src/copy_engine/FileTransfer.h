@@ -19,7 +19,7 @@ constexpr int kDeleteAttemptLimit = 1000;
 // failed copy never leaves a truncated song: the file-system object's route
 // at once, the chunked route together with the other copies of its group.
 // While a run holds the card, the chunked route and every deletion go
-// through the hold. Failures are passed up as FileError; `perFile` tells the
+// through the hold. Failures are passed up as FileError; its scope tells the
 // caller whether only this file is affected.
 class FileTransfer {
 public:

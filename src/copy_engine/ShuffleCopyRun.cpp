@@ -1,6 +1,5 @@
 #include "copy_engine/ShuffleCopyRun.h"
 
-#include <cerrno>
 #include <unordered_set>
 #include <utility>
 
@@ -265,7 +264,7 @@ void ShuffleCopyRun::CountRefusal(const std::string& path, const CopyCheck& chec
         case CopyCheck::Verdict::Fits: return;
         case CopyCheck::Verdict::Failed: break;
     }
-    if (check.sourceFailed) return SourceFailed(path, check.sourceError, check.reason);
+    if (check.error && check.error->OnSource()) return SourceFailed(path, *check.error);
     CopyFailed(path, check.reason);
 }
 
@@ -313,13 +312,13 @@ void ShuffleCopyRun::CopyDrawn(const std::string& path, const std::string& desti
             run.ledger.Wait({path, destination, bytes});
         }
         if (group_.Full()) CommitWaiting();
-    } catch (const FolderFull& full) {
-        // As on a full card: the run ends here, and says why.
-        run.outcome.folderFull = full.what();
     } catch (const FileError& error) {
-        if (error.onSource) {
-            SourceFailed(path, error.errorNumber, error.what());
-        } else if (error.perFile) {
+        if (error.cause == FailureCause::FolderFull) {
+            // As on a full card: the run ends here, and says why.
+            run.outcome.folderFull = error.what();
+        } else if (error.OnSource()) {
+            SourceFailed(path, error);
+        } else if (error.OnlyThisFile()) {
             // A name the card refuses or no room after rounding costs this file only.
             CopyFailed(path, error.what());
         } else {
@@ -336,11 +335,11 @@ void ShuffleCopyRun::CopyDrawn(const std::string& path, const std::string& desti
     capacity_.ShowFreeSpace();
 }
 
-void ShuffleCopyRun::SourceFailed(const std::string& path, int error, const std::string& reason) {
+void ShuffleCopyRun::SourceFailed(const std::string& path, const FileError& error) {
     if (run_->source.SourceFailed(error, SourceStillThere())) {
-        throw RunFailure(std::string(kSourceUnreadable) + "\r\n" + reason);
+        throw RunFailure(std::string(kSourceUnreadable) + "\r\n" + error.what());
     }
-    CopyFailed(path, reason);
+    CopyFailed(path, error.what());
 }
 
 bool ShuffleCopyRun::SourceStillThere() {
@@ -367,7 +366,7 @@ void ShuffleCopyRun::CommitWaiting() {
         if (result.placed[i]) CopyInPlace(waiting[i]);
     }
     for (auto& failure : result.failures) {
-        if (failure.errorNumber == EEXIST) {
+        if (failure.cause == FailureCause::NameTaken) {
             // Something else took the name meanwhile; the copy is gone, the card's file stays.
             ++run.outcome.nameTaken;
             context_.view.SongSkipped(failure.source, "the name is taken on the card");
@@ -405,7 +404,7 @@ void ShuffleCopyRun::WritePlaylist() {
         playlist.Commit();
         run.ledger.Wrote(path);
     } catch (const FileError& error) {
-        if (!error.perFile) throw;
+        if (!error.OnlyThisFile()) throw;
         run.outcome.failedCopies.push_back({path, error.what()});
     }
 }

@@ -89,7 +89,7 @@ private:
     void CopyFailed(const std::string& path, const std::string& reason);
     // Counts a copy that is in place under its name and tells the view.
     void CopyInPlace(const RunLedger::Copy& copy);
-    void SourceFailed(const std::string& path, int error, const std::string& reason);
+    void SourceFailed(const std::string& path, const FileError& error);
     bool SourceStillThere();
     // Puts the waiting copies in place and counts them; throws RunFailure when the card failed.
     void CommitWaiting();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileError.h"
+
 namespace velbrook {
 
 // Tells a song that could not be read from a source that failed: one song
@@ -7,10 +9,9 @@ namespace velbrook {
 // or read errors on several songs in a row, end the run.
 class SourceHealth {
 public:
-    // True when the failure of one song's source, with the system's error,
-    // means the source itself failed; `sourceStillThere` is whether the
-    // source folder is still on its disk.
-    bool SourceFailed(int error, bool sourceStillThere);
+    // True when the failure of one song's source means the source itself
+    // failed; `sourceStillThere` is whether the source folder is still on its disk.
+    bool SourceFailed(const FileError& error, bool sourceStillThere);
     // A song was read whole.
     void SongRead() { readErrorsInARow_ = 0; }
 

@@ -2,28 +2,11 @@
 
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <string>
 
+#include "platform/FileError.h"
+
 namespace velbrook {
-
-// A failure of file access. `perFile` marks a failure tied to one file (a
-// vanished source, a name the disk refuses, no room left); the others mean the
-// folder or the disk itself failed. `onSource` marks a failure of reading a
-// source file, which the run weighs against the state of the source disk.
-struct FileError : std::runtime_error {
-    FileError(const std::string& message, int error, bool onlyThisFile, bool sourceSide = false)
-        : std::runtime_error(message), errorNumber(error), perFile(onlyThisFile), onSource(sourceSide) {}
-    int errorNumber;
-    bool perFile;
-    bool onSource;
-};
-
-// A folder that can take no more entries although its disk has room: the
-// fixed root folder of a FAT12 or FAT16 card. Nothing of the file was written.
-struct FolderFull : FileError {
-    using FileError::FileError;
-};
 
 // An open file for byte access at offsets; closed when destroyed.
 class ByteFile {

@@ -55,7 +55,7 @@ public:
     virtual bool DeleteFileA(const std::string& path) = 0;
     // Gives a finished temporary file its name. Whether a file of that name
     // is replaced is the placement's own rule; where it is not, the FileError
-    // carries EEXIST and is per file.
+    // is of this card file, its cause NameTaken.
     virtual void PutInPlace(const std::string& from, const std::string& to) = 0;
 };
 
@@ -67,7 +67,7 @@ public:
 // when put in place. Released when destroyed.
 class DestinationHold : public FilePlacement {
 public:
-    // Throws FileError (not per file) when the disk is no longer the one held.
+    // Throws FileError (of the card) when the disk is no longer the one held.
     virtual void Verify() = 0;
     // Puts every finished copy on the disk itself, data and folder entries,
     // also where the disk's driver runs in user space. `lastCopy` is the path
@@ -78,7 +78,7 @@ public:
     // another disk or is no folder; FileError when it cannot be read.
     virtual FolderListing ListFolder(const std::string& folder) = 0;
     // Makes a folder inside the held folder; one already there is kept. Throws
-    // as ListFolder does, and FileError (not per file) when it cannot be made.
+    // as ListFolder does, and FileError (of the card) when it cannot be made.
     virtual void MakeFolder(const std::string& folder) = 0;
     // Removes an empty folder inside the held folder; false when it was not removed.
     virtual bool RemoveEmptyFolder(const std::string& folder) = 0;

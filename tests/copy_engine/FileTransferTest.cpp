@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <cerrno>
 
 #include "support/EngineFixture.h"
 
@@ -173,7 +172,7 @@ TEST_F(FileTransferTest, VanishedSourceFailsForThatFileOnly) {
         transfer.CopyOneFile(MusicText("gone.mp3"), CardText("gone.mp3"));
         FAIL() << "a missing source must fail";
     } catch (const FileError& error) {
-        EXPECT_TRUE(error.perFile);
+        EXPECT_EQ(error.scope, FailureScope::SourceFile) << error.what();
     }
     EXPECT_TRUE(CardEntries().empty());
 }
@@ -204,7 +203,7 @@ TEST_F(FileTransferTest, NoRoomOnARealCardRemovesThePartialCopy) {
         FAIL() << "a copy larger than the card must fail";
     } catch (const FileError& error) {
         // A room check comes before every copy of a run: a card that then runs out fails the run.
-        EXPECT_FALSE(error.perFile) << error.what();
+        EXPECT_EQ(error.scope, FailureScope::Card) << error.what();
     }
     EXPECT_TRUE(CardEntries().empty());
 }
@@ -264,7 +263,7 @@ TEST_F(FileTransferTest, AWaitingCopyNeverReplacesAFileThatAppeared) {
     transfer.UseCard(nullptr);
     EXPECT_EQ(result.placed, (std::vector<bool>{false, true}));
     ASSERT_EQ(result.failures.size(), 1u);
-    EXPECT_EQ(result.failures[0].errorNumber, EEXIST);
+    EXPECT_EQ(result.failures[0].cause, FailureCause::NameTaken);
     EXPECT_FALSE(result.cardFailure);
     EXPECT_EQ(CardNames(), (std::vector<std::string>{"a.mp3", "b.mp3"}));
     EXPECT_EQ(fs::file_size(Card() / "a.mp3"), 500u);

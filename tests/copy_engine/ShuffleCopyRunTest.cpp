@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "platform/common/ForwardingDestinationHold.h"
 #include "support/EngineFixture.h"
 
@@ -92,29 +90,34 @@ TEST_F(ShuffleCopyRunTest, DetectOnlyWithEveryNameKnownCopiesNothingAndFinishes)
     EXPECT_EQ(outcome.namesakes, 2);
 }
 
+struct UnusableSourceRow {
+    const char* name;
+    const char* folder;  // inside the music folder; empty for the music folder itself
+    const char* message;
+};
+
+class UnusableSourceTest : public ShuffleCopyRunTest, public testing::WithParamInterface<UnusableSourceRow> {};
+
 // A source that cannot be read or holds no music ends the run before anything
 // on the card is deleted; the window then runs no finishing action.
-TEST_F(ShuffleCopyRunTest, SourceWithoutMusicFailsBeforeTheCardIsTouched) {
+TEST_P(UnusableSourceTest, FailsBeforeTheCardIsTouched) {
     WriteFile(Music() / "cover.jpg", 10, 1);
     WriteFile(Music() / "Empty/notes.txt", 10, 2);
-    const struct {
-        std::string source;
-        std::string message;
-    } cases[] = {
-        {MusicText(), "The source folder holds no music files."},
-        {MusicText("missing"), "The source folder cannot be read."},
-    };
-    for (const auto& [source, message] : cases) {
-        WriteFile(Card() / "old.mp3", 10, 3);
-        view.source = source;
-        view.statuses.clear();
-        const RunOutcome outcome = run.CopyAll();
-        EXPECT_EQ(outcome.end, End::Failed) << source;
-        EXPECT_TRUE(outcome.failure.starts_with(message)) << outcome.failure;
-        EXPECT_TRUE(fs::exists(Card() / "old.mp3")) << "the card's music was deleted for " << source;
-        for (const auto& status : view.statuses) EXPECT_FALSE(status.starts_with("Deleting")) << status;
-    }
+    WriteFile(Card() / "old.mp3", 10, 3);
+    view.source = MusicText(GetParam().folder);
+    const RunOutcome outcome = run.CopyAll();
+    EXPECT_EQ(outcome.end, End::Failed);
+    EXPECT_TRUE(outcome.failure.starts_with(GetParam().message)) << outcome.failure;
+    EXPECT_TRUE(fs::exists(Card() / "old.mp3")) << "the card's music was deleted";
+    for (const auto& status : view.statuses) EXPECT_FALSE(status.starts_with("Deleting")) << status;
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, UnusableSourceTest,
+                         testing::Values(UnusableSourceRow{"NoMusic", "", "The source folder holds no music files."},
+                                         UnusableSourceRow{"Missing", "missing", "The source folder cannot be read."}),
+                         [](const testing::TestParamInfo<UnusableSourceRow>& row) {
+                             return std::string(row.param.name);
+                         });
 
 TEST_F(ShuffleCopyRunTest, DeletingIsRefusedWhenTheDestinationLiesInTheSource) {
     WriteFile(Card() / "Music/a.mp3", 100, 1);
@@ -308,17 +311,19 @@ private:
     };
 };
 
-// Source reads that fail with a given error for every file whose name holds "bad".
+// Source reads that fail, as the backend scopes them, for every file whose name holds "bad".
 class FailingSourceDisk : public test::FakeDisk {
 public:
-    FailingSourceDisk(WindowsApi& real, int error) : FakeDisk(real), error_(error) {}
+    FailingSourceDisk(WindowsApi& real, FailureScope scope, FailureCause cause)
+        : FakeDisk(real), scope_(scope), cause_(cause) {}
     std::unique_ptr<ByteFile> OpenForReading(const std::string& path) override {
-        if (path.find("bad") != std::string::npos) throw FileError("Cannot read " + path, error_, true, true);
+        if (path.find("bad") != std::string::npos) throw FileError("Cannot read " + path, scope_, cause_);
         return FakeDisk::OpenForReading(path);
     }
 
 private:
-    int error_;
+    FailureScope scope_;
+    FailureCause cause_;
 };
 
 // A card that returns other bytes than it was given past an offset, as a
@@ -403,34 +408,42 @@ TEST_F(CardSafetyTest, FinishedCopiesAreFlushedBeforeTheRunReportsItsEnd) {
     EXPECT_EQ(stopped.flushedLastCopies[0], "E:\\" + CardNames().at(0));
 }
 
+struct SourceFailureRow {
+    const char* name;
+    FailureScope scope;
+    FailureCause cause;
+    int badFiles;
+    RunOutcome::End end;
+};
+
+class SourceFailureTest : public CardSafetyTest, public testing::WithParamInterface<SourceFailureRow> {};
+
 // Read errors on several source files in a row mean the source disk is failing.
-TEST_F(CardSafetyTest, SourceReadErrorsEndTheRunOnlyWhenTheDiskIsFailing) {
-    const struct {
-        int error;
-        int badFiles;
-        RunOutcome::End end;
-    } cases[] = {
-        {EIO, 2, RunOutcome::End::Completed},    {EIO, 3, RunOutcome::End::Failed},
-        {EACCES, 4, RunOutcome::End::Completed}, {ENOTCONN, 1, RunOutcome::End::Failed},
-        {ENODEV, 1, RunOutcome::End::Failed},
-#ifdef ESTALE
-        {ESTALE, 1, RunOutcome::End::Failed},
-#endif
-    };
-    for (const auto& [error, badFiles, end] : cases) {
-        fs::remove_all(Music());
-        for (const auto& name : CardNames()) fs::remove(Card() / name);
-        for (int i = 0; i < badFiles; ++i) test::WriteFile(Music() / ("bad" + std::to_string(i) + ".mp3"), 100, i);
-        FailingSourceDisk failing(*host.api, error);
-        const RunOutcome outcome = RunOver(failing);
-        EXPECT_EQ(outcome.end, end) << std::strerror(error) << " on " << badFiles << " files: " << outcome.failure;
-        if (end == RunOutcome::End::Completed) {
-            EXPECT_EQ(outcome.failedCopies.size(), static_cast<std::size_t>(badFiles));
-        } else {
-            EXPECT_TRUE(outcome.failure.starts_with("The source folder cannot be read.")) << outcome.failure;
-        }
+TEST_P(SourceFailureTest, EndsTheRunOnlyWhenTheSourceFailed) {
+    const auto& row = GetParam();
+    for (int i = 0; i < row.badFiles; ++i) test::WriteFile(Music() / ("bad" + std::to_string(i) + ".mp3"), 100, i);
+    FailingSourceDisk failing(*host.api, row.scope, row.cause);
+    const RunOutcome outcome = RunOver(failing);
+    EXPECT_EQ(outcome.end, row.end) << outcome.failure;
+    if (row.end == RunOutcome::End::Completed) {
+        EXPECT_EQ(outcome.failedCopies.size(), static_cast<std::size_t>(row.badFiles));
+    } else {
+        EXPECT_TRUE(outcome.failure.starts_with("The source folder cannot be read.")) << outcome.failure;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, SourceFailureTest,
+                         testing::Values(SourceFailureRow{"TwoUnreadable", FailureScope::SourceFile,
+                                                          FailureCause::ReadError, 2, RunOutcome::End::Completed},
+                                         SourceFailureRow{"ThreeUnreadable", FailureScope::SourceFile,
+                                                          FailureCause::ReadError, 3, RunOutcome::End::Failed},
+                                         SourceFailureRow{"FourRefused", FailureScope::SourceFile, FailureCause::Other,
+                                                          4, RunOutcome::End::Completed},
+                                         SourceFailureRow{"DiskGone", FailureScope::SourceDisk, FailureCause::Other, 1,
+                                                          RunOutcome::End::Failed}),
+                         [](const testing::TestParamInfo<SourceFailureRow>& row) {
+                             return std::string(row.param.name);
+                         });
 
 // Read back, a card that returns other bytes fails the run, and the copies
 // it could not be trusted with are gone; unread, it looks like any card.

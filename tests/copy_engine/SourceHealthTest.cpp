@@ -2,15 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#include <optional>
 #include <vector>
 
 namespace velbrook {
 namespace {
 
+// One song's failure as its scope and cause; none stands for a song read whole.
+using Song = std::optional<std::pair<FailureScope, FailureCause>>;
+
+constexpr Song kRead = std::nullopt;
+constexpr Song kVanished{{FailureScope::SourceFile, FailureCause::Other}};
+constexpr Song kUnreadable{{FailureScope::SourceFile, FailureCause::ReadError}};
+constexpr Song kDiskGone{{FailureScope::SourceDisk, FailureCause::Other}};
+
 struct Case {
     const char* name;
-    std::vector<int> errors;  // one song's failure each; 0 stands for a song read whole
+    std::vector<Song> songs;
     bool sourceStillThere;
     bool endsTheRun;  // at the last failure
 };
@@ -20,26 +28,26 @@ class SourceHealthTest : public testing::TestWithParam<Case> {};
 TEST_P(SourceHealthTest, TellsASongThatFailedFromASourceThatFailed) {
     SourceHealth health;
     bool ends = false;
-    for (const int error : GetParam().errors) {
-        if (error == 0) {
+    for (const Song& song : GetParam().songs) {
+        if (!song) {
             health.SongRead();
         } else {
-            ends = health.SourceFailed(error, GetParam().sourceStillThere);
+            ends =
+                health.SourceFailed(FileError("Cannot read", song->first, song->second), GetParam().sourceStillThere);
         }
     }
     EXPECT_EQ(ends, GetParam().endsTheRun);
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, SourceHealthTest,
-                         testing::Values(Case{"OneVanishedSong", {ENOENT}, true, false},
-                                         Case{"OneUnreadableSong", {EIO}, true, false},
-                                         Case{"ThreeUnreadableInARow", {EIO, EIO, EIO}, true, true},
-                                         Case{"ReadSongsBetween", {EIO, EIO, 0, EIO, EIO}, true, false},
-                                         Case{"OtherFailuresBetween", {EIO, EIO, ENOENT, EIO}, true, false},
-                                         Case{"DiskGone", {ENODEV}, true, true},
-                                         Case{"NotConnected", {ENOTCONN}, true, true},
-                                         Case{"SourceFolderGone", {ENOENT}, false, true}),
-                         [](const testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Failures, SourceHealthTest,
+    testing::Values(Case{"OneVanishedSong", {kVanished}, true, false},
+                    Case{"OneUnreadableSong", {kUnreadable}, true, false},
+                    Case{"ThreeUnreadableInARow", {kUnreadable, kUnreadable, kUnreadable}, true, true},
+                    Case{"ReadSongsBetween", {kUnreadable, kUnreadable, kRead, kUnreadable, kUnreadable}, true, false},
+                    Case{"OtherFailuresBetween", {kUnreadable, kUnreadable, kVanished, kUnreadable}, true, false},
+                    Case{"DiskGone", {kDiskGone}, true, true}, Case{"SourceFolderGone", {kVanished}, false, true}),
+    [](const testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace velbrook

@@ -7,20 +7,17 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
+
+#include "platform/linux/LinuxFailure.h"
 
 namespace velbrook {
-
-bool IsPerFileDestinationError(int error) {
-    return error == EFBIG || error == EINVAL || error == ENAMETOOLONG || error == EILSEQ || error == EEXIST;
-}
 
 LinuxByteFile::LinuxByteFile(UniqueFd fd, std::string path, bool destination, mode_t umask)
     : fd_(std::move(fd)), path_(std::move(path)), destination_(destination), umask_(umask) {}
 
 void LinuxByteFile::Fail(const char* what, int error) const {
-    const bool perFile = destination_ ? IsPerFileDestinationError(error) : true;
-    throw FileError(std::string(what) + " " + path_ + ": " + std::strerror(error), error, perFile, !destination_);
+    if (!destination_) throw SourceError(what, path_, error);
+    throw CardError(what, path_, error, CardScopeOf(error));
 }
 
 std::int64_t LinuxByteFile::Length() {
@@ -38,7 +35,8 @@ void LinuxByteFile::ReadAt(std::int64_t offset, std::span<std::byte> buffer) {
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) Fail("Cannot read", errno);
         if (got == 0)
-            throw FileError("The file " + path_ + " became shorter while it was copied", ENODATA, true, !destination_);
+            throw FileError("The file " + path_ + " became shorter while it was copied",
+                            destination_ ? FailureScope::CardFile : FailureScope::SourceFile);
         done += static_cast<std::size_t>(got);
     }
 }

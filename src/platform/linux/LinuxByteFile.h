@@ -39,9 +39,4 @@ private:
     off_t position_ = 0;
 };
 
-// Errors of a destination file that concern only that file: the disk refused
-// its name or its size. Any other error means the disk failed, a full disk
-// too, since the room check had found room for the file.
-bool IsPerFileDestinationError(int error);
-
 }  // namespace velbrook

@@ -16,6 +16,7 @@
 #include "platform/DestinationTexts.h"
 #include "platform/linux/FolderEntries.h"
 #include "platform/linux/LinuxByteFile.h"
+#include "platform/linux/LinuxFailure.h"
 
 namespace velbrook {
 
@@ -24,11 +25,12 @@ namespace {
 [[noreturn]] void Gone(const Drive& drive) {
     throw FileError(
         std::string(1, drive.letter) + ": is no longer the disk the run started on; it was taken out or replaced",
-        ENODEV, false);
+        FailureScope::Card);
 }
 
-[[noreturn]] void Fail(const std::string& what, const std::string& path, int error, bool perFile) {
-    throw FileError(what + " " + path + ": " + std::strerror(error), error, perFile);
+[[noreturn]] void Fail(const std::string& what, const std::string& path, int error,
+                       FailureScope scope = FailureScope::Card) {
+    throw CardError(what, path, error, scope);
 }
 
 std::string TemporaryName() {
@@ -86,8 +88,8 @@ void LinuxDestinationHold::Verify() {
 LinuxDestinationHold::Place LinuxDestinationHold::PlaceOf(const std::string& path) const {
     auto names = NamesBelow(path, folderText_);
     if (!names) {
-        throw FileError("The path " + path + " is no plain path inside the destination folder " + folderText_, EXDEV,
-                        false);
+        throw FileError("The path " + path + " is no plain path inside the destination folder " + folderText_,
+                        FailureScope::Card);
     }
     Place place{std::move(*names), {}};
     place.name = std::move(place.folders.back());
@@ -104,19 +106,18 @@ std::string LinuxDestinationHold::TextOf(const std::vector<std::string>& folders
 
 UniqueFd LinuxDestinationHold::Walk(const std::vector<std::string>& folders) const {
     UniqueFd at(::openat(folder_.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!at) Fail("Cannot open", TextOf(folders, 0), errno, false);
+    if (!at) Fail("Cannot open", TextOf(folders, 0), errno);
     for (std::size_t i = 0; i < folders.size(); ++i) {
         const std::string text = TextOf(folders, i + 1);
         struct stat info {};
-        if (::fstatat(at.Get(), folders[i].c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-            Fail("Cannot open", text, errno, false);
+        if (::fstatat(at.Get(), folders[i].c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) Fail("Cannot open", text, errno);
         if (S_ISLNK(info.st_mode)) throw DestinationRefused(FolderIsALink(text));
         if (!S_ISDIR(info.st_mode)) throw DestinationRefused(NotAFolder(text));
         UniqueFd next(::openat(at.Get(), folders[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         // Looked at again once open: the entry may have been swapped in between.
         if (!next || ::fstat(next.Get(), &info) != 0) {
             if (errno == ELOOP || errno == ENOTDIR) throw DestinationRefused(FolderIsALink(text));
-            Fail("Cannot open", text, errno, false);
+            Fail("Cannot open", text, errno);
         }
         if (info.st_dev != device_) throw DestinationRefused(FolderOnAnotherDisk(text));
         at = std::move(next);
@@ -134,7 +135,7 @@ std::vector<std::string> LinuxDestinationHold::FoldersOf(const std::string& fold
 FolderListing LinuxDestinationHold::ListFolder(const std::string& folder) {
     const UniqueFd at = Walk(FoldersOf(folder));
     FolderListing listing;
-    if (!ReadFolderEntries(at.Get(), listing)) Fail("Cannot list the folder", folder, errno, false);
+    if (!ReadFolderEntries(at.Get(), listing)) Fail("Cannot list the folder", folder, errno);
     return listing;
 }
 
@@ -142,7 +143,7 @@ void LinuxDestinationHold::MakeFolder(const std::string& folder) {
     const Place place = PlaceOf(folder);
     const UniqueFd at = Walk(place.folders);
     if (::mkdirat(at.Get(), place.name.c_str(), 0777) != 0 && errno != EEXIST) {
-        Fail("Cannot make the folder", folder, errno, false);
+        Fail("Cannot make the folder", folder, errno);
     }
     // One that was there already must be a folder of the card's own.
     Walk(FoldersOf(folder));
@@ -167,11 +168,12 @@ std::unique_ptr<ByteFile> LinuxDestinationHold::CreateTemporaryBeside(const std:
     const int error = errno;
     // The room check found room for the song: what is full is the folder's table of entries.
     if (error == ENOSPC) {
-        throw FolderFull(
-            "The folder " + TextOf(place.folders, place.folders.size()) + " on the card can take no more files", error,
-            false);
+        throw FileError(
+            "The folder " + TextOf(place.folders, place.folders.size()) + " on the card can take no more files",
+            FailureScope::Card, FailureCause::FolderFull);
     }
-    Fail("Cannot create a file beside", beside, error, IsPerFileDestinationError(error) && error != EINVAL);
+    // The name tried is the run's own: one refused says nothing of the song's.
+    Fail("Cannot create a file beside", beside, error, error == EINVAL ? FailureScope::Card : CardScopeOf(error));
 }
 
 bool LinuxDestinationHold::DeleteFileA(const std::string& path) {
@@ -187,7 +189,7 @@ bool LinuxDestinationHold::DeleteFileA(const std::string& path) {
 void LinuxDestinationHold::PutInPlace(const std::string& from, const std::string& to) {
     const Place source = PlaceOf(from);
     const Place target = PlaceOf(to);
-    if (source.folders != target.folders) Fail("Cannot put the copy in place as", to, EXDEV, false);
+    if (source.folders != target.folders) Fail("Cannot put the copy in place as", to, EXDEV);
     const UniqueFd at = Walk(target.folders);
     const char* temporary = source.name.c_str();
     const char* name = target.name.c_str();
@@ -206,13 +208,13 @@ void LinuxDestinationHold::PutInPlace(const std::string& from, const std::string
     }
     const int error = errno;
     if (error == EEXIST || error == ENOTEMPTY || error == EISDIR) {
-        throw FileError("The name is taken on the card: " + to, EEXIST, true);
+        throw FileError("The name is taken on the card: " + to, FailureScope::CardFile, FailureCause::NameTaken);
     }
     // Some card file systems answer a name they cannot hold with "no such
     // file"; while the copy itself is still there, only this name failed.
     const bool copyStillThere = ::fstatat(at.Get(), temporary, &info, AT_SYMLINK_NOFOLLOW) == 0;
     Fail("Cannot put the copy in place as", to, error,
-         IsPerFileDestinationError(error) || (error == ENOENT && copyStillThere));
+         error == ENOENT && copyStillThere ? FailureScope::CardFile : CardScopeOf(error));
 }
 
 void LinuxDestinationHold::WriteEntry(int folder, const char* name, const std::string& path) {
@@ -220,16 +222,15 @@ void LinuxDestinationHold::WriteEntry(int folder, const char* name, const std::s
     // the file itself is written back: a card pulled before that holds an
     // empty song under the song's name.
     UniqueFd file(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!file || ::fsync(file.Get()) != 0 || ::fsync(folder) != 0)
-        Fail("Cannot write the entry of", path, errno, false);
+    if (!file || ::fsync(file.Get()) != 0 || ::fsync(folder) != 0) Fail("Cannot write the entry of", path, errno);
 }
 
 void LinuxDestinationHold::FlushToDisk(const std::string& lastCopy) {
     // syncfs does not reach a driver that runs in user space (FUSE, as
     // exfat-fuse); an fsync of a file and of the folder does.
     if (::syncfs(folder_.Get()) != 0 || ::fsync(folder_.Get()) != 0) {
-        throw FileError(std::string("Cannot write the cached data of the destination: ") + std::strerror(errno), errno,
-                        false);
+        throw FileError(std::string("Cannot write the cached data of the destination: ") + std::strerror(errno),
+                        FailureScope::Card);
     }
     if (lastCopy.empty()) return;
     UniqueFd file;
@@ -242,7 +243,7 @@ void LinuxDestinationHold::FlushToDisk(const std::string& lastCopy) {
     }
     if (!file) return;  // replaced or deleted since; the folder's flush above covers its entry
     if (::fsync(file.Get()) != 0) {
-        throw FileError("Cannot write the cached data of " + lastCopy + ": " + std::strerror(errno), errno, false);
+        Fail("Cannot write the cached data of", lastCopy, errno);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "common/PathText.h"
 #include "platform/linux/LinuxByteFile.h"
 #include "platform/linux/LinuxDestinationHold.h"
+#include "platform/linux/LinuxFailure.h"
 #include "platform/linux/LocaleId.h"
 
 namespace velbrook {
@@ -31,11 +32,6 @@ constexpr std::int64_t kSectorBytes = 512;
 std::string ExecutablePath() {
     std::error_code error;
     return fs::read_symlink("/proc/self/exe", error).string();
-}
-
-[[noreturn]] void ThrowErrno(const std::string& what, const std::string& path, int error, bool perFile,
-                             bool onSource = false) {
-    throw FileError(what + " " + path + ": " + std::strerror(error), error, perFile, onSource);
 }
 
 }  // namespace
@@ -218,37 +214,41 @@ bool LinuxWindowsApi::FindOrdinaryFile(const std::string& path) {
     return !name.empty() && name[0] != '.' && ::stat(host->c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string LinuxWindowsApi::HostPathOrThrow(const std::string& text, bool perFile) const {
+std::string LinuxWindowsApi::HostPathOrThrow(const std::string& text, FailureScope scope) const {
     auto host = drives_.ToHost(text);
-    if (!host) throw FileError("No drive holds the path " + text, ENOENT, perFile);
+    if (!host) throw FileError("No drive holds the path " + text, scope);
     return *host;
 }
 
 std::int64_t LinuxWindowsApi::FileLength(const std::string& path) {
-    const std::string host = HostPathOrThrow(path, true);
+    const std::string host = HostPathOrThrow(path, FailureScope::SourceDisk);
     struct stat info {};
-    if (::stat(host.c_str(), &info) != 0) ThrowErrno("Cannot measure", path, errno, true, true);
-    if (!S_ISREG(info.st_mode)) ThrowErrno("Cannot measure", path, EISDIR, true, true);
+    if (::stat(host.c_str(), &info) != 0) throw SourceError("Cannot measure", path, errno);
+    if (!S_ISREG(info.st_mode)) throw SourceError("Cannot measure", path, EISDIR);
     return info.st_size;
 }
 
 std::unique_ptr<ByteFile> LinuxWindowsApi::OpenForReading(const std::string& path) {
-    const std::string host = HostPathOrThrow(path, true);
+    const std::string host = HostPathOrThrow(path, FailureScope::SourceDisk);
     UniqueFd fd(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) ThrowErrno("Cannot open", path, errno, true, true);
+    if (!fd) throw SourceError("Cannot open", path, errno);
     return std::make_unique<LinuxByteFile>(std::move(fd), path, false);
 }
 
 std::unique_ptr<ByteFile> LinuxWindowsApi::CreateTemporaryBeside(const std::string& beside) {
-    const std::string host = HostPathOrThrow(beside, false);
+    const std::string host = HostPathOrThrow(beside, FailureScope::Card);
     std::string pattern = fs::path(host).parent_path().string() + "/.velbrook-XXXXXX.tmp";
     UniqueFd fd(::mkostemps(pattern.data(), 4, O_CLOEXEC));
-    if (!fd)
-        ThrowErrno("Cannot create a file beside", beside, errno, IsPerFileDestinationError(errno) && errno != EINVAL);
+    if (!fd) {
+        // The name tried is the run's own: one refused says nothing of the song's.
+        const int error = errno;
+        throw CardError("Cannot create a file beside", beside, error,
+                        error == EINVAL ? FailureScope::Card : CardScopeOf(error));
+    }
     const auto text = drives_.ToText(pattern);
     if (!text) {
         ::unlink(pattern.c_str());
-        ThrowErrno("Cannot name a file beside", beside, ENOENT, false);
+        throw CardError("Cannot name a file beside", beside, ENOENT, FailureScope::Card);
     }
     return std::make_unique<LinuxByteFile>(std::move(fd), *text, true, umask_);
 }
@@ -259,16 +259,16 @@ bool LinuxWindowsApi::DeleteFileA(const std::string& path) {
 }
 
 void LinuxWindowsApi::PutInPlace(const std::string& from, const std::string& to) {
-    const std::string hostFrom = HostPathOrThrow(from, false);
-    const std::string hostTo = HostPathOrThrow(to, false);
+    const std::string hostFrom = HostPathOrThrow(from, FailureScope::Card);
+    const std::string hostTo = HostPathOrThrow(to, FailureScope::Card);
     if (::rename(hostFrom.c_str(), hostTo.c_str()) != 0) {
         const int error = errno;
         // Some card file systems answer a name they cannot hold with "no such
         // file"; while the copy itself is still there, only this name failed.
         struct stat info {};
         const bool copyStillThere = ::stat(hostFrom.c_str(), &info) == 0;
-        ThrowErrno("Cannot put the copy in place as", to, error,
-                   IsPerFileDestinationError(error) || (error == ENOENT && copyStillThere));
+        throw CardError("Cannot put the copy in place as", to, error,
+                        error == ENOENT && copyStillThere ? FailureScope::CardFile : CardScopeOf(error));
     }
 }
 

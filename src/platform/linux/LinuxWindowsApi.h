@@ -40,7 +40,7 @@ private:
     bool StillMounted(const Drive& drive) const;
     // The name of the link in `folder` (/dev/disk/by-…) that leads to the drive's disk; empty for none.
     std::string DiskLinkName(const Drive& drive, const std::string& folder) const;
-    std::string HostPathOrThrow(const std::string& text, bool perFile) const;
+    std::string HostPathOrThrow(const std::string& text, FailureScope scope) const;
 
     LiveDriveTable& drives_;
     // Read once: every copy is given its source's permissions less this.

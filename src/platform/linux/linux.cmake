@@ -6,6 +6,7 @@ add_library(velbrook_host STATIC
   linux/FolderEntries.cpp linux/FolderEntries.h
   linux/LinuxByteFile.cpp linux/LinuxByteFile.h
   linux/LinuxDestinationHold.cpp linux/LinuxDestinationHold.h
+  linux/LinuxFailure.cpp linux/LinuxFailure.h
   linux/LinuxFileSystemObject.cpp linux/LinuxFileSystemObject.h
   linux/LinuxObjectFactory.cpp linux/LinuxObjectFactory.h
   linux/LinuxShellObject.cpp linux/LinuxShellObject.h

@@ -29,8 +29,8 @@ Win32ByteFile::Win32ByteFile(UniqueHandle handle, std::string path, bool destina
     : handle_(std::move(handle)), path_(std::move(path)), destination_(destination) {}
 
 void Win32ByteFile::Fail(const char* what, DWORD error) const {
-    const bool perFile = destination_ ? IsPerFileDestinationError(ErrnoFromWin32(error)) : true;
-    ThrowWin32(what, path_, error, perFile, !destination_);
+    if (!destination_) throw SourceError(what, path_, error);
+    throw CardError(what, path_, error, CardScopeOf(error));
 }
 
 std::int64_t Win32ByteFile::Length() {

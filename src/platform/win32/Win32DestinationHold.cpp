@@ -1,6 +1,5 @@
 #include "platform/win32/Win32DestinationHold.h"
 
-#include <cerrno>
 #include <optional>
 
 #include "common/PathText.h"
@@ -21,7 +20,7 @@ std::optional<DWORD> VolumeSerial(const std::wstring& root) {
 
 std::wstring WideOrThrow(const std::string& path) {
     auto wide = ToWide(path);
-    if (!wide) throw FileError("The name is not valid UTF-8: " + path, EILSEQ, true);
+    if (!wide) throw FileError("The name is not valid UTF-8: " + path, FailureScope::CardFile);
     return *wide;
 }
 
@@ -63,7 +62,7 @@ Win32DestinationHold::Win32DestinationHold(WindowsApi& api, const std::string& f
 void Win32DestinationHold::Gone() const {
     const auto root = FromWide(root_).value_or("?:");
     throw FileError(root.substr(0, 2) + " is no longer the disk the run started on; it was taken out or replaced",
-                    ENODEV, false);
+                    FailureScope::Card);
 }
 
 void Win32DestinationHold::Verify() {
@@ -78,8 +77,8 @@ void Win32DestinationHold::Verify() {
 std::vector<std::string> Win32DestinationHold::NamesOf(const std::string& path) const {
     auto names = NamesBelow(path, folderText_);
     if (!names) {
-        throw FileError("The path " + path + " is no plain path inside the destination folder " + folderText_, EXDEV,
-                        false);
+        throw FileError("The path " + path + " is no plain path inside the destination folder " + folderText_,
+                        FailureScope::Card);
     }
     return std::move(*names);
 }
@@ -92,7 +91,7 @@ void Win32DestinationHold::CheckWay(const std::vector<std::string>& names, std::
             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         BY_HANDLE_FILE_INFORMATION info{};
         if (!handle || !::GetFileInformationByHandle(handle.Get(), &info)) {
-            ThrowWin32("Cannot open", text, ::GetLastError(), false);
+            throw CardError("Cannot open", text, ::GetLastError(), FailureScope::Card);
         }
         if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) throw DestinationRefused(FolderIsALink(text));
         if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) throw DestinationRefused(NotAFolder(text));
@@ -107,7 +106,7 @@ FolderListing Win32DestinationHold::ListFolder(const std::string& folder) {
     try {
         return Win32FileSystemObject(api_).GetFolder(held ? folderText_ : folder)->List();
     } catch (const ScriptingError& error) {
-        throw FileError(error.what(), EIO, false);
+        throw FileError(error.what(), FailureScope::Card);
     }
 }
 
@@ -116,7 +115,7 @@ void Win32DestinationHold::MakeFolder(const std::string& folder) {
     CheckWay(names, names.size() - 1);
     if (!::CreateDirectoryW(WideOrThrow(folder).c_str(), nullptr)) {
         const DWORD error = ::GetLastError();
-        if (error != ERROR_ALREADY_EXISTS) ThrowWin32("Cannot make the folder", folder, error, false);
+        if (error != ERROR_ALREADY_EXISTS) throw CardError("Cannot make the folder", folder, error, FailureScope::Card);
     }
     // One that was there already must be a folder of the card's own.
     CheckWay(names, names.size());
@@ -150,12 +149,12 @@ void Win32DestinationHold::PutInPlace(const std::string& from, const std::string
     // No MOVEFILE_REPLACE_EXISTING: a file put there meanwhile is not the run's to replace.
     if (::MoveFileExW(WideOrThrow(from).c_str(), WideOrThrow(to).c_str(), MOVEFILE_WRITE_THROUGH)) return;
     const DWORD error = ::GetLastError();
-    if (ErrnoFromWin32(error) == EEXIST || error == ERROR_ACCESS_DENIED) {
+    if (NameExists(error) || error == ERROR_ACCESS_DENIED) {
         const DWORD attributes = ::GetFileAttributesW(WideOrThrow(to).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES)
-            throw FileError("The name is taken on the card: " + to, EEXIST, true);
+            throw FileError("The name is taken on the card: " + to, FailureScope::CardFile, FailureCause::NameTaken);
     }
-    ThrowWin32("Cannot put the copy in place as", to, error, IsPerFileDestinationError(ErrnoFromWin32(error)));
+    throw CardError("Cannot put the copy in place as", to, error, CardScopeOf(error));
 }
 
 void Win32DestinationHold::FlushToDisk(const std::string& lastCopy) {
@@ -170,10 +169,10 @@ void Win32DestinationHold::FlushToDisk(const std::string& lastCopy) {
         const DWORD error = ::GetLastError();
         // Replaced or deleted since: nothing of it is left to flush.
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
-        ThrowWin32("Cannot write the cached data of", lastCopy, error, false);
+        throw CardError("Cannot write the cached data of", lastCopy, error, FailureScope::Card);
     }
     if (!::FlushFileBuffers(file.Get()))
-        ThrowWin32("Cannot write the cached data of", lastCopy, ::GetLastError(), false);
+        throw CardError("Cannot write the cached data of", lastCopy, ::GetLastError(), FailureScope::Card);
 }
 
 }  // namespace velbrook

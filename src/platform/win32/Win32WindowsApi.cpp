@@ -1,6 +1,5 @@
 #include "platform/win32/Win32WindowsApi.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <random>
 
@@ -22,9 +21,9 @@ bool IsRoot(const std::string& root) {
 std::wstring WideRoot(const std::string& root) { return std::wstring{static_cast<wchar_t>(root[0]), L':', L'\\'}; }
 
 // A text with no wide counterpart names nothing that can exist.
-std::wstring WideOrThrow(const std::string& path, bool perFile, bool onSource = false) {
+std::wstring WideOrThrow(const std::string& path, FailureScope scope) {
     auto wide = ToWide(path);
-    if (!wide) throw FileError("The name is not valid UTF-8: " + path, EILSEQ, perFile, onSource);
+    if (!wide) throw FileError("The name is not valid UTF-8: " + path, scope);
     return *wide;
 }
 
@@ -142,13 +141,13 @@ bool Win32WindowsApi::FindOrdinaryFile(const std::string& path) {
 }
 
 std::int64_t Win32WindowsApi::FileLength(const std::string& path) {
-    const std::wstring wide = WideOrThrow(path, true, true);
+    const std::wstring wide = WideOrThrow(path, FailureScope::SourceFile);
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
-        ThrowWin32("Cannot measure", path, ::GetLastError(), true, true);
+        throw SourceError("Cannot measure", path, ::GetLastError());
     }
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        throw FileError("Cannot measure " + path + ": it is a folder", EISDIR, true, true);
+        throw FileError("Cannot measure " + path + ": it is a folder", FailureScope::SourceFile);
     }
     return static_cast<std::int64_t>((std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow);
 }
@@ -164,17 +163,17 @@ std::int64_t Win32WindowsApi::LargestFileBytes(const std::string& root) {
 }
 
 std::unique_ptr<ByteFile> Win32WindowsApi::OpenForReading(const std::string& path) {
-    const std::wstring wide = WideOrThrow(path, true, true);
+    const std::wstring wide = WideOrThrow(path, FailureScope::SourceFile);
     UniqueHandle handle(::CreateFileW(wide.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!handle) ThrowWin32("Cannot open", path, ::GetLastError(), true, true);
+    if (!handle) throw SourceError("Cannot open", path, ::GetLastError());
     return std::make_unique<Win32ByteFile>(std::move(handle), path, false);
 }
 
 std::unique_ptr<ByteFile> Win32WindowsApi::CreateTemporaryBeside(const std::string& beside) {
     const auto slash = beside.find_last_of('\\');
-    if (slash == std::string::npos) throw FileError("Cannot create a file beside " + beside, ENOENT, false);
+    if (slash == std::string::npos) throw FileError("Cannot create a file beside " + beside, FailureScope::Card);
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof(kLetters) - 2);
@@ -183,7 +182,7 @@ std::unique_ptr<ByteFile> Win32WindowsApi::CreateTemporaryBeside(const std::stri
         std::string name = ".velbrook-";
         for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
         const std::string path = beside.substr(0, slash + 1) + name + ".tmp";
-        const std::wstring wide = WideOrThrow(path, false);
+        const std::wstring wide = WideOrThrow(path, FailureScope::Card);
         // Shared for reading: the copy is read back past the cache through a handle of its own.
         UniqueHandle handle(::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -194,10 +193,12 @@ std::unique_ptr<ByteFile> Win32WindowsApi::CreateTemporaryBeside(const std::stri
     // table of entries (the root of a FAT16 card).
     if (error == ERROR_CANNOT_MAKE) {
         const std::string folder = beside.substr(0, slash == 2 ? slash + 1 : slash);
-        throw FolderFull("The folder " + folder + " on the card can take no more files", ENOSPC, false);
+        throw FileError("The folder " + folder + " on the card can take no more files", FailureScope::Card,
+                        FailureCause::FolderFull);
     }
-    const int code = ErrnoFromWin32(error);
-    ThrowWin32("Cannot create a file beside", beside, error, IsPerFileDestinationError(code) && code != EINVAL);
+    // The name tried is the run's own: one refused says nothing of the song's.
+    throw CardError("Cannot create a file beside", beside, error,
+                    RefusesTheName(error) ? FailureScope::Card : CardScopeOf(error));
 }
 
 bool Win32WindowsApi::DeleteFileA(const std::string& path) {
@@ -206,11 +207,11 @@ bool Win32WindowsApi::DeleteFileA(const std::string& path) {
 }
 
 void Win32WindowsApi::PutInPlace(const std::string& from, const std::string& to) {
-    const std::wstring wideFrom = WideOrThrow(from, false);
-    const std::wstring wideTo = WideOrThrow(to, true);
+    const std::wstring wideFrom = WideOrThrow(from, FailureScope::Card);
+    const std::wstring wideTo = WideOrThrow(to, FailureScope::CardFile);
     if (!::MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = ::GetLastError();
-        ThrowWin32("Cannot put the copy in place as", to, error, IsPerFileDestinationError(ErrnoFromWin32(error)));
+        throw CardError("Cannot put the copy in place as", to, error, CardScopeOf(error));
     }
 }
 

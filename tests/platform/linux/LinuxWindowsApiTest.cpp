@@ -91,7 +91,12 @@ TEST(LinuxWindowsApiTest, LengthsAreSixtyFourBit) {
     { std::ofstream(big).put('x'); }
     fs::resize_file(big, 3ull * 1024 * 1024 * 1024);
     EXPECT_EQ(host.api->FileLength(TextOf(big)), 3ll * 1024 * 1024 * 1024);
-    EXPECT_THROW(host.api->FileLength(TextOf(dir / "missing.mp3")), FileError);
+    try {
+        host.api->FileLength(TextOf(dir / "missing.mp3"));
+        FAIL() << "a missing source must fail";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.scope, FailureScope::SourceFile) << error.what();
+    }
 }
 
 TEST(LinuxWindowsApiTest, PendingFileGetsItsNameOnlyOnCommit) {

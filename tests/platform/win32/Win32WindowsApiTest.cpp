@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -107,15 +106,14 @@ TEST_F(Win32WindowsApiTest, FailuresCarryTheirKind) {
         api.OpenForReading(Text(dir.Path() / "missing.mp3"));
         FAIL();
     } catch (const FileError& error) {
-        EXPECT_EQ(error.errorNumber, ENOENT);
-        EXPECT_TRUE(error.perFile);
-        EXPECT_TRUE(error.onSource);
+        EXPECT_EQ(error.scope, FailureScope::SourceFile);
+        EXPECT_EQ(error.cause, FailureCause::Other) << "a missing file is no read error";
     }
     try {
         api.OpenForReading(Text(dir.Path()) + "\\bad\xFF.mp3");
         FAIL();
     } catch (const FileError& error) {
-        EXPECT_EQ(error.errorNumber, EILSEQ) << "a text that is not UTF-8 is never mangled into a name";
+        EXPECT_EQ(error.scope, FailureScope::SourceFile) << "a text that is not UTF-8 is never mangled into a name";
     }
     EXPECT_THROW(api.CreateTemporaryBeside(Text(dir.Path() / "no/such/folder/a.mp3")), FileError);
     EXPECT_FALSE(api.DeleteFileA(Text(dir.Path() / "missing.mp3")));
