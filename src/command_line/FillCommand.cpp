@@ -8,6 +8,7 @@
 #include "command_line/JsonText.h"
 #include "command_line/TerminalView.h"
 #include "common/PathText.h"
+#include "copy_engine/DestinationCheck.h"
 #include "copy_engine/Engine.h"
 #include "copy_engine/RunReport.h"
 #include "platform/common/DriveRoots.h"
@@ -49,11 +50,10 @@ TerminalView::Inputs ReadInputs(const FillRequest& request, Settings& settings, 
 void CheckInputs(const TerminalView::Inputs& inputs, const FillRequest& request, Settings& settings, CommandHost& host,
                  FileSystemObject& fso) {
     if (!IsValidFolder(inputs.source, fso)) throw Refused("The source folder does not exist: " + inputs.source);
-    if (!IsValidFolder(inputs.destination, fso)) {
-        throw Refused("The destination folder does not exist: " + inputs.destination);
-    }
-    if (host.api.GetDriveTypeA(inputs.destination.substr(0, 2)) != DRIVE_REMOVABLE) {
-        throw Refused("Only a removal disk can be specified as the destination folder.");
+    switch (CheckDestination(inputs.destination, fso, host.api)) {
+        case DestinationCheck::Missing: throw Refused("The destination folder does not exist: " + inputs.destination);
+        case DestinationCheck::NotRemovable: throw Refused(kOnlyRemovable);
+        case DestinationCheck::Usable: break;
     }
     const std::string outOfRange =
         StoredCountOutOfRange(settings, !request.songsPerFolder.has_value(), !request.keepFreeMB.has_value());

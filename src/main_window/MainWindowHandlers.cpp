@@ -3,11 +3,13 @@
 
 #include "common/PathText.h"
 #include "common/Wildcard.h"
+#include "copy_engine/DestinationCheck.h"
 #include "copy_engine/HistoryKey.h"
 #include "copy_engine/RunReport.h"
 #include "main_window/LosslessText.h"
 #include "main_window/MainWindow.h"
 #include "main_window/OptionsDialog.h"
+#include "platform/DestinationTexts.h"
 #include "platform/HostNaming.h"
 #include "settings/StoredRunOptions.h"
 
@@ -27,14 +29,10 @@ enum FinishingAction { kDoNothing = 0, kTerminate = 1, kStandBy = 2, kPowerOff =
 void MainWindow::CopyFilesClicked() {
     ShowExclusionsAsRead();
     const std::string destination = DestinationFolderText();
-    bool valid = false;
-    TryStep([&] { valid = IsValidFolder(destination, FileSystem()); });
-    if (!valid) return ShowMessage(QStringLiteral("The destination folder does not exist."));
-    unsigned type = DRIVE_UNKNOWN;
-    TryStep([&] { type = services_.api.GetDriveTypeA(destination.substr(0, 2)); });
-    if (type != DRIVE_REMOVABLE) {
-        return ShowMessage(QStringLiteral("Only a removal disk can be specified as the destination folder."));
-    }
+    auto check = DestinationCheck::Missing;
+    TryStep([&] { check = CheckDestination(destination, FileSystem(), services_.api); });
+    if (check == DestinationCheck::Missing) return ShowMessage(QString::fromUtf8(kDestinationMissing));
+    if (check == DestinationCheck::NotRemovable) return ShowMessage(QString::fromUtf8(kOnlyRemovable));
     if (!storedOptionsRefusal_.empty()) return ShowMessage(ToQString(storedOptionsRefusal_));
     StartRun();
 }
@@ -159,7 +157,7 @@ void MainWindow::OpenDestination() {
     const std::string destination = DestinationFolderText();
     bool valid = false;
     TryStep([&] { valid = IsValidFolder(destination, FileSystem()); });
-    if (!valid) return ShowMessage(QStringLiteral("The destination folder does not exist."));
+    if (!valid) return ShowMessage(QString::fromUtf8(kDestinationMissing));
     TryStep([&] { services_.desktop.OpenFolder(destination); });
 }
 
