@@ -24,10 +24,9 @@ class DrawClockView : public BenchView {
 public:
     std::chrono::steady_clock::time_point firstDrawEnd{};
     int draws = 0;
-    void SetStatus(const std::string& text) override {
-        if (text == "Processing... Wait for a while." && draws++ == 0) firstDrawEnd = std::chrono::steady_clock::now();
+    void Drawing() override {
+        if (draws++ == 0) firstDrawEnd = std::chrono::steady_clock::now();
     }
-    std::string ExclusionText() override { return "*"; }
 };
 
 struct DrawResult {
@@ -42,6 +41,7 @@ DrawResult Measure(const fs::path& work, int files) {
     DrawClockView view;
     view.source = Text(library);
     view.destination = "E:\\";
+    view.exclusions = "*";
     BenchEngine bench(host, view);
     Engine& engine = *bench.engine;
     RequireCompleted(engine.run.CopyAll());

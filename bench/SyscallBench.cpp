@@ -29,12 +29,11 @@ constexpr const char* kEnd = "/velbrook-bench-copies-end";
 // Marks in the trace where the copies begin.
 class MarkingView : public BenchView {
 public:
-    void SetStatus(const std::string& text) override {
-        if (!marked_ && text.starts_with("Copying")) {
+    void SongStarted(CopyPhase, const std::string&) override {
+        if (!marked_) {
             marked_ = true;
             (void)::access(kBegin, F_OK);
         }
-        BenchView::SetStatus(text);
     }
 
 private:

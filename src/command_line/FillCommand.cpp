@@ -32,22 +32,23 @@ std::string FolderText(const std::string& given, CommandHost& host) {
     throw Refused("No drive holds the folder " + given + ".");
 }
 
-TerminalView::Inputs ReadInputs(const FillRequest& request, Settings& settings, CommandHost& host) {
-    TerminalView::Inputs inputs;
+RunRequest ReadInputs(const FillRequest& request, Settings& settings, CommandHost& host) {
+    RunRequest inputs;
     inputs.source = request.source ? FolderText(*request.source, host)
                                    : host.api.NormalizePathText(settings.ReadSetting(kSourceFolderSetting, ""));
     inputs.destination = request.destination
                              ? FolderText(*request.destination, host)
                              : host.api.NormalizePathText(settings.ReadSetting(kDestinationFolderSetting, ""));
     inputs.exclusions = request.exclusions.value_or(settings.ReadSetting(kExclusionsSetting, ""));
-    inputs.deleteOld =
+    const bool deleteOld =
         request.deleteOld.value_or(settings.ReadSetting(kBeforeCopyingSetting, "0") == std::to_string(kDeleteOldSongs));
+    inputs.processOnMemory = deleteOld ? kDeleteOldSongs : kKeepOldSongs;
     inputs.options = WithFlags(ReadRunOptions(settings), request);
     return inputs;
 }
 
 // The checks the window makes before a run, and the saved card's identity.
-void CheckInputs(const TerminalView::Inputs& inputs, const FillRequest& request, Settings& settings, CommandHost& host,
+void CheckInputs(const RunRequest& inputs, const FillRequest& request, Settings& settings, CommandHost& host,
                  FileSystemObject& fso) {
     if (!IsValidFolder(inputs.source, fso)) throw Refused("The source folder does not exist: " + inputs.source);
     switch (CheckDestination(inputs.destination, fso, host.api)) {
@@ -59,18 +60,18 @@ void CheckInputs(const TerminalView::Inputs& inputs, const FillRequest& request,
         StoredCountOutOfRange(settings, !request.songsPerFolder.has_value(), !request.keepFreeMB.has_value());
     if (!outOfRange.empty()) throw Refused(outOfRange);
     const std::string saved = settings.ReadSetting(kSavedCardSetting, "");
-    if (!request.destination && inputs.deleteOld && !saved.empty() &&
+    if (!request.destination && inputs.DeletesOldSongs() && !saved.empty() &&
         host.api.VolumeIdentity(DriveRoot(inputs.destination)) != saved) {
         throw Refused("Another card than the one saved holds " + inputs.destination.substr(0, 2) +
                       "; its songs are not deleted. Give --destination to fill this card.");
     }
 }
 
-void Save(const TerminalView::Inputs& inputs, Settings& settings, CommandHost& host) {
+void Save(const RunRequest& inputs, Settings& settings, CommandHost& host) {
     settings.WriteSetting(kSourceFolderSetting, inputs.source);
     settings.WriteSetting(kDestinationFolderSetting, inputs.destination);
     settings.WriteSetting(kExclusionsSetting, inputs.exclusions);
-    settings.WriteSetting(kBeforeCopyingSetting, std::to_string(inputs.deleteOld ? kDeleteOldSongs : kKeepOldSongs));
+    settings.WriteSetting(kBeforeCopyingSetting, std::to_string(inputs.processOnMemory));
     WriteRunOptions(settings, inputs.options);
     settings.WriteSetting(kSavedCardSetting, host.api.VolumeIdentity(DriveRoot(inputs.destination)));
 }
@@ -110,7 +111,7 @@ int RunFill(const FillRequest& request, CommandHost host, std::FILE* progress) {
     WindowsApi& api = request.dryRun ? static_cast<WindowsApi&>(dryDisk) : host.api;
     ObjectFactory& factory = request.dryRun ? static_cast<ObjectFactory&>(dryFactory) : host.factory;
     try {
-        TerminalView::Inputs inputs = ReadInputs(request, settings, host);
+        RunRequest inputs = ReadInputs(request, settings, host);
         TerminalView view(inputs, request.output, request.dryRun, stop, progress);
         const auto engine = Engine::Create(view, stop, api, factory, random);
         if (!engine) throw std::runtime_error("The file-system object cannot be created.");

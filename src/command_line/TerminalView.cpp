@@ -37,22 +37,22 @@ std::string Megabytes(std::int64_t bytes) {
 
 }  // namespace
 
-TerminalView::TerminalView(Inputs inputs, Output output, bool dryRun, StopFlag& stop, std::FILE* out)
-    : inputs_(std::move(inputs)),
+TerminalView::TerminalView(RunRequest request, Output output, bool dryRun, StopFlag& stop, std::FILE* out)
+    : request_(std::move(request)),
       output_(output),
       dryRun_(dryRun),
       stop_(stop),
       out_(out),
       terminal_(!dryRun && VELBROOK_ISATTY(VELBROOK_FILENO(out)) != 0) {}
 
-void TerminalView::SetStatus(const std::string& text) {
-    if (!text.starts_with("Copying")) return;
-    const auto lineBreak = text.find('\n');
-    current_ = lineBreak == std::string::npos ? std::string{} : GetFileName(text.substr(lineBreak + 1));
+void TerminalView::SongStarted(CopyPhase, const std::string& source) {
+    current_ = GetFileName(source);
     DrawBar(false);
 }
 
-void TerminalView::SetFreeSpace(const std::string& text) { freeMB_ = TrimSpaces(text); }
+void TerminalView::FreeSpace(std::optional<std::int32_t> megabytes) {
+    freeMB_ = megabytes ? std::to_string(*megabytes) + " MB" : std::string{};
+}
 
 void TerminalView::Yield() {
     if (gInterrupted) stop_.raised = true;
@@ -96,7 +96,7 @@ void TerminalView::EndBar() {
 
 void TerminalView::SongsFound(std::int64_t count) {
     Event("scanned", ",\"songs\":" + std::to_string(count), false);
-    if (!terminal_) Line("Found " + std::to_string(count) + " songs in " + inputs_.source);
+    if (!terminal_) Line("Found " + std::to_string(count) + " songs in " + request_.source);
 }
 
 void TerminalView::SongDeleted(const std::string& path) {

@@ -19,26 +19,14 @@ extern volatile std::sig_atomic_t gInterrupted;
 // terminal, plain lines elsewhere, JSON events, or only errors.
 class TerminalView : public RunView {
 public:
-    struct Inputs {
-        std::string source;
-        std::string destination;
-        std::string exclusions;
-        bool deleteOld = false;
-        RunOptions options;
-    };
-
     // `dryRun`: the copies are only told, on standard output, one line each.
-    TerminalView(Inputs inputs, Output output, bool dryRun, StopFlag& stop, std::FILE* out);
+    TerminalView(RunRequest request, Output output, bool dryRun, StopFlag& stop, std::FILE* out);
 
-    std::string SourceFolderText() override { return inputs_.source; }
-    std::string DestinationFolderText() override { return inputs_.destination; }
-    std::string ExclusionText() override { return inputs_.exclusions; }
-    int ProcessOnMemoryIndex() override { return inputs_.deleteOld ? kDeleteOldSongs : kKeepOldSongs; }
-    RunOptions Options() override { return inputs_.options; }
-    void SetStatus(const std::string& text) override;
-    void RepaintStatus() override {}
-    void SetFreeSpace(const std::string& text) override;
+    RunRequest Request() override { return request_; }
     void Yield() override;
+    void RepaintStatus() override {}
+    void SongStarted(CopyPhase phase, const std::string& source) override;
+    void FreeSpace(std::optional<std::int32_t> megabytes) override;
 
     void SongsFound(std::int64_t count) override;
     void SongDeleted(const std::string& path) override;
@@ -54,7 +42,7 @@ private:
     void DrawBar(bool force);
     void EndBar();
 
-    Inputs inputs_;
+    RunRequest request_;
     Output output_;
     bool dryRun_;
     StopFlag& stop_;

@@ -21,6 +21,14 @@ std::string Capacity::RemovableRoot(const std::string& destination) {
     return context_.api.GetDriveTypeA(root) == DRIVE_REMOVABLE ? root : std::string{};
 }
 
+std::string Capacity::Destination() const {
+    return request_ ? request_->destination : context_.view.Request().destination;
+}
+
+std::int64_t Capacity::KeepFreeMB() const {
+    return request_ ? request_->options.keepFreeMB : context_.view.Request().options.keepFreeMB;
+}
+
 void Capacity::TrackWrites(bool on) {
     tracking_ = on;
     measured_.reset();
@@ -29,7 +37,7 @@ void Capacity::TrackWrites(bool on) {
 
 std::int64_t Capacity::LargestFile() {
     if (tracking_ && largestFile_) return *largestFile_;
-    const std::string root = RemovableRoot(context_.view.DestinationFolderText());
+    const std::string root = RemovableRoot(Destination());
     const std::int64_t largest = root.empty() ? 0 : context_.api.LargestFileBytes(root);
     if (tracking_) largestFile_ = largest;
     return largest;
@@ -49,7 +57,7 @@ double Capacity::FreeMegabytes(const std::string& root) {
 
 std::int32_t Capacity::GetFreeSpaceMB() {
     try {
-        const std::string root = RemovableRoot(context_.view.DestinationFolderText());
+        const std::string root = RemovableRoot(Destination());
         if (root.empty()) return 0;
         const double rounded = std::nearbyint(FreeMegabytes(root));
         if (!(rounded >= 0 && rounded <= std::numeric_limits<std::int32_t>::max())) return 0;
@@ -60,18 +68,16 @@ std::int32_t Capacity::GetFreeSpaceMB() {
 }
 
 std::int32_t Capacity::UsableFreeSpaceMB() {
-    const std::int64_t margin = context_.view.Options().keepFreeMB;
+    const std::int64_t margin = KeepFreeMB();
     const std::int32_t free = GetFreeSpaceMB();
     return free > margin ? static_cast<std::int32_t>(free - margin) : 0;
 }
 
 void Capacity::ShowFreeSpace() {
     // A card that is gone shows nothing rather than the space of whatever holds its folder now.
-    const std::string root = RemovableRoot(context_.view.DestinationFolderText());
-    if (!root.empty() && FreeMegabytes(root) < 0) return context_.view.SetFreeSpace("");
-    std::string text(" ");
-    text.append(std::to_string(GetFreeSpaceMB())).append(" MB");
-    context_.view.SetFreeSpace(text);
+    const std::string root = RemovableRoot(Destination());
+    if (!root.empty() && FreeMegabytes(root) < 0) return context_.view.FreeSpace(std::nullopt);
+    context_.view.FreeSpace(GetFreeSpaceMB());
 }
 
 bool Capacity::CanCopy(const std::string& sourcePath) {
@@ -79,14 +85,13 @@ bool Capacity::CanCopy(const std::string& sourcePath) {
 }
 
 CopyCheck Capacity::CheckCopy(const std::string& sourcePath) {
-    return CheckCopy(
-        sourcePath, WithTrailingBackslash(context_.view.DestinationFolderText()) + GetFileName(TrimSpaces(sourcePath)));
+    return CheckCopy(sourcePath, WithTrailingBackslash(Destination()) + GetFileName(TrimSpaces(sourcePath)));
 }
 
 CopyCheck Capacity::CheckCopy(const std::string& sourcePath, const std::string& target) {
     using Verdict = CopyCheck::Verdict;
     try {
-        const std::string destination = context_.view.DestinationFolderText();
+        const std::string destination = Destination();
         const std::string root = RemovableRoot(destination);
         if (root.empty()) return {Verdict::Failed, "The destination is not on a removable disk.", {}, 0};
         const std::int64_t bytes = context_.api.FileLength(sourcePath);
@@ -94,7 +99,7 @@ CopyCheck Capacity::CheckCopy(const std::string& sourcePath, const std::string& 
         const std::int64_t largest = LargestFile();
         if (largest > 0 && bytes > largest) return CopyCheck::Is(Verdict::TooLarge);
         // The room the user keeps free on the card is no room for songs.
-        const double freeMegabytes = FreeMegabytes(root) - static_cast<double>(context_.view.Options().keepFreeMB);
+        const double freeMegabytes = FreeMegabytes(root) - static_cast<double>(KeepFreeMB());
         const double fileMegabytes = static_cast<double>(bytes) / kMegabyte;
         if (!(freeMegabytes > fileMegabytes)) return CopyCheck::Is(Verdict::NoRoom);
         // A copy waiting to be put in place under this name counts as on the card.

@@ -25,13 +25,16 @@ struct CopyCheck {
 };
 
 // How much room the destination's drive has, and whether one more file fits.
-// Every call reads the destination label and asks the drive afresh, except
-// while a run tracks its writes: then one measurement serves until the run
-// writes again.
+// Between runs every call reads the destination label and asks the drive
+// afresh; a run's request names the destination while it is under way, and
+// while the run tracks its writes one measurement serves until it writes again.
 class Capacity {
 public:
     Capacity(EngineContext& context, const CommitGroup& group) : context_(context), group_(group) {}
 
+    // The request of the run under way, whose destination and room kept free
+    // count; none between runs, when the window's controls do.
+    void ServeRun(const RunRequest* request) { request_ = request; }
     // While on, the drive is measured once after each write instead of at every question.
     void TrackWrites(bool on);
     // The run wrote to the drive: the next question measures it again.
@@ -58,9 +61,12 @@ private:
     std::string RemovableRoot(const std::string& destination);
     // Free megabytes, unrounded; negative when the drive cannot be read.
     double FreeMegabytes(const std::string& root);
+    std::string Destination() const;
+    std::int64_t KeepFreeMB() const;
 
     EngineContext& context_;
     const CommitGroup& group_;
+    const RunRequest* request_ = nullptr;
     bool tracking_ = false;
     std::optional<DiskFreeSpace> measured_;
     std::optional<std::int64_t> largestFile_;

@@ -13,8 +13,6 @@ namespace velbrook {
 
 namespace {
 
-constexpr const char* kDeleting = "Deleting mp3 files and wma files in the destination folder.";
-constexpr const char* kDeletingFile = "転送先ファイルのmp3,wmaファイルを削除中";
 constexpr const char* kUnreadable = "The destination folder cannot be read.\r\n";
 
 }  // namespace
@@ -77,16 +75,15 @@ void DestinationSurvey::RemoveCopiesLeftInNumberedFolders(DestinationHold& card,
     }
 }
 
-void DestinationSurvey::Survey(DestinationHold& card, KeyedList& destinationNames) {
-    auto& view = context_.view;
-    view.SetStatus(kDeleting);
-    folder_ = WithTrailingBackslash(view.DestinationFolderText());
-    deleteMode_ = view.ProcessOnMemoryIndex() == kDeleteOldSongs;
+void DestinationSurvey::Survey(DestinationHold& card, const RunRequest& request, KeyedList& destinationNames) {
+    context_.view.SurveyingCard();
+    folder_ = WithTrailingBackslash(request.destination);
+    deleteMode_ = request.DeletesOldSongs();
     capacity_.ShowFreeSpace();
     found_ = {};
     kept_.clear();
 
-    const RunOptions options = view.Options();
+    const RunOptions& options = request.options;
     const FolderListing top = ListDestination(card, folder_);
     SurveyFolder(folder_, top, options.skipCompanions);
     if (options.songsPerFolder == 0) RemoveCopiesLeftInNumberedFolders(card, top);
@@ -112,7 +109,7 @@ void DestinationSurvey::Survey(DestinationHold& card, KeyedList& destinationName
 void DestinationSurvey::DeleteSongs(DestinationHold& card) {
     auto& view = context_.view;
     for (const auto& path : found_.songs) {
-        view.SetStatus(std::string(kDeletingFile) + "\r\n" + path);
+        view.DeletingSong(path);
         transfer_.DeleteFileWithRetry(path);
         view.SongDeleted(path);
         // A deleted song's companion goes with it; others stay.
@@ -136,7 +133,7 @@ std::int64_t DestinationSurvey::DeleteAll(DestinationHold& card) {
     } else {
         for (const auto& path : found_.songs) kept_.push_back(path.substr(folder_.size()));
     }
-    context_.view.SetStatus("");
+    context_.view.StepDone();
     return deleted;
 }
 

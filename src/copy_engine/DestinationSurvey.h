@@ -27,7 +27,7 @@ public:
     // in `destinationNames`; deletes nothing yet. Throws RunFailure when the
     // destination cannot be listed, and RunRefused when a numbered folder is
     // not the card's own.
-    void Survey(DestinationHold& card, KeyedList& destinationNames);
+    void Survey(DestinationHold& card, const RunRequest& request, KeyedList& destinationNames);
     // The bytes the deletion of the surveyed songs would free (with delete mode).
     std::int64_t BytesToDelete() const { return deleteMode_ ? found_.bytes : 0; }
     // Deletes the surveyed songs with delete mode, else keeps them; returns how many were deleted.

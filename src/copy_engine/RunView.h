@@ -1,34 +1,41 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-#include "copy_engine/RunOptions.h"
+#include "copy_engine/RunRequest.h"
 
 namespace velbrook {
 
-// The entries of "before copying" (cmbProcessOnMemory): the first deletes the
-// destination's music files, the second only counts them.
-enum BeforeCopying : int { kDeleteOldSongs = 0, kKeepOldSongs = 1 };
+// Which songs a run is drawing: first those whose names the card lacks, then any.
+enum class CopyPhase { NewToTheCard, Any };
 
-// What the copy engine sees of the window: the controls it reads and writes,
-// and the message loop.
+// What the copy engine sees of the window: the run's inputs, the message
+// loop, and what the run does, as events that each front end tells in its
+// own words (the window as status texts, the command line as lines or JSON).
 class RunView {
 public:
     virtual ~RunView() = default;
-    virtual std::string SourceFolderText() = 0;       // lblFolder
-    virtual std::string DestinationFolderText() = 0;  // lblFolder2
-    virtual std::string ExclusionText() = 0;          // txtException
-    virtual int ProcessOnMemoryIndex() = 0;           // cmbProcessOnMemory, -1 for none
-    virtual RunOptions Options() = 0;                 // the Options dialog's choices
-    virtual void SetStatus(const std::string& text) = 0;
-    virtual void RepaintStatus() = 0;
-    virtual void SetFreeSpace(const std::string& text) = 0;
+    // The run's inputs as the controls hold them now; a run reads them once, at its start.
+    virtual RunRequest Request() = 0;
     // Lets the window handle pending clicks and repaints.
     virtual void Yield() = 0;
+    // Shows the latest step at once, before the slow work it announces.
+    virtual void RepaintStatus() = 0;
 
-    // What happened to each song, for front ends that tell it song by song;
-    // the window shows statuses instead.
+    // The step under way.
+    virtual void SearchingFolder(const std::string& /*folder*/) {}
+    virtual void SurveyingCard() {}
+    virtual void DeletingSong(const std::string& /*path*/) {}
+    virtual void Drawing() {}
+    virtual void SongStarted(CopyPhase /*phase*/, const std::string& /*source*/) {}
+    // No step is under way any more.
+    virtual void StepDone() {}
+    // The card's free megabytes; none when the card cannot be read.
+    virtual void FreeSpace(std::optional<std::int32_t> /*megabytes*/) {}
+
+    // What happened to each song.
     virtual void SongsFound(std::int64_t /*count*/) {}
     virtual void SongDeleted(const std::string& /*path*/) {}
     // A copy is in place under its name on the card.

@@ -17,9 +17,6 @@ namespace velbrook {
 
 namespace {
 
-constexpr const char* kCopyingNew = "Copying non-duplicable file...";
-constexpr const char* kCopyingKnown = "Copying duplicable file...";
-constexpr const char* kProcessing = "Processing... Wait for a while.";
 constexpr const char* kSourceUnreadable = "The source folder cannot be read.";
 constexpr const char* kNoMusic = "The source folder holds no music files.";
 constexpr const char* kInsideSource =
@@ -68,7 +65,8 @@ ShuffleCopyRun::Pools ShuffleCopyRun::FillPools(const PathStore& found, const Ke
 }
 
 RunOutcome ShuffleCopyRun::CopyAll() {
-    run_.emplace();
+    run_.emplace(context_.view.Request());
+    capacity_.ServeRun(&run_->request);
     RunOutcome& outcome = run_->outcome;
     try {
         outcome.end = Run();
@@ -89,6 +87,7 @@ RunOutcome ShuffleCopyRun::CopyAll() {
     if (run_->fresh) outcome.historyFailure = run_->fresh->Keep(run_->ledger.WrittenSources());
     group_.Discard();
     capacity_.TrackWrites(false);
+    capacity_.ServeRun(nullptr);
     transfer_.UseCard(nullptr);
     RunOutcome result = std::move(outcome);
     run_.reset();
@@ -96,22 +95,21 @@ RunOutcome ShuffleCopyRun::CopyAll() {
 }
 
 void ShuffleCopyRun::CheckDestination() {
-    auto& view = context_.view;
+    const RunRequest& request = run_->request;
     try {
-        run_->hold = context_.api.HoldDestination(view.DestinationFolderText());
+        run_->hold = context_.api.HoldDestination(request.destination);
     } catch (const DestinationRefused& refused) {
         throw RunRefused(refused.what());
     }
     transfer_.UseCard(run_->hold.get());
-    if (view.ProcessOnMemoryIndex() == kDeleteOldSongs &&
-        context_.api.IsSameOrInside(view.DestinationFolderText(), view.SourceFolderText())) {
+    if (request.DeletesOldSongs() && context_.api.IsSameOrInside(request.destination, request.source)) {
         throw RunRefused(kInsideSource);
     }
 }
 
 void ShuffleCopyRun::CheckSourceOutsideNumberedFolders() {
     for (const auto& numbered : survey_.NumberedFolders()) {
-        if (context_.api.IsSameOrInside(context_.view.SourceFolderText(), numbered)) {
+        if (context_.api.IsSameOrInside(run_->request.source, numbered)) {
             throw RunRefused(kSourceInNumberedFolder);
         }
     }
@@ -123,8 +121,8 @@ RunOutcome::End ShuffleCopyRun::Run() {
     auto& stop = context_.stop;
     auto& run = *run_;
     CheckDestination();
-    const RunOptions options = view.Options();
-    const std::string destination = view.DestinationFolderText();
+    const RunOptions& options = run.request.options;
+    const std::string& destination = run.request.destination;
     const bool windowsNameRules = context_.api.KeepsWindowsNameRules(DriveRoot(destination));
     auto& targets = run.targets.emplace(
         WithTrailingBackslash(destination),
@@ -133,16 +131,16 @@ RunOutcome::End ShuffleCopyRun::Run() {
 
     // The source is scanned first: nothing on the card is deleted for a source
     // that cannot be read or holds no music.
-    scan_.GetFiles(view.SourceFolderText(), run.found);
+    scan_.GetFiles(run.request.source, options.skipCompanions, run.found);
     run.outcome.unnamable = scan_.Unnamable();
     for (const auto& path : run.outcome.unnamable) view.SongSkipped(path, "a backslash in its name");
     if (stop.raised) return End::Stopped;
     if (run.found.Count() == 0) throw RunFailure(kNoMusic);
     view.SongsFound(run.found.Count());
-    run.exclusions = Exclusions(view.ExclusionText(), view.SourceFolderText());
+    run.exclusions = Exclusions(run.request.exclusions, run.request.source);
 
     KeyedList destinationNames;
-    survey_.Survey(*run.hold, destinationNames);
+    survey_.Survey(*run.hold, run.request, destinationNames);
     if (stop.raised) return End::Stopped;
     if (options.songsPerFolder > 0) CheckSourceOutsideNumberedFolders();
     CheckSomethingToCopy();
@@ -163,11 +161,11 @@ RunOutcome::End ShuffleCopyRun::Run() {
     // Names the card lacks go first: songs it never had, then songs it had
     // in an earlier fill; then the names it has.
     for (DrawPool* pool : {&pools.newNames, &pools.staleNames}) {
-        if (const auto end = DrawEvery(*pool, kCopyingNew, &pools.allNames)) return *end;
+        if (const auto end = DrawEvery(*pool, CopyPhase::NewToTheCard, &pools.allNames)) return *end;
     }
     capacity_.ShowFreeSpace();
-    if (const auto end = DrawEvery(pools.allNames, kCopyingKnown, nullptr)) return *end;
-    view.SetStatus("");
+    if (const auto end = DrawEvery(pools.allNames, CopyPhase::Any, nullptr)) return *end;
+    view.StepDone();
     return stop.raised ? End::Stopped : End::Completed;
 }
 
@@ -178,8 +176,8 @@ void ShuffleCopyRun::CheckSomethingToCopy() {
         drawable = !run.exclusions.Excludes(std::string(run.found.At(index)));
     }
     if (!drawable) throw RunFailure(kAllExcluded);
-    const std::int64_t margin = context_.view.Options().keepFreeMB;
-    if (margin == 0 || context_.view.ProcessOnMemoryIndex() != kDeleteOldSongs) return;
+    const std::int64_t margin = run.request.options.keepFreeMB;
+    if (margin == 0 || !run.request.DeletesOldSongs()) return;
     const double room = capacity_.GetFreeSpaceMB() + static_cast<double>(survey_.BytesToDelete()) / kMegabyte;
     if (static_cast<double>(margin) >= room) {
         throw RunFailure("The card is to keep " + std::to_string(margin) + " MB free, but it will have only " +
@@ -189,10 +187,10 @@ void ShuffleCopyRun::CheckSomethingToCopy() {
     }
 }
 
-std::optional<RunOutcome::End> ShuffleCopyRun::DrawEvery(DrawPool& pool, const char* statusText, DrawPool* alsoIn) {
+std::optional<RunOutcome::End> ShuffleCopyRun::DrawEvery(DrawPool& pool, CopyPhase phase, DrawPool* alsoIn) {
     while (pool.Count() > 0) {
         std::uint32_t drawn = 0;
-        const auto outcome = Draw(pool, statusText, drawn);
+        const auto outcome = Draw(pool, phase, drawn);
         if (outcome == DrawOutcome::Stopped) return RunOutcome::End::Stopped;
         if (outcome == DrawOutcome::Full) return RunOutcome::End::Completed;
         // The pools share the path's index, so the other pool drops it without a search.
@@ -203,7 +201,7 @@ std::optional<RunOutcome::End> ShuffleCopyRun::DrawEvery(DrawPool& pool, const c
     return std::nullopt;
 }
 
-ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Draw(const DrawPool& pool, const char* statusText, std::uint32_t& drawn) {
+ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Draw(const DrawPool& pool, CopyPhase phase, std::uint32_t& drawn) {
     auto& view = context_.view;
     auto& run = *run_;
     if (context_.stop.raised) return DrawOutcome::Stopped;
@@ -225,7 +223,7 @@ ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Draw(const DrawPool& pool, const cha
         const std::string target = run.targets->TargetOf(path);
         const CopyCheck check = capacity_.CheckCopy(path, target);
         if (check.verdict == CopyCheck::Verdict::Fits) {
-            CopyDrawn(path, target, check.bytes, statusText);
+            CopyDrawn(path, target, check.bytes, phase);
         } else {
             CountRefusal(path, check);
         }
@@ -238,7 +236,7 @@ ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Draw(const DrawPool& pool, const cha
         VerifyDestination();
         return context_.stop.raised ? DrawOutcome::Stopped : DrawOutcome::Full;
     }
-    view.SetStatus(kProcessing);
+    view.Drawing();
     return DrawOutcome::Continue;
 }
 
@@ -291,10 +289,10 @@ void ShuffleCopyRun::MakeFolderOf(const std::string& target) {
 }
 
 void ShuffleCopyRun::CopyDrawn(const std::string& path, const std::string& destination, std::int64_t bytes,
-                               const char* statusText) {
+                               CopyPhase phase) {
     auto& view = context_.view;
     auto& run = *run_;
-    view.SetStatus(std::string(statusText) + "\r\n" + path);
+    view.SongStarted(phase, path);
     view.RepaintStatus();
     view.Yield();
     try {
@@ -344,7 +342,7 @@ void ShuffleCopyRun::SourceFailed(const std::string& path, const FileError& erro
 
 bool ShuffleCopyRun::SourceStillThere() {
     try {
-        const auto folder = context_.fso.GetFolder(WithTrailingBackslash(context_.view.SourceFolderText()));
+        const auto folder = context_.fso.GetFolder(WithTrailingBackslash(run_->request.source));
         return folder->Identity().device == scan_.TopFolder().device;
     } catch (const std::exception&) {
         return false;
@@ -354,7 +352,7 @@ bool ShuffleCopyRun::SourceStillThere() {
 void ShuffleCopyRun::CommitWaiting() {
     CopyComparer comparer(context_.api);
     CommitGroup::ReadBack readBack;
-    if (context_.view.Options().verify) {
+    if (run_->request.options.verify) {
         readBack = [&comparer](ByteFile& copy, const std::string& source) {
             return comparer.HoldsTheSameBytes(copy, source);
         };
@@ -383,7 +381,7 @@ void ShuffleCopyRun::FlushCopies() {
     if (!run.hold) return;
     CommitWaiting();
     const bool changed = run.outcome.copied > 0 || run.outcome.deleted > 0;
-    if (run.outcome.end != RunOutcome::End::Failed && changed && context_.view.Options().playlist) WritePlaylist();
+    if (run.outcome.end != RunOutcome::End::Failed && changed && run.request.options.playlist) WritePlaylist();
     run.hold->FlushToDisk(run.ledger.LastFile());
 }
 

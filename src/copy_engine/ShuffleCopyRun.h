@@ -56,6 +56,9 @@ private:
 
     // One run's state, made by CopyAll and dropped when it returns.
     struct RunState {
+        explicit RunState(RunRequest asked) : request(std::move(asked)) {}
+
+        const RunRequest request;
         std::unique_ptr<DestinationHold> hold;
         PathStore found;
         RunOutcome outcome;
@@ -80,10 +83,10 @@ private:
     // Makes the numbered folder of a target, through the hold, when it is not there yet.
     void MakeFolderOf(const std::string& target);
     void VerifyDestination();
-    DrawOutcome Draw(const DrawPool& pool, const char* statusText, std::uint32_t& drawn);
+    DrawOutcome Draw(const DrawPool& pool, CopyPhase phase, std::uint32_t& drawn);
     // Draws until the pool is empty; the run's end when it ended on the way.
-    std::optional<RunOutcome::End> DrawEvery(DrawPool& pool, const char* statusText, DrawPool* alsoIn);
-    void CopyDrawn(const std::string& path, const std::string& target, std::int64_t bytes, const char* statusText);
+    std::optional<RunOutcome::End> DrawEvery(DrawPool& pool, CopyPhase phase, DrawPool* alsoIn);
+    void CopyDrawn(const std::string& path, const std::string& target, std::int64_t bytes, CopyPhase phase);
     void CountRefusal(const std::string& path, const CopyCheck& check);
     // One song not copied, for the report and the view.
     void CopyFailed(const std::string& path, const std::string& reason);

@@ -8,12 +8,12 @@ namespace velbrook {
 
 namespace {
 
-constexpr const char* kSearching = "Searching for mp3 files and wma files in the source folder.";
 constexpr const char* kUnreadable = "The source folder cannot be read.";
 
 }  // namespace
 
-void SourceScan::GetFiles(const std::string& folder, PathStore& found) {
+void SourceScan::GetFiles(const std::string& folder, bool skipCompanions, PathStore& found) {
+    skipCompanions_ = skipCompanions;
     entered_.clear();
     unnamable_.clear();
     auto& view = context_.view;
@@ -36,7 +36,7 @@ void SourceScan::ScanFolder(const Folder& folder, const std::string& text, PathS
         view.Yield();
         if (context_.stop.raised) return;
     }
-    view.SetStatus(std::string(kSearching) + "\r\n" + text);
+    view.SearchingFolder(text);
     if (!entered_.insert(folder.Identity()).second) return;
 
     FolderListing listing;
@@ -58,13 +58,12 @@ void SourceScan::ScanFolder(const Folder& folder, const std::string& text, PathS
         }
         ScanFolder(*sub, prefix + name, found);
     }
-    const bool skipCompanions = context_.view.Options().skipCompanions;
     for (const auto& name : listing.unnamable) {
-        if (IsSongName(name, skipCompanions)) unnamable_.push_back(prefix + name);
+        if (IsSongName(name, skipCompanions_)) unnamable_.push_back(prefix + name);
     }
     for (const auto& name : listing.files) {
         if (context_.stop.raised) return;
-        if (IsSongName(name, skipCompanions)) {
+        if (IsSongName(name, skipCompanions_)) {
             found.Add(prefix, name);
             view.RepaintStatus();
         }

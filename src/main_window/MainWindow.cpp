@@ -19,6 +19,16 @@ namespace {
 // Places are given in twips; 15 twips are one pixel at 96 dots per inch.
 QRect Twips(int left, int top, int width, int height) { return {left / 15, top / 15, width / 15, height / 15}; }
 
+// What the status line says of each step of a run.
+constexpr const char* kSearching = "Searching for mp3 files and wma files in the source folder.";
+constexpr const char* kDeleting = "Deleting mp3 files and wma files in the destination folder.";
+constexpr const char* kDeletingFile = "転送先ファイルのmp3,wmaファイルを削除中";
+constexpr const char* kProcessing = "Processing... Wait for a while.";
+constexpr const char* kCopyingNew = "Copying non-duplicable file...";
+constexpr const char* kCopyingKnown = "Copying duplicable file...";
+
+std::string Naming(const char* step, const std::string& path) { return std::string(step) + "\r\n" + path; }
+
 }  // namespace
 
 MainWindow::MainWindow(MainWindowServices services)
@@ -306,10 +316,21 @@ std::string MainWindow::ExclusionText() {
     const QString shown = exclusions_.toPlainText();
     return shown == storedExclusionsShown_ ? storedExclusions_ : FromQString(shown);
 }
-int MainWindow::ProcessOnMemoryIndex() { return beforeCopying_.currentIndex(); }
-RunOptions MainWindow::Options() { return options_; }
+RunRequest MainWindow::Request() {
+    return {SourceFolderText(), DestinationFolderText(), ExclusionText(), beforeCopying_.currentIndex(), options_};
+}
 void MainWindow::SetStatus(const std::string& text) { status_.setText(ToQString(text)); }
-void MainWindow::SetFreeSpace(const std::string& text) { freeSpace_.setText(ToQString(text)); }
+void MainWindow::SearchingFolder(const std::string& folder) { SetStatus(Naming(kSearching, folder)); }
+void MainWindow::SurveyingCard() { SetStatus(kDeleting); }
+void MainWindow::DeletingSong(const std::string& path) { SetStatus(Naming(kDeletingFile, path)); }
+void MainWindow::Drawing() { SetStatus(kProcessing); }
+void MainWindow::SongStarted(CopyPhase phase, const std::string& source) {
+    SetStatus(Naming(phase == CopyPhase::NewToTheCard ? kCopyingNew : kCopyingKnown, source));
+}
+void MainWindow::StepDone() { SetStatus(""); }
+void MainWindow::FreeSpace(std::optional<std::int32_t> megabytes) {
+    freeSpace_.setText(megabytes ? QStringLiteral(" %1 MB").arg(*megabytes) : QString());
+}
 void MainWindow::Yield() {
     // The engine yields thousands of times a second; a turn of the message
     // loop every few milliseconds keeps Stop and the window just as live.

@@ -86,15 +86,16 @@ public:
     void ForgetCopiesToCard();
 
     // RunView.
-    std::string SourceFolderText() override;
-    std::string DestinationFolderText() override;
-    std::string ExclusionText() override;
-    int ProcessOnMemoryIndex() override;
-    RunOptions Options() override;
-    void SetStatus(const std::string& text) override;
-    void RepaintStatus() override;
-    void SetFreeSpace(const std::string& text) override;
+    RunRequest Request() override;
     void Yield() override;
+    void RepaintStatus() override;
+    void SearchingFolder(const std::string& folder) override;
+    void SurveyingCard() override;
+    void DeletingSong(const std::string& path) override;
+    void Drawing() override;
+    void SongStarted(CopyPhase phase, const std::string& source) override;
+    void StepDone() override;
+    void FreeSpace(std::optional<std::int32_t> megabytes) override;
 
     // Ends the process at once; no further handler of the window runs.
     void EndProgram();
@@ -118,12 +119,17 @@ private:
     void SaveRunReport(const RunOutcome& outcome);
     void PerformFinishingAction();
     void ShowMessage(const QString& text, bool critical = false);
+    void SetStatus(const std::string& text);
     void MakeShortcut(std::int16_t specialFolder);
     std::string ShortcutPath(std::int16_t specialFolder);
     std::string StartPathFor(const std::string& folder);
     void TryStep(const std::function<void()>& step);
     std::string ProgramFolder();
     int ReadListPosition(std::int32_t number, int entries);
+    // The controls the run's request is made of.
+    std::string SourceFolderText();
+    std::string DestinationFolderText();
+    std::string ExclusionText();
     // The engine and its file-system object; both throw ScriptingError once released.
     Engine& CopyEngine();
     FileSystemObject& FileSystem();

@@ -22,7 +22,7 @@ protected:
     }
 
     TerminalView View(Output output, bool dryRun = false) {
-        TerminalView::Inputs inputs;
+        RunRequest inputs;
         inputs.source = "D:\\Music\\";
         inputs.destination = "E:\\";
         return TerminalView(inputs, output, dryRun, stop, out_.get());
@@ -38,7 +38,7 @@ protected:
     static void Play(TerminalView& view) {
         view.SongsFound(2);
         view.SongDeleted("E:\\old.mp3");
-        view.SetStatus("Copying a song new to the card\r\nD:\\Music\\a.mp3");
+        view.SongStarted(CopyPhase::NewToTheCard, "D:\\Music\\a.mp3");
         view.SongCopied("D:\\Music\\a.mp3", "E:\\a.mp3", 3 * 1024 * 1024 / 2);
         view.SongSkipped("D:\\Music\\b.mp3", "excluded by a pattern");
         view.Finished(CopiedOne());

@@ -24,7 +24,7 @@ TEST_F(CapacityTest, FreeMegabytesFromClusterCounts) {
     view.destination = "E:\\Music";
     EXPECT_EQ(capacity.GetFreeSpaceMB(), 1800);
     capacity.ShowFreeSpace();
-    EXPECT_EQ(view.freeSpace, " 1800 MB");
+    EXPECT_EQ(view.freeMegabytes, 1800);
     view.destination = "e:\\music";
     EXPECT_EQ(capacity.GetFreeSpaceMB(), 1800);
     view.destination = "E:\\NoSuchFolder";
@@ -49,7 +49,7 @@ TEST_F(CapacityTest, NotRemovableGivesZeroAndRefusesEveryFile) {
     }
     view.destination = "C:\\Music";
     capacity.ShowFreeSpace();
-    EXPECT_EQ(view.freeSpace, " 0 MB");
+    EXPECT_EQ(view.freeMegabytes, 0);
 }
 
 TEST_F(CapacityTest, FileMustBeStrictlySmallerThanTheRoom) {

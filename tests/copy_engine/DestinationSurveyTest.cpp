@@ -13,11 +13,8 @@ namespace fs = std::filesystem;
 using test::EngineFixture;
 using test::WriteFile;
 
-constexpr const char* kDeleting = "Deleting mp3 files and wma files in the destination folder.";
-const std::string kDeletingFile =
-    "\xE8\xBB\xA2\xE9\x80\x81\xE5\x85\x88\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB"
-    "\xE3\x81\xAEmp3,wma\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x82\x92\xE5\x89"
-    "\x8A\xE9\x99\xA4\xE4\xB8\xAD\r\n";
+using test::Step;
+using Kind = Step::Kind;
 
 class SurveyTest : public EngineFixture {
 protected:
@@ -34,7 +31,7 @@ protected:
         transfer.UseCard(card.get());
         DestinationSurvey survey(context, capacity, transfer);
         try {
-            survey.Survey(*card, names);
+            survey.Survey(*card, view.Request(), names);
             survey.DeleteAll(*card);
         } catch (...) {
             transfer.UseCard(nullptr);
@@ -53,8 +50,10 @@ TEST_F(SurveyTest, DeletesOnlyTheFolderOwnMusicFiles) {
     EXPECT_EQ(names.Item(1), "B.WMA");
     EXPECT_EQ(names.Item(2), "a.mp3");
     EXPECT_EQ(names.Item("\\b.wma"), "B.WMA");
-    EXPECT_EQ(view.statuses,
-              (std::vector<std::string>{kDeleting, kDeletingFile + "E:\\B.WMA", kDeletingFile + "E:\\a.mp3", ""}));
+    EXPECT_EQ(
+        view.steps,
+        (std::vector<Step>{
+            {Kind::Surveying, ""}, {Kind::Deleting, "E:\\B.WMA"}, {Kind::Deleting, "E:\\a.mp3"}, {Kind::Done, ""}}));
     EXPECT_EQ(view.freeSpaceShown, 4);
 }
 
@@ -64,7 +63,7 @@ TEST_F(SurveyTest, DetectOnlyRecordsWithoutDeleting) {
     EXPECT_EQ(names.Count(), 2);
     EXPECT_TRUE(fs::exists(Card() / "a.mp3"));
     EXPECT_TRUE(fs::exists(Card() / "B.WMA"));
-    EXPECT_EQ(view.statuses, (std::vector<std::string>{kDeleting, ""}));
+    EXPECT_EQ(view.steps, (std::vector<Step>{{Kind::Surveying, ""}, {Kind::Done, ""}}));
     EXPECT_FALSE(fs::exists(Card() / ".velbrook-Ab12cD.tmp")) << "a killed run's unfinished copy goes in any mode";
 }
 

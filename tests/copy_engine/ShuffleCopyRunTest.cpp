@@ -13,22 +13,15 @@ using test::EngineFixture;
 using test::ReadText;
 using test::WriteFile;
 
-constexpr const char* kNew = "Copying non-duplicable file...\r\n";
-constexpr const char* kKnown = "Copying duplicable file...\r\n";
+using test::Step;
 using End = RunOutcome::End;
+constexpr CopyPhase kNew = CopyPhase::NewToTheCard;
+constexpr CopyPhase kKnown = CopyPhase::Any;
 
 class ShuffleCopyRunTest : public EngineFixture {
 protected:
     // The source paths in the order they were copied, each with its phase.
-    std::vector<std::pair<std::string, std::string>> Copies() const {
-        std::vector<std::pair<std::string, std::string>> copies;
-        for (const auto& status : view.statuses) {
-            for (const char* phase : {kNew, kKnown}) {
-                if (status.starts_with(phase)) copies.emplace_back(phase, status.substr(std::string(phase).size()));
-            }
-        }
-        return copies;
-    }
+    std::vector<std::pair<CopyPhase, std::string>> Copies() const { return view.Started(); }
 
     // Every file on the card is a complete copy of a source file of its name.
     void ExpectCardHoldsWholeCopies() {
@@ -51,12 +44,13 @@ TEST_F(ShuffleCopyRunTest, NewNamesAreDrawnBeforeKnownOnes) {
     const auto copies = Copies();
     ASSERT_EQ(copies.size(), 7u);
     for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(copies[i].first, kNew);
-    EXPECT_EQ(copies[6], std::make_pair(std::string(kKnown), MusicText("Rock\\Known.MP3")));
+    EXPECT_EQ(copies[6], std::make_pair(kKnown, MusicText("Rock\\Known.MP3")));
     EXPECT_EQ(CardNames().size(), 7u);
     ExpectCardHoldsWholeCopies();
     EXPECT_EQ(outcome.end, End::Completed);
     EXPECT_EQ(outcome.copied, 7);
-    EXPECT_EQ(view.Status(), "");
+    EXPECT_TRUE(view.Now(Step::Kind::Done)) << "the status is cleared at the end";
+    EXPECT_EQ(view.requests, 1) << "a run reads its inputs once, at its start";
 }
 
 // Names on the card are known whatever the letter case, for letters of every script.
@@ -72,7 +66,7 @@ TEST_F(ShuffleCopyRunTest, AccentedNamesDifferingInCaseAreKnown) {
     run.CopyAll();
     const auto copies = Copies();
     ASSERT_FALSE(copies.empty());
-    EXPECT_EQ(copies[0], std::make_pair(std::string(kNew), MusicText("new.mp3")));
+    EXPECT_EQ(copies[0], std::make_pair(kNew, MusicText("new.mp3")));
     for (std::size_t i = 1; i < copies.size(); ++i) EXPECT_EQ(copies[i].first, kKnown);
 }
 
@@ -85,7 +79,7 @@ TEST_F(ShuffleCopyRunTest, DetectOnlyWithEveryNameKnownCopiesNothingAndFinishes)
     const RunOutcome outcome = run.CopyAll();
     EXPECT_TRUE(Copies().empty());
     EXPECT_EQ(fs::file_size(Card() / "a.mp3"), 7u);
-    EXPECT_EQ(view.Status(), "");
+    EXPECT_TRUE(view.Now(Step::Kind::Done)) << "the status is cleared at the end";
     EXPECT_EQ(outcome.end, End::Completed);
     EXPECT_EQ(outcome.namesakes, 2);
 }
@@ -109,7 +103,9 @@ TEST_P(UnusableSourceTest, FailsBeforeTheCardIsTouched) {
     EXPECT_EQ(outcome.end, End::Failed);
     EXPECT_TRUE(outcome.failure.starts_with(GetParam().message)) << outcome.failure;
     EXPECT_TRUE(fs::exists(Card() / "old.mp3")) << "the card's music was deleted";
-    for (const auto& status : view.statuses) EXPECT_FALSE(status.starts_with("Deleting")) << status;
+    for (const auto& step : view.steps) {
+        EXPECT_TRUE(step.kind == Step::Kind::Searching) << "the card was surveyed or changed";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, UnusableSourceTest,
@@ -129,7 +125,7 @@ TEST_F(ShuffleCopyRunTest, DeletingIsRefusedWhenTheDestinationLiesInTheSource) {
     EXPECT_EQ(refused.end, End::Failed);
     EXPECT_NE(refused.failure.find("lies inside it"), std::string::npos) << refused.failure;
     EXPECT_TRUE(fs::exists(Card() / "Box/old.mp3"));
-    EXPECT_TRUE(view.statuses.empty()) << "the run was refused before it began";
+    EXPECT_TRUE(view.steps.empty()) << "the run was refused before it began";
 
     view.processOnMemory = 1;
     const RunOutcome detecting = run.CopyAll();
@@ -200,7 +196,7 @@ TEST_F(ShuffleCopyRunTest, StopDuringACopyAbandonsTheRunWithoutAFinishingAction)
     WriteFile(Music() / "other.mp3", 2000000, 2);
     int copyYields = 0;
     view.onYield = [&](int) {
-        if (view.Status().starts_with(kNew) && ++copyYields == 6) stop.raised = true;
+        if (view.Now(Step::Kind::Copying) && view.steps.back().phase == kNew && ++copyYields == 6) stop.raised = true;
     };
     const RunOutcome outcome = run.CopyAll();
     EXPECT_TRUE(CardNames().empty()) << "the stopped copy leaves nothing";
@@ -214,7 +210,7 @@ TEST_F(ShuffleCopyRunTest, StopDuringTheSurveyAbandonsTheRunAfterIt) {
     WriteFile(Card() / "older.mp3", 10);
     WriteFile(Music() / "a.mp3", 10);
     view.onYield = [this](int) {
-        if (view.Status().starts_with("転送先")) stop.raised = true;
+        if (view.Now(Step::Kind::Deleting)) stop.raised = true;
     };
     const RunOutcome outcome = run.CopyAll();
     EXPECT_EQ(outcome.end, End::Stopped);
@@ -229,7 +225,7 @@ TEST_F(ShuffleCopyRunTest, VanishedSourceIsSkippedAndTheRunGoesOn) {
     bool removed = false;
     view.onYield = [&](int) {
         // Right after the scan: one source disappears before it is drawn.
-        if (!removed && view.freeSpaceShown >= 2 && !view.Status().starts_with("Searching")) {
+        if (!removed && view.freeSpaceShown >= 2 && !view.Now(Step::Kind::Searching)) {
             fs::remove(Music() / "b.mp3");
             removed = true;
         }
@@ -244,7 +240,7 @@ TEST_F(ShuffleCopyRunTest, VanishedSourceIsSkippedAndTheRunGoesOn) {
 TEST_F(ShuffleCopyRunTest, SourceFolderThatGoesAwayMidRunFailsTheRun) {
     for (int i = 0; i < 6; ++i) WriteFile(Music() / ("s" + std::to_string(i) + ".mp3"), 100, i);
     view.onYield = [&](int) {
-        if (view.Status().starts_with(kNew)) fs::remove_all(Music());
+        if (view.Now(Step::Kind::Copying) && view.steps.back().phase == kNew) fs::remove_all(Music());
     };
     const RunOutcome outcome = run.CopyAll();
     EXPECT_EQ(outcome.end, End::Failed);
@@ -265,7 +261,7 @@ TEST_F(ShuffleCopyRunTest, NoFreeMegabyteBeforeTheFirstDrawMakesExactlyOneDraw) 
     EXPECT_EQ(run.CopyAll().end, End::Completed);
     EXPECT_EQ(Copies().size(), 1u);
     EXPECT_EQ(CardNames().size(), 1u);
-    for (const auto& status : view.statuses) EXPECT_NE(status, "Processing... Wait for a while.");
+    for (const auto& step : view.steps) EXPECT_NE(step.kind, Step::Kind::Drawing);
 }
 
 TEST_F(ShuffleCopyRunTest, RealCardFillsUpWithWholeFilesOnly) {
@@ -286,7 +282,7 @@ TEST_F(ShuffleCopyRunTest, RealCardFillsUpWithWholeFilesOnly) {
 namespace velbrook {
 namespace {
 
-// Notes each flush of the card: the file named and the statuses shown so far.
+// Notes each flush of the card: the file named.
 class FlushRecordingDisk : public test::FakeDisk {
 public:
     using FakeDisk::FakeDisk;
@@ -400,7 +396,7 @@ TEST_F(CardSafetyTest, FinishedCopiesAreFlushedBeforeTheRunReportsItsEnd) {
     fs::remove(Card() / "b.mp3");
     // Stop once the first draw is over: its copy waits to be put in place.
     view.onYield = [this](int) {
-        if (view.Status() == "Processing... Wait for a while.") stop.raised = true;
+        if (view.Now(Step::Kind::Drawing)) stop.raised = true;
     };
     FlushRecordingDisk stopped(*host.api);
     EXPECT_EQ(RunOver(stopped).end, RunOutcome::End::Stopped);
@@ -471,7 +467,7 @@ TEST_F(CardSafetyTest, CardTurnedReadOnlyEndsTheRunWithAFailure) {
     for (int i = 0; i < 4; ++i) test::WriteFile(Music() / ("s" + std::to_string(i) + ".mp3"), 1000, i);
     bool readOnly = false;
     view.onYield = [&](int) {
-        if (!readOnly && view.Status().starts_with("Copying")) {
+        if (!readOnly && view.Now(Step::Kind::Copying)) {
             readOnly = host.MakeCardReadOnly();
         }
     };

@@ -12,13 +12,15 @@ namespace fs = std::filesystem;
 using test::EngineFixture;
 using test::WriteFile;
 
-constexpr const char* kSearching = "Searching for mp3 files and wma files in the source folder.\r\n";
+using test::Step;
+
+Step Searching(const std::string& folder) { return {Step::Kind::Searching, folder}; }
 
 class SourceScanTest : public EngineFixture {
 protected:
     std::vector<std::string> Scan() {
         PathStore found;
-        SourceScan(context).GetFiles(view.source, found);
+        SourceScan(context).GetFiles(view.source, view.options.skipCompanions, found);
         std::vector<std::string> files;
         for (std::size_t i = 0; i < found.Count(); ++i) files.emplace_back(found.At(i));
         return files;
@@ -35,7 +37,7 @@ TEST_F(SourceScanTest, ASongWhoseNameHoldsABackslashIsSetApart) {
     WriteFile(Music() / "A/plain.mp3", 1);
     PathStore found;
     SourceScan scan(context);
-    scan.GetFiles(view.source, found);
+    scan.GetFiles(view.source, view.options.skipCompanions, found);
     ASSERT_EQ(found.Count(), 1u);
     EXPECT_EQ(std::string(found.At(0)), MusicText("A\\plain.mp3"));
     EXPECT_EQ(scan.Unnamable(), std::vector<std::string>{MusicText("A\\back\\slash.mp3")});
@@ -50,8 +52,8 @@ TEST_F(SourceScanTest, DepthFirstWithSubFoldersBeforeOwnFiles) {
     EXPECT_EQ(Scan(), (std::vector<std::string>{MusicText("A\\a1.mp3"), MusicText("B\\C\\c1.wma"),
                                                 MusicText("B\\b1.mp3"), MusicText("r1.mp3")}));
     // The status is not restored on the way back up: it still names the last folder entered.
-    EXPECT_EQ(view.Status(), kSearching + MusicText("B\\C"));
-    EXPECT_EQ(view.statuses.front(), kSearching + MusicText());
+    EXPECT_EQ(view.steps.back(), Searching(MusicText("B\\C")));
+    EXPECT_EQ(view.steps.front(), Searching(MusicText()));
     EXPECT_EQ(view.repaints, 4);
 }
 
@@ -69,7 +71,7 @@ TEST_F(SourceScanTest, OnlyTheEndingOfTheNameDecides) {
 TEST_F(SourceScanTest, EmptySourceAndTrailingBackslash) {
     view.source = MusicText() + "\\";
     EXPECT_TRUE(Scan().empty());
-    EXPECT_EQ(view.statuses, std::vector<std::string>{kSearching + MusicText() + "\\"});
+    EXPECT_EQ(view.steps, std::vector<Step>{Searching(MusicText() + "\\")});
 }
 
 TEST_F(SourceScanTest, StopEndsTheWalkAtItsNextTest) {
@@ -81,7 +83,7 @@ TEST_F(SourceScanTest, StopEndsTheWalkAtItsNextTest) {
         if (number == 4) stop.raised = true;
     };
     EXPECT_EQ(Scan(), std::vector<std::string>{MusicText("A\\a1.mp3")});
-    EXPECT_EQ(view.Status(), kSearching + MusicText("A"));
+    EXPECT_EQ(view.steps.back(), Searching(MusicText("A")));
 }
 
 TEST_F(SourceScanTest, LinkBackIntoTheTreeIsNotFollowedAgain) {

@@ -91,8 +91,7 @@ void E2eFixture::LoadWindow(const Settings& settings) {
     window = std::make_unique<ObservedWindow>(MainWindowServices{*api, power, *factory, desktop, random, &history});
     ASSERT_TRUE(window->Load());
     window->onYield = [this] {
-        int started = 0;
-        for (const auto& status : window->statuses) started += status.starts_with("Copying") ? 1 : 0;
+        const auto started = static_cast<int>(window->started.size());
         if (faultAction_ && started >= faultAfterCopies_) std::exchange(faultAction_, nullptr)();
     };
 }

@@ -22,15 +22,16 @@
 
 namespace velbrook::test {
 
-// The real window, which also lets the test watch its status texts and act at its yields.
+// The real window, which also lets the test watch the songs a run starts and act at its yields.
 class ObservedWindow : public MainWindow {
 public:
     using MainWindow::MainWindow;
-    std::vector<std::string> statuses;
+    // The songs started, with their phase, in order.
+    std::vector<std::pair<CopyPhase, std::string>> started;
     std::function<void()> onYield;
-    void SetStatus(const std::string& text) override {
-        statuses.push_back(text);
-        MainWindow::SetStatus(text);
+    void SongStarted(CopyPhase phase, const std::string& source) override {
+        started.emplace_back(phase, source);
+        MainWindow::SongStarted(phase, source);
     }
     void Yield() override {
         if (onYield) onYield();

@@ -75,9 +75,7 @@ TEST_P(OptionsTest, ThePlaylistListsKeptSongsThenTheRunsInWrittenOrder) {
     const std::string text = ReadText(Destination() / kPlaylistName);
     ASSERT_TRUE(text.starts_with("#EXTM3U\na kept.mp3\nb kept.mp3\n")) << text;
     std::vector<std::string> written;
-    for (const auto& status : window->statuses) {
-        if (status.starts_with("Copying")) written.push_back(GetFileName(status.substr(status.find('\n') + 1)));
-    }
+    for (const auto& [phase, source] : window->started) written.push_back(GetFileName(source));
     std::string expected = "#EXTM3U\na kept.mp3\nb kept.mp3\n";
     for (const auto& name : written) expected += name + "\n";
     EXPECT_EQ(text, expected);
@@ -101,9 +99,7 @@ protected:
     // The songs a run copied, by file name, in order.
     std::vector<std::string> CopiedByLastRun() const {
         std::vector<std::string> names;
-        for (const auto& status : window->statuses) {
-            if (status.starts_with("Copying")) names.push_back(GetFileName(status.substr(status.find('\n') + 1)));
-        }
+        for (const auto& [phase, source] : window->started) names.push_back(GetFileName(source));
         return names;
     }
     std::size_t Remembered() const {

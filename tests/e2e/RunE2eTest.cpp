@@ -10,9 +10,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kNew = "Copying non-duplicable file...\r\n";
-constexpr const char* kKnown = "Copying duplicable file...\r\n";
-
 class WholeRunTest : public E2eFixture {};
 
 TEST_P(WholeRunTest, FillsTheCardNewNamesFirstAndKeepsEveryByte) {
@@ -33,16 +30,14 @@ TEST_P(WholeRunTest, FillsTheCardNewNamesFirstAndKeepsEveryByte) {
     // New names were all drawn before the known ones.
     bool knownSeen = false;
     int copied = 0;
-    for (const auto& status : window->statuses) {
-        if (status.starts_with(kKnown)) knownSeen = true;
-        if (status.starts_with(kNew)) {
-            EXPECT_FALSE(knownSeen) << "a new name was copied after a known one: " << status;
+    for (const auto& [phase, source] : window->started) {
+        if (phase == CopyPhase::Any) knownSeen = true;
+        if (phase == CopyPhase::NewToTheCard) {
+            EXPECT_FALSE(knownSeen) << "a new name was copied after a known one: " << source;
             ++copied;
         }
-        if (status.starts_with(kNew) || status.starts_with(kKnown)) {
-            EXPECT_EQ(status.find("Live"), std::string::npos) << status;
-            EXPECT_EQ(status.find("Artist 6"), std::string::npos) << status;
-        }
+        EXPECT_EQ(source.find("Live"), std::string::npos) << source;
+        EXPECT_EQ(source.find("Artist 6"), std::string::npos) << source;
     }
     EXPECT_GT(copied, 20);
 

@@ -76,7 +76,7 @@ TEST_P(RunSafetyTest, EmptyMountFolderOfTheSourceDeletesNothing) {
     PressCopy();
     ExpectFailedRun("The source folder holds no music files.");
     ExpectOldSongsKept();
-    EXPECT_TRUE(window->statuses.empty() || !window->statuses.back().starts_with("Copying"));
+    EXPECT_TRUE(window->started.empty());
 }
 
 TEST_P(RunSafetyTest, SourceDiskDetachedMidRunFailsTheRun) {

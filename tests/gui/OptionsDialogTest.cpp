@@ -58,7 +58,7 @@ TEST_F(OptionsDialogTest, ShowsTheStoredChoicesAndStoresThemOnlyWhenAccepted) {
     EXPECT_EQ(ReadText(ValueFile(8)), "0") << "the folders are off";
     EXPECT_EQ(ReadText(ValueFile(10)), "40");
     EXPECT_EQ(ReadText(ValueFile(11)), "1");
-    EXPECT_EQ(window->Options().keepFreeMB, 40) << "the next run takes the new choices";
+    EXPECT_EQ(window->Request().options.keepFreeMB, 40) << "the next run takes the new choices";
 }
 
 }  // namespace

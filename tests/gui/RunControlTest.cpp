@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QShortcutEvent>
+#include <functional>
 
 #include "gui/WindowFixture.h"
 #include "main_window/LosslessText.h"
@@ -184,6 +185,51 @@ TEST_F(RunControlTest, AccessKeyStopsAsPromptlyAsAClick) {
     EXPECT_EQ(captionRightAfter, QStringLiteral("Stopping...")) << "the access key waited for an animated click";
     EXPECT_EQ(desktop.reports.size(), 1u);
     EXPECT_NE(desktop.reports[0].find("Result: stopped"), std::string::npos) << desktop.reports[0];
+}
+
+struct StepRow {
+    const char* name;
+    std::function<void(RunView&)> tell;
+    const char* status;
+};
+
+class RunStepTest : public WindowFixture, public testing::WithParamInterface<StepRow> {};
+
+// Each step of a run reads in the window as the status it always had.
+TEST_P(RunStepTest, ShowsTheStepAsItsStatus) {
+    ASSERT_TRUE(Load());
+    GetParam().tell(*window);
+    EXPECT_EQ(Text("lblStatus").toStdString(), GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, RunStepTest,
+    testing::Values(StepRow{"Searching", [](RunView& view) { view.SearchingFolder("D:\\Music\\Rock"); },
+                            "Searching for mp3 files and wma files in the source folder.\r\nD:\\Music\\Rock"},
+                    StepRow{"Surveying", [](RunView& view) { view.SurveyingCard(); },
+                            "Deleting mp3 files and wma files in the destination folder."},
+                    StepRow{"Deleting", [](RunView& view) { view.DeletingSong("E:\\old.mp3"); },
+                            "\xE8\xBB\xA2\xE9\x80\x81\xE5\x85\x88\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB"
+                            "\xE3\x81\xAEmp3,wma\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x82\x92\xE5\x89"
+                            "\x8A\xE9\x99\xA4\xE4\xB8\xAD\r\nE:\\old.mp3"},
+                    StepRow{"Drawing", [](RunView& view) { view.Drawing(); }, "Processing... Wait for a while."},
+                    StepRow{"CopyingNew", [](RunView& view) { view.SongStarted(CopyPhase::NewToTheCard, "D:\\a.mp3"); },
+                            "Copying non-duplicable file...\r\nD:\\a.mp3"},
+                    StepRow{"CopyingAny", [](RunView& view) { view.SongStarted(CopyPhase::Any, "D:\\a.mp3"); },
+                            "Copying duplicable file...\r\nD:\\a.mp3"},
+                    StepRow{"Done",
+                            [](RunView& view) {
+                                view.Drawing();
+                                view.StepDone();
+                            },
+                            ""}),
+    [](const testing::TestParamInfo<StepRow>& row) { return std::string(row.param.name); });
+
+TEST_F(RunControlTest, FreeSpaceReadsInMegabytesOrNothing) {
+    window->FreeSpace(1800);
+    EXPECT_EQ(Text("lblFreeSpace"), QStringLiteral(" 1800 MB"));
+    window->FreeSpace(std::nullopt);
+    EXPECT_TRUE(Text("lblFreeSpace").isEmpty()) << "a card that cannot be read shows no room";
 }
 
 }  // namespace

@@ -1,15 +1,27 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "copy_engine/RunView.h"
 
 namespace velbrook::test {
 
+// One step of a run as the view was told it.
+struct Step {
+    enum class Kind { Searching, Surveying, Deleting, Drawing, Copying, Done };
+    Kind kind;
+    std::string path;  // the folder searched, the song deleted or copied
+    CopyPhase phase = CopyPhase::NewToTheCard;
+
+    bool operator==(const Step&) const = default;
+};
+
 // The window as the engine sees it, played by the test: it records every
-// status text and counts yields, and runs the test's hook at each yield.
+// step and counts yields, and runs the test's hook at each yield.
 class ScriptedView : public RunView {
 public:
     std::string source;
@@ -18,30 +30,46 @@ public:
     int processOnMemory = 0;
     RunOptions options;
 
-    std::vector<std::string> statuses;
-    std::string freeSpace;
+    std::vector<Step> steps;
+    std::optional<std::int32_t> freeMegabytes;
     int yields = 0;
+    int requests = 0;
     int repaints = 0;
     int freeSpaceShown = 0;
     // Called with the number of the yield (from 1) as it happens.
     std::function<void(int)> onYield;
 
-    std::string Status() const { return statuses.empty() ? std::string{} : statuses.back(); }
+    // True when the last step told is of this kind.
+    bool Now(Step::Kind kind) const { return !steps.empty() && steps.back().kind == kind; }
+    // The songs started, with their phase, in order.
+    std::vector<std::pair<CopyPhase, std::string>> Started() const {
+        std::vector<std::pair<CopyPhase, std::string>> started;
+        for (const auto& step : steps) {
+            if (step.kind == Step::Kind::Copying) started.emplace_back(step.phase, step.path);
+        }
+        return started;
+    }
 
-    std::string SourceFolderText() override { return source; }
-    std::string DestinationFolderText() override { return destination; }
-    std::string ExclusionText() override { return exclusions; }
-    int ProcessOnMemoryIndex() override { return processOnMemory; }
-    RunOptions Options() override { return options; }
-    void SetStatus(const std::string& text) override { statuses.push_back(text); }
-    void RepaintStatus() override { ++repaints; }
-    void SetFreeSpace(const std::string& text) override {
-        freeSpace = text;
-        ++freeSpaceShown;
+    RunRequest Request() override {
+        ++requests;
+        return {source, destination, exclusions, processOnMemory, options};
     }
     void Yield() override {
         ++yields;
         if (onYield) onYield(yields);
+    }
+    void RepaintStatus() override { ++repaints; }
+    void SearchingFolder(const std::string& folder) override { steps.push_back({Step::Kind::Searching, folder}); }
+    void SurveyingCard() override { steps.push_back({Step::Kind::Surveying, {}}); }
+    void DeletingSong(const std::string& path) override { steps.push_back({Step::Kind::Deleting, path}); }
+    void Drawing() override { steps.push_back({Step::Kind::Drawing, {}}); }
+    void SongStarted(CopyPhase phase, const std::string& song) override {
+        steps.push_back({Step::Kind::Copying, song, phase});
+    }
+    void StepDone() override { steps.push_back({Step::Kind::Done, {}}); }
+    void FreeSpace(std::optional<std::int32_t> megabytes) override {
+        freeMegabytes = megabytes;
+        ++freeSpaceShown;
     }
 };
 

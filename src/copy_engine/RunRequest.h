@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "copy_engine/RunOptions.h"
+
+namespace velbrook {
+
+// The entries of "before copying" (cmbProcessOnMemory): the first deletes the
+// destination's music files, the second only counts them.
+enum BeforeCopying : int { kDeleteOldSongs = 0, kKeepOldSongs = 1 };
+
+// What a run is asked to do: the window's controls, or the command line's
+// arguments, as they stand at Start. The controls cannot change while a run
+// is under way, so a run reads them once.
+struct RunRequest {
+    std::string source;                   // lblFolder
+    std::string destination;              // lblFolder2
+    std::string exclusions;               // txtException
+    int processOnMemory = kKeepOldSongs;  // cmbProcessOnMemory, -1 for none
+    RunOptions options;                   // the Options dialog's choices
+
+    bool DeletesOldSongs() const { return processOnMemory == kDeleteOldSongs; }
+};
+
+}  // namespace velbrook
