@@ -35,6 +35,7 @@ velbrook_windows_test(test_command_line
   LIBS velbrook_command_line)
 
 velbrook_windows_test(test_win32
-  SOURCES platform/win32/WideTextTest.cpp platform/win32/Win32WindowsApiTest.cpp platform/win32/Win32FileSystemObjectTest.cpp
+  SOURCES platform/win32/WideTextTest.cpp platform/win32/Win32ErrorTest.cpp platform/win32/Win32WindowsApiTest.cpp
+          platform/win32/Win32FileSystemObjectTest.cpp
           platform/win32/Win32ShellObjectTest.cpp platform/win32/Win32PowerActionsTest.cpp
   LIBS velbrook_test_support velbrook_settings)
