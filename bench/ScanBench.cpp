@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
 
     QtDesktopServices desktop(*host.drives, (work / "last-run.txt").string(), "");
     RandomDraw random = RandomDraw::FromSystem();
-    MainWindow window(MainWindowServices{*host.api, host.power, *host.factory, desktop, random});
+    MainWindow window(MainWindowServices{{*host.api, *host.factory, host.power, desktop}, random});
     window.show();
     EngineContext withWindow{window, stop, *host.api, *fileSystem};
 

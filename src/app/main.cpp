@@ -16,8 +16,7 @@ int RunWindow(int argc, char* argv[]) {
     QApplication application(argc, argv);
     NativeHost host;
     RandomDraw random = RandomDraw::FromSystem();
-    MainWindow window(
-        MainWindowServices{host.Api(), host.Power(), host.Factory(), host.Desktop(), random, &host.History()});
+    MainWindow window(MainWindowServices{host.Services(), random});
     if (!window.Load()) return 0;
     window.show();
     return QApplication::exec();
@@ -32,10 +31,8 @@ int RunCommand(const CommandLine& line, int argc, char* argv[]) {
     }
     QCoreApplication application(argc, argv);
     NativeHost host;
-    const CommandHost commandHost{host.Api(),   host.Factory(), host.Paths(),
-                                  host.Power(), host.History(), host.Desktop()};
-    if (line.command == CommandLine::Command::Drives) return ListDrives(commandHost, line.json);
-    return RunFill(line.fill, commandHost, stderr);
+    if (line.command == CommandLine::Command::Drives) return ListDrives(host.Services(), line.json);
+    return RunFill(line.fill, host.Services(), stderr);
 }
 
 }  // namespace

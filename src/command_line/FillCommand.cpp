@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <ctime>
+#include <optional>
 #include <stdexcept>
 
 #include "command_line/DryRun.h"
@@ -26,13 +27,13 @@ struct Refused : std::runtime_error {
 void Interrupted(int) { gInterrupted = 1; }
 
 // A host path ("/media/CARD/Music") or a drive-letter text, as the program's text.
-std::string FolderText(const std::string& given, CommandHost& host) {
+std::string FolderText(const std::string& given, HostServices& host) {
     if (given.size() >= 2 && given[1] == ':') return host.api.NormalizePathText(given);
-    if (const auto text = host.paths.ToText(given)) return *text;
+    if (const auto text = host.paths ? host.paths->ToText(given) : std::nullopt) return *text;
     throw Refused("No drive holds the folder " + given + ".");
 }
 
-RunRequest ReadInputs(const FillRequest& request, Settings& settings, CommandHost& host) {
+RunRequest ReadInputs(const FillRequest& request, Settings& settings, HostServices& host) {
     RunRequest inputs;
     inputs.source = request.source ? FolderText(*request.source, host)
                                    : host.api.NormalizePathText(settings.ReadSetting(kSourceFolderSetting, ""));
@@ -48,7 +49,7 @@ RunRequest ReadInputs(const FillRequest& request, Settings& settings, CommandHos
 }
 
 // The checks the window makes before a run, and the saved card's identity.
-void CheckInputs(const RunRequest& inputs, const FillRequest& request, Settings& settings, CommandHost& host,
+void CheckInputs(const RunRequest& inputs, const FillRequest& request, Settings& settings, HostServices& host,
                  FileSystemObject& fso) {
     if (!IsValidFolder(inputs.source, fso)) throw Refused("The source folder does not exist: " + inputs.source);
     switch (CheckDestination(inputs.destination, fso, host.api)) {
@@ -67,7 +68,7 @@ void CheckInputs(const RunRequest& inputs, const FillRequest& request, Settings&
     }
 }
 
-void Save(const RunRequest& inputs, Settings& settings, CommandHost& host) {
+void Save(const RunRequest& inputs, Settings& settings, HostServices& host) {
     settings.WriteSetting(kSourceFolderSetting, inputs.source);
     settings.WriteSetting(kDestinationFolderSetting, inputs.destination);
     settings.WriteSetting(kExclusionsSetting, inputs.exclusions);
@@ -76,7 +77,7 @@ void Save(const RunRequest& inputs, Settings& settings, CommandHost& host) {
     settings.WriteSetting(kSavedCardSetting, host.api.VolumeIdentity(DriveRoot(inputs.destination)));
 }
 
-void Finish(Finishing then, CommandHost& host) {
+void Finish(Finishing then, HostServices& host) {
     if (then == Finishing::Suspend) host.power.Suspend();
     if (then == Finishing::PowerOff) host.power.PowerOff();
 }
@@ -96,7 +97,7 @@ RandomDraw DrawFor(const FillRequest& request) {
 
 }  // namespace
 
-int RunFill(const FillRequest& request, CommandHost host, std::FILE* progress) {
+int RunFill(const FillRequest& request, HostServices host, std::FILE* progress) {
     Settings settings(host.factory);
     if (!settings.CreateShellObject()) {
         std::fprintf(stderr, "velbrook: the settings cannot be read.\n");
@@ -107,7 +108,8 @@ int RunFill(const FillRequest& request, CommandHost host, std::FILE* progress) {
     // A dry run sees the card through a disk that writes nothing and a history that keeps nothing.
     DryRunDisk dryDisk(host.api);
     DryRunFactory dryFactory(host.factory, dryDisk);
-    ReadOnlyHistory dryHistory(host.history);
+    std::optional<ReadOnlyHistory> dryHistory;
+    if (host.history) dryHistory.emplace(*host.history);
     WindowsApi& api = request.dryRun ? static_cast<WindowsApi&>(dryDisk) : host.api;
     ObjectFactory& factory = request.dryRun ? static_cast<ObjectFactory&>(dryFactory) : host.factory;
     try {
@@ -117,7 +119,7 @@ int RunFill(const FillRequest& request, CommandHost host, std::FILE* progress) {
         if (!engine) throw std::runtime_error("The file-system object cannot be created.");
         CheckInputs(inputs, request, settings, host, *engine->fileSystem);
         if (request.save) Save(inputs, settings, host);
-        engine->run.UseHistory(request.dryRun ? &dryHistory : &host.history);
+        engine->run.UseHistory(request.dryRun ? (dryHistory ? &*dryHistory : nullptr) : host.history);
         std::signal(SIGINT, Interrupted);
         std::signal(SIGTERM, Interrupted);
 #ifdef SIGPIPE
@@ -145,7 +147,7 @@ int RunFill(const FillRequest& request, CommandHost host, std::FILE* progress) {
     }
 }
 
-int ListDrives(CommandHost host, bool json) {
+int ListDrives(HostServices host, bool json) {
     static const char* const kKinds[] = {"unknown", "none", "removable", "fixed", "remote", "cd-rom", "ram disk"};
     for (const auto& root : LogicalDriveRoots(host.api)) {
         const unsigned type = host.api.GetDriveTypeA(root);
@@ -156,7 +158,7 @@ int ListDrives(CommandHost host, bool json) {
             host.api.GetDiskFreeSpaceA(root, space)
                 ? space.numberOfFreeClusters * space.sectorsPerCluster * space.bytesPerSector / (1024 * 1024)
                 : 0;
-        const std::string folder = host.paths.ToHost(root).value_or(root);
+        const std::string folder = host.paths ? host.paths->ToHost(root).value_or(root) : root;
         const char* kind = type < 7 ? kKinds[type] : "unknown";
         if (json) {
             bool lossy = false;

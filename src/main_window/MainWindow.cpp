@@ -32,7 +32,7 @@ std::string Naming(const char* step, const std::string& path) { return std::stri
 }  // namespace
 
 MainWindow::MainWindow(MainWindowServices services)
-    : services_(services), settings_(services.factory), picker_(services.api, services.factory) {
+    : services_(services), settings_(services.host.factory), picker_(services.host.api, services.host.factory) {
     clock_.start();
     CreateControls();
     PlaceControls();
@@ -175,7 +175,7 @@ void MainWindow::ConnectHandlers() {
 }
 
 bool MainWindow::Load() {
-    if (services_.api.GetUserDefaultLCID() == kLocaleJapanese) {
+    if (services_.host.api.GetUserDefaultLCID() == kLocaleJapanese) {
         ShowMessage(QStringLiteral("This program does not run on a Japanese computer."));
         EndProgram();
         return false;
@@ -198,7 +198,7 @@ bool MainWindow::Load() {
     TryStep([this] {
         const std::string destination = DestinationFolderText();
         if (!IsValidFolder(destination, FileSystem())) return;
-        if (services_.api.GetDriveTypeA(destination) != DRIVE_REMOVABLE) return;
+        if (services_.host.api.GetDriveTypeA(destination) != DRIVE_REMOVABLE) return;
         CopyEngine().capacity.ShowFreeSpace();
         EnableControls(true);
     });
@@ -206,8 +206,8 @@ bool MainWindow::Load() {
 }
 
 bool MainWindow::CreateFileSystemObject() {
-    engine_ = Engine::Create(*this, stop_, services_.api, services_.factory, services_.random);
-    if (engine_) engine_->run.UseHistory(services_.history);
+    engine_ = Engine::Create(*this, stop_, services_.host.api, services_.host.factory, services_.random);
+    if (engine_) engine_->run.UseHistory(services_.host.history);
     return engine_ != nullptr;
 }
 
@@ -234,13 +234,14 @@ void MainWindow::InitControls() {
                             QStringLiteral("Terminate the program and turn off PC if possible.")});
     whenFinished_.setCurrentIndex(ReadListPosition(kWhenFinishedSetting, whenFinished_.count()));
     // A stored folder under a card's mount folder shows, and works, as the card's letter.
-    sourceFolder_.setText(ToQString(services_.api.NormalizePathText(settings_.ReadSetting(kSourceFolderSetting, ""))));
+    sourceFolder_.setText(
+        ToQString(services_.host.api.NormalizePathText(settings_.ReadSetting(kSourceFolderSetting, ""))));
     if (!IsValidFolder(SourceFolderText(), FileSystem())) sourceFolder_.setText(ToQString(GetDefaultSourceFolder()));
     storedExclusions_ = settings_.ReadSetting(kExclusionsSetting, "");
     exclusions_.setPlainText(ToQString(storedExclusions_));
     storedExclusionsShown_ = exclusions_.toPlainText();
     destinationFolder_.setText(
-        ToQString(services_.api.NormalizePathText(settings_.ReadSetting(kDestinationFolderSetting, ""))));
+        ToQString(services_.host.api.NormalizePathText(settings_.ReadSetting(kDestinationFolderSetting, ""))));
     if (!IsValidFolder(DestinationFolderText(), FileSystem()))
         destinationFolder_.setText(ToQString(GetDefaultDestinationFolder()));
     beforeCopying_.addItems({QStringLiteral("Detect music files in the destination folder and delete them."),
@@ -250,7 +251,7 @@ void MainWindow::InitControls() {
     storedOptionsRefusal_ = StoredCountOutOfRange(settings_);
 }
 
-std::string MainWindow::ProgramFolder() { return services_.api.ProgramFolder(); }
+std::string MainWindow::ProgramFolder() { return services_.host.api.ProgramFolder(); }
 
 std::string MainWindow::GetDefaultSourceFolder() {
     try {
@@ -262,10 +263,10 @@ std::string MainWindow::GetDefaultSourceFolder() {
 }
 
 std::string MainWindow::GetDefaultDestinationFolder() {
-    for (const auto& root : LogicalDriveRoots(services_.api)) {
+    for (const auto& root : LogicalDriveRoots(services_.host.api)) {
         // A:, B: and C: are the computer's own.
         if (root < "D:") continue;
-        if (services_.api.GetDriveTypeA(root) == DRIVE_REMOVABLE && IsValidFolder(root, FileSystem())) return root;
+        if (services_.host.api.GetDriveTypeA(root) == DRIVE_REMOVABLE && IsValidFolder(root, FileSystem())) return root;
     }
     return ProgramFolder();
 }
@@ -339,7 +340,7 @@ void MainWindow::Yield() {
     lastYield_ = now;
     QApplication::processEvents();
 }
-void MainWindow::EndProgram() { services_.desktop.EndProgram(); }
+void MainWindow::EndProgram() { services_.host.desktop.EndProgram(); }
 
 void MainWindow::RepaintStatus() {
     // The text has not changed since the last paint; once a frame is enough to show it.
@@ -350,7 +351,7 @@ void MainWindow::RepaintStatus() {
 }
 
 void MainWindow::ShowMessage(const QString& text, bool critical) {
-    services_.desktop.ShowMessage(FromQString(text), critical);
+    services_.host.desktop.ShowMessage(FromQString(text), critical);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -19,25 +19,16 @@
 #include "copy_engine/RunOutcome.h"
 #include "copy_engine/RunView.h"
 #include "main_window/FolderPicker.h"
-#include "platform/CopyHistory.h"
-#include "platform/DesktopServices.h"
-#include "platform/PowerActions.h"
-#include "platform/WindowsApi.h"
-#include "scripting/ObjectFactory.h"
+#include "platform/HostServices.h"
 #include "settings/Settings.h"
 
 namespace velbrook {
 
-// What the window is built with: the platform, the scripting objects' factory,
-// the desktop, and the generator the draw uses.
+// What the window is built with: the host's services, the generator the
+// draw uses, and a clock.
 struct MainWindowServices {
-    WindowsApi& api;
-    PowerActions& power;
-    ObjectFactory& factory;
-    DesktopServices& desktop;
+    HostServices host;
     RandomDraw& random;
-    // What was copied to each card, for fresh songs; none, no memory.
-    CopyHistory* history = nullptr;
     // Milliseconds from a fixed start, for the guard against a late click.
     std::function<std::int64_t()> milliseconds = [] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(

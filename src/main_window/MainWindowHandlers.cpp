@@ -30,7 +30,7 @@ void MainWindow::CopyFilesClicked() {
     ShowExclusionsAsRead();
     const std::string destination = DestinationFolderText();
     auto check = DestinationCheck::Missing;
-    TryStep([&] { check = CheckDestination(destination, FileSystem(), services_.api); });
+    TryStep([&] { check = CheckDestination(destination, FileSystem(), services_.host.api); });
     if (check == DestinationCheck::Missing) return ShowMessage(QString::fromUtf8(kDestinationMissing));
     if (check == DestinationCheck::NotRemovable) return ShowMessage(QString::fromUtf8(kOnlyRemovable));
     if (!storedOptionsRefusal_.empty()) return ShowMessage(ToQString(storedOptionsRefusal_));
@@ -71,7 +71,8 @@ RunOutcome MainWindow::RunCopyAll() {
 void MainWindow::SaveRunReport(const RunOutcome& outcome) {
     const std::string when = QDateTime::currentDateTime().toString(Qt::ISODate).toStdString();
     TryStep([&] {
-        services_.desktop.SaveRunReport(FormatRunReport(outcome, SourceFolderText(), DestinationFolderText(), when));
+        services_.host.desktop.SaveRunReport(
+            FormatRunReport(outcome, SourceFolderText(), DestinationFolderText(), when));
     });
 }
 
@@ -81,12 +82,12 @@ void MainWindow::PerformFinishingAction() {
         case kTerminate: SaveSettingsAndRelease(); return EndProgram();
         case kStandBy:
             hide();
-            services_.power.Suspend();
+            services_.host.power.Suspend();
             SaveSettingsAndRelease();
             return EndProgram();
         case kPowerOff:
             hide();
-            services_.power.PowerOff();
+            services_.host.power.PowerOff();
             SaveSettingsAndRelease();
             return EndProgram();
         default: return;
@@ -158,7 +159,7 @@ void MainWindow::OpenDestination() {
     bool valid = false;
     TryStep([&] { valid = IsValidFolder(destination, FileSystem()); });
     if (!valid) return ShowMessage(QString::fromUtf8(kDestinationMissing));
-    TryStep([&] { services_.desktop.OpenFolder(destination); });
+    TryStep([&] { services_.host.desktop.OpenFolder(destination); });
 }
 
 std::string MainWindow::ShortcutPath(std::int16_t specialFolder) {
@@ -171,7 +172,7 @@ void MainWindow::MakeShortcut(std::int16_t specialFolder) {
     try {
         auto shortcut = settings_.Shell()->CreateShortcut(ShortcutPath(specialFolder));
         const std::string executable =
-            WithTrailingBackslash(ProgramFolder()) + services_.api.ProgramBaseName() + kProgramExtension;
+            WithTrailingBackslash(ProgramFolder()) + services_.host.api.ProgramBaseName() + kProgramExtension;
         shortcut->targetpath(executable);
         shortcut->iconlocation(executable);
         shortcut->save();
@@ -188,18 +189,18 @@ void MainWindow::DeleteMenuShortcut() {
     TryStep([this] { CopyEngine().transfer.DeleteFileWithRetry(ShortcutPath(kProgramsFolder)); });
 }
 
-void MainWindow::OpenLastRunReport() { services_.desktop.OpenRunReport(); }
+void MainWindow::OpenLastRunReport() { services_.host.desktop.OpenRunReport(); }
 
 void MainWindow::ForgetCopiesToCard() {
     const std::string destination = DestinationFolderText();
-    if (destination.size() < 2 || !services_.history) return;
-    const std::string key = CopyHistoryKeyOf(services_.api, destination);
-    if (!key.empty()) services_.history->Forget(key);
+    if (destination.size() < 2 || !services_.host.history) return;
+    const std::string key = CopyHistoryKeyOf(services_.host.api, destination);
+    if (!key.empty()) services_.host.history->Forget(key);
 }
 
 void MainWindow::ChooseOptions() {
-    OptionsDialog dialog(options_,
-                         services_.history ? std::function<void()>([this] { ForgetCopiesToCard(); }) : nullptr, this);
+    OptionsDialog dialog(
+        options_, services_.host.history ? std::function<void()>([this] { ForgetCopiesToCard(); }) : nullptr, this);
     if (dialog.exec() != QDialog::Accepted) return;
     options_ = dialog.Chosen();
     storedOptionsRefusal_.clear();
@@ -207,8 +208,8 @@ void MainWindow::ChooseOptions() {
 }
 
 void MainWindow::OpenWebSite() {
-    const std::string base = services_.desktop.SiteBaseAddress();
-    if (!base.empty()) services_.desktop.OpenWebPage(base + "index.html");
+    const std::string base = services_.host.desktop.SiteBaseAddress();
+    if (!base.empty()) services_.host.desktop.OpenWebPage(base + "index.html");
 }
 
 }  // namespace velbrook

@@ -2,12 +2,7 @@
 
 #include <memory>
 
-#include "platform/CopyHistory.h"
-#include "platform/DesktopServices.h"
-#include "platform/PathMap.h"
-#include "platform/PowerActions.h"
-#include "platform/WindowsApi.h"
-#include "scripting/ObjectFactory.h"
+#include "platform/HostServices.h"
 
 namespace velbrook {
 
@@ -24,12 +19,8 @@ public:
     NativeHost& operator=(const NativeHost&) = delete;
     ~NativeHost();
 
-    WindowsApi& Api();
-    PowerActions& Power();
-    ObjectFactory& Factory();
-    DesktopServices& Desktop();
-    CopyHistory& History();
-    const PathMap& Paths();
+    // Every service of the host, valid while the host lives.
+    HostServices Services();
 
 private:
     struct Parts;

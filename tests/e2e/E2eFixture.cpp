@@ -88,7 +88,7 @@ void E2eFixture::LoadWindow(const Settings& settings) {
             Store(number, text);
         }
     }
-    window = std::make_unique<ObservedWindow>(MainWindowServices{*api, power, *factory, desktop, random, &history});
+    window = std::make_unique<ObservedWindow>(MainWindowServices{{*api, *factory, power, desktop, &history}, random});
     ASSERT_TRUE(window->Load());
     window->onYield = [this] {
         const auto started = static_cast<int>(window->started.size());

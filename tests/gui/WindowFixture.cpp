@@ -44,7 +44,7 @@ WindowFixture::WindowFixture(std::set<std::string> refused, bool withCard)
 
 bool WindowFixture::Load() {
     window = std::make_unique<MainWindow>(
-        MainWindowServices{*host.api, power, factory, desktop, random, nullptr, [this] { return now; }});
+        MainWindowServices{{*host.api, factory, power, desktop}, random, [this] { return now; }});
     return window->Load();
 }
 

@@ -42,11 +42,8 @@ void UseStartingTerminal() {
 
 NativeHost::NativeHost() : parts_(std::make_unique<Parts>()) {}
 NativeHost::~NativeHost() = default;
-WindowsApi& NativeHost::Api() { return parts_->api; }
-PowerActions& NativeHost::Power() { return parts_->power; }
-ObjectFactory& NativeHost::Factory() { return parts_->factory; }
-DesktopServices& NativeHost::Desktop() { return parts_->desktop; }
-CopyHistory& NativeHost::History() { return parts_->history; }
-const PathMap& NativeHost::Paths() { return parts_->paths; }
+HostServices NativeHost::Services() {
+    return {parts_->api, parts_->factory, parts_->power, parts_->desktop, &parts_->history, &parts_->paths};
+}
 
 }  // namespace velbrook
