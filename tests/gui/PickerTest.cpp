@@ -40,22 +40,29 @@ TEST_F(PickerTest, ExclusionEntriesAreRelativeToTheSource) {
     EXPECT_EQ(Exclusions(), QStringLiteral("Live\\*"));
 }
 
+struct PickedRow {
+    const char* name;
+    const char* folder;
+    const char* entry;
+};
+
+class PickedNameTest : public PickerTest, public testing::WithParamInterface<PickedRow> {};
+
 // Names with wildcard characters are picked as themselves: the entry must
 // exclude exactly the picked item when the run matches it.
-TEST_F(PickerTest, PickedNamesWithWildcardCharactersAreEscaped) {
-    const std::pair<std::string, QString> cases[] = {
-        {"Live #2", QStringLiteral("Live [#]2\\*")},
-        {"[Demo]", QStringLiteral("[[]Demo]\\*")},
-        {"Why?*", QStringLiteral("Why[?][*]\\*")},
-    };
-    for (const auto& [name, entry] : cases) {
-        fs::create_directories(Music() / name);
-        SetExclusions("");
-        AnswerBrowser(MusicText(name));
-        Control<QPushButton>("btnRef1").click();
-        EXPECT_EQ(Exclusions(), entry) << name;
-    }
+TEST_P(PickedNameTest, WildcardCharactersAreEscaped) {
+    fs::create_directories(Music() / GetParam().folder);
+    SetExclusions("");
+    AnswerBrowser(MusicText(GetParam().folder));
+    Control<QPushButton>("btnRef1").click();
+    EXPECT_EQ(Exclusions(), QString::fromUtf8(GetParam().entry));
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, PickedNameTest,
+                         testing::Values(PickedRow{"Hash", "Live #2", "Live [#]2\\*"},
+                                         PickedRow{"Bracket", "[Demo]", "[[]Demo]\\*"},
+                                         PickedRow{"QuestionAndStar", "Why?*", "Why[?][*]\\*"}),
+                         [](const testing::TestParamInfo<PickedRow>& row) { return std::string(row.param.name); });
 
 TEST_F(PickerTest, ExclusionOutsideTheSourceIsRefused) {
     SetExclusions("keep");

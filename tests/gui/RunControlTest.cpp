@@ -25,21 +25,29 @@ protected:
     }
 };
 
-TEST_F(RunControlTest, StartRefusesAMissingOrFixedDestination) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"E:\\Missing", "The destination folder does not exist."},
-        {"\\\\server\\share", "The destination folder does not exist."},
-        {TextOf(dir.Path().string()), "Only a removal disk can be specified as the destination folder."},
-    };
-    for (const auto& [destination, message] : cases) {
-        SetDestination(destination);
-        desktop.messages.clear();
-        Control<QPushButton>("cmdStart").click();
-        ASSERT_EQ(desktop.messages.size(), 1u) << destination;
-        EXPECT_EQ(desktop.messages[0].text, message);
-    }
+struct RefusalRow {
+    const char* name;
+    const char* destination;  // empty: a folder of the computer's fixed disk
+    const char* message;
+};
+
+class StartRefusalTest : public RunControlTest, public testing::WithParamInterface<RefusalRow> {};
+
+TEST_P(StartRefusalTest, RefusesTheDestinationWithItsMessage) {
+    const std::string given = GetParam().destination;
+    SetDestination(given.empty() ? TextOf(dir.Path().string()) : given);
+    Control<QPushButton>("cmdStart").click();
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, GetParam().message);
     EXPECT_TRUE(fs::is_empty(Card()));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Destinations, StartRefusalTest,
+    testing::Values(RefusalRow{"Missing", "E:\\Missing", "The destination folder does not exist."},
+                    RefusalRow{"NetworkShare", "\\\\server\\share", "The destination folder does not exist."},
+                    RefusalRow{"FixedDisk", "", "Only a removal disk can be specified as the destination folder."}),
+    [](const testing::TestParamInfo<RefusalRow>& row) { return std::string(row.param.name); });
 
 TEST_F(RunControlTest, ACompleteRunLeavesTheStatusAndReturnsToIdle) {
     fs::create_directories(Card() / "Music");
