@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "cards/TmpfsMount.h"
 #include "platform/common/PendingFile.h"
@@ -96,6 +98,22 @@ TEST(LinuxWindowsApiTest, LengthsAreSixtyFourBit) {
         FAIL() << "a missing source must fail";
     } catch (const FileError& error) {
         EXPECT_EQ(error.scope, FailureScope::SourceFile) << error.what();
+    }
+}
+
+// A source whose drive letter names no disk any more is a source disk that is
+// gone: the run ends, rather than failing every song one by one.
+TEST(LinuxWindowsApiTest, ASourceOnALetterThatNamesNoDiskFailsTheSourceDisk) {
+    TempDir dir;
+    TestHost host;
+    for (const auto& read : std::vector<std::function<void()>>{[&] { host.api->FileLength("Q:\\Music\\a.mp3"); },
+                                                               [&] { host.api->OpenForReading("Q:\\Music\\a.mp3"); }}) {
+        try {
+            read();
+            FAIL() << "no disk holds Q:";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.scope, FailureScope::SourceDisk) << error.what();
+        }
     }
 }
 
