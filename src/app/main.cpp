@@ -25,14 +25,16 @@ int RunWindow(int argc, char* argv[]) {
 // No display is needed: the application object is Qt's core one (for D-Bus).
 int RunCommand(const CommandLine& line, int argc, char* argv[]) {
     UseStartingTerminal();
-    if (line.command == CommandLine::Command::Help) {
-        std::fputs(kUsageText, stdout);
-        return kExitCompleted;
+    switch (line.command) {
+        case CommandLine::Command::Help: std::fputs(kUsageText, stdout); return kExitCompleted;
+        case CommandLine::Command::FillHelp: std::fputs(kFillHelpText, stdout); return kExitCompleted;
+        case CommandLine::Command::Version: std::fputs(kVersionText, stdout); return kExitCompleted;
+        default: break;
     }
     QCoreApplication application(argc, argv);
     NativeHost host;
     if (line.command == CommandLine::Command::Drives) return ListDrives(host.Services(), line.json);
-    return RunFill(line.fill, host.Services(), stderr);
+    return RunFill(line.fill, host.Services(), stdout, stderr);
 }
 
 }  // namespace
@@ -43,7 +45,7 @@ int main(int argc, char* argv[]) {
         line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const UsageError& error) {
         UseStartingTerminal();
-        std::fprintf(stderr, "velbrook: %s\n\n%s", error.what(), kUsageText);
+        std::fprintf(stderr, "velbrook: %s\nTry 'velbrook --help'.\n", error.what());
         return kExitRefused;
     }
     if (line.command == CommandLine::Command::Window) return RunWindow(argc, argv);

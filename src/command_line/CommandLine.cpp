@@ -1,8 +1,10 @@
 #include "command_line/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace velbrook {
 
@@ -10,9 +12,20 @@ const char* const kUsageText =
     "Usage: velbrook                  start the window\n"
     "       velbrook fill [options]   fill the card as the window would, without a window\n"
     "       velbrook drives [--json]  list the drive letters and the disks they name\n"
-    "       velbrook --help\n"
+    "       velbrook --help | --version\n"
     "\n"
-    "fill takes the stored settings; each option below overrides one:\n"
+    "Run 'velbrook fill --help' for the options of a fill.\n"
+    "\n"
+    "Exit codes: 0 completed, 1 the run failed, 2 bad usage or a destination that is\n"
+    "not allowed, 130 stopped (Ctrl-C).\n";
+
+const char* const kFillHelpText =
+    "Usage: velbrook fill [options]\n"
+    "\n"
+    "Fills the card with the window's stored settings; each option below overrides one.\n"
+    "With nothing stored, give --source and --destination; the destination's songs are\n"
+    "then deleted first, as the window does by default (--keep-old keeps them).\n"
+    "\n"
     "  --source FOLDER           the music folder (a host path or a drive-letter text)\n"
     "  --destination FOLDER      the folder on the card\n"
     "  --exclude PATTERNS        paths to leave out, separated by \"/\" (wildcards * ? #)\n"
@@ -20,7 +33,7 @@ const char* const kUsageText =
     "  --then nothing|quit|suspend|poweroff   after a completed run (default: nothing)\n"
     "  --fresh | --no-fresh      songs the card has not had go first\n"
     "  --safe-names | --no-safe-names   copy names the card refuses under safe names\n"
-    "  --ascii-names             names in ASCII only\n"
+    "  --ascii-names | --no-ascii-names   names in ASCII only\n"
     "  --per-folder N            numbered folders of at most N songs (0: none)\n"
     "  --skip-companions | --no-skip-companions   leave out \"._\" files\n"
     "  --keep-free MB            room to leave free on the card\n"
@@ -29,11 +42,14 @@ const char* const kUsageText =
     "  --save                    store what was given, as the window would\n"
     "  --seed N                  a repeatable draw\n"
     "  --dry-run                 tell which songs would be copied, in order; write nothing\n"
-    "  --quiet                   print only errors\n"
-    "  --json                    one JSON object per line per event\n"
+    "  --quiet                   print only errors (and the events, with --json)\n"
+    "  --json                    one JSON object per line per event, on standard output\n"
     "\n"
+    "The songs copied go to standard output, progress and errors to standard error.\n"
     "Exit codes: 0 completed, 1 the run failed, 2 bad usage or a destination that is\n"
     "not allowed, 130 stopped (Ctrl-C).\n";
+
+const char* const kVersionText = "velbrook " VELBROOK_VERSION "\n";
 
 namespace {
 
@@ -67,6 +83,7 @@ void ParseFill(const std::vector<std::string>& arguments, FillRequest& fill) {
         {"--safe-names", [](FillRequest& f) { f.safeNames = true; }},
         {"--no-safe-names", [](FillRequest& f) { f.safeNames = false; }},
         {"--ascii-names", [](FillRequest& f) { f.asciiNames = true; }},
+        {"--no-ascii-names", [](FillRequest& f) { f.asciiNames = false; }},
         {"--skip-companions", [](FillRequest& f) { f.skipCompanions = true; }},
         {"--no-skip-companions", [](FillRequest& f) { f.skipCompanions = false; }},
         {"--playlist", [](FillRequest& f) { f.playlist = true; }},
@@ -74,8 +91,8 @@ void ParseFill(const std::vector<std::string>& arguments, FillRequest& fill) {
         {"--verify", [](FillRequest& f) { f.verify = true; }},
         {"--no-verify", [](FillRequest& f) { f.verify = false; }},
         {"--save", [](FillRequest& f) { f.save = true; }},
-        {"--quiet", [](FillRequest& f) { f.output = Output::Quiet; }},
-        {"--json", [](FillRequest& f) { f.output = Output::Json; }},
+        {"--quiet", [](FillRequest& f) { f.output.quiet = true; }},
+        {"--json", [](FillRequest& f) { f.output.json = true; }},
         {"--dry-run", [](FillRequest& f) { f.dryRun = true; }},
     };
     using ValueSetter = std::function<void(FillRequest&, const std::string&)>;
@@ -106,11 +123,50 @@ void ParseFill(const std::vector<std::string>& arguments, FillRequest& fill) {
             if (i + 1 >= arguments.size()) throw UsageError(flag + " needs a value");
             valued->second(fill, arguments[++i]);
         } else {
-            throw UsageError("fill does not know " + flag);
+            throw UsageError("unknown option \"" + flag + "\" for fill");
         }
     }
     if (fill.dryRun && fill.save) throw UsageError("--dry-run writes nothing, so it cannot --save");
 }
+
+// Qt's own options, which the window takes; every other word is a mistake.
+bool IsQtOption(const std::string& word) {
+    static const std::set<std::string> options = {"-platform",
+                                                  "-platformpluginpath",
+                                                  "-platformtheme",
+                                                  "-plugin",
+                                                  "-qwindowgeometry",
+                                                  "-qwindowtitle",
+                                                  "-qwindowicon",
+                                                  "-display",
+                                                  "-geometry",
+                                                  "-style",
+                                                  "-stylesheet",
+                                                  "-session",
+                                                  "-reverse",
+                                                  "-widgetcount",
+                                                  "-nograb",
+                                                  "-dograb",
+                                                  "-sync",
+                                                  "-name",
+                                                  "-title",
+                                                  "-visual",
+                                                  "-ncols",
+                                                  "-cmap",
+                                                  "-fn",
+                                                  "-font",
+                                                  "-bg",
+                                                  "-background",
+                                                  "-fg",
+                                                  "-foreground",
+                                                  "-btn",
+                                                  "-button",
+                                                  "-im",
+                                                  "-inputstyle"};
+    return options.contains(word);
+}
+
+bool IsHelp(const std::string& word) { return word == "--help" || word == "-h"; }
 
 }  // namespace
 
@@ -118,19 +174,24 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
     if (arguments.empty()) return line;
     const std::string& command = arguments[0];
-    if (command == "--help" || command == "-h" || command == "help") {
+    if (IsHelp(command) || command == "help") {
         line.command = CommandLine::Command::Help;
+    } else if (command == "--version" || command == "-V") {
+        line.command = CommandLine::Command::Version;
     } else if (command == "fill") {
-        line.command = CommandLine::Command::Fill;
-        ParseFill(arguments, line.fill);
+        const bool help = std::any_of(arguments.begin() + 1, arguments.end(), IsHelp);
+        line.command = help ? CommandLine::Command::FillHelp : CommandLine::Command::Fill;
+        if (!help) ParseFill(arguments, line.fill);
     } else if (command == "drives") {
         line.command = CommandLine::Command::Drives;
         for (std::size_t i = 1; i < arguments.size(); ++i) {
-            if (arguments[i] != "--json") throw UsageError("drives does not know " + arguments[i]);
+            if (arguments[i] != "--json") throw UsageError("unknown option \"" + arguments[i] + "\" for drives");
             line.json = true;
         }
+    } else if (!IsQtOption(command)) {
+        throw UsageError(command.starts_with("-") ? "unknown option \"" + command + "\""
+                                                  : "unknown command \"" + command + "\"");
     }
-    // Anything else is for the window (Qt's own options among it).
     return line;
 }
 

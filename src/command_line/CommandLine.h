@@ -16,7 +16,12 @@ struct UsageError : std::runtime_error {
 };
 
 enum class Finishing { Nothing, Quit, Suspend, PowerOff };
-enum class Output { Progress, Quiet, Json };
+
+// What a fill tells. Quiet leaves the events, when asked for, and the errors.
+struct Output {
+    bool json = false;
+    bool quiet = false;
+};
 
 // What `velbrook fill` was asked to do; empty fields come from the stored settings.
 struct FillRequest {
@@ -30,14 +35,14 @@ struct FillRequest {
     std::optional<std::int32_t> songsPerFolder;
     std::optional<std::int64_t> keepFreeMB;
     bool save = false;
-    Output output = Output::Progress;
+    Output output;
     std::optional<std::uint64_t> seed;
     // Scan, survey and draw, and tell what would be copied; write nothing.
     bool dryRun = false;
 };
 
 struct CommandLine {
-    enum class Command { Window, Fill, Drives, Help };
+    enum class Command { Window, Fill, Drives, Help, FillHelp, Version };
     Command command = Command::Window;
     FillRequest fill;
     bool json = false;  // for drives
@@ -50,5 +55,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 RunOptions WithFlags(RunOptions stored, const FillRequest& request);
 
 extern const char* const kUsageText;
+extern const char* const kFillHelpText;
+extern const char* const kVersionText;
 
 }  // namespace velbrook

@@ -93,12 +93,26 @@ bool DryRunDisk::Exists(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+std::int64_t DryRunDisk::Clusters(std::int64_t bytes) const {
+    if (clusterBytes_ <= 0) return 0;
+    return (bytes + clusterBytes_ - 1) / clusterBytes_;
+}
+
+void DryRunDisk::LearnClusterSize(const std::string& path) {
+    DiskFreeSpace space;
+    if (clusterBytes_ <= 0 && path.size() >= 3 && inner_.GetDiskFreeSpaceA(path.substr(0, 3), space)) {
+        clusterBytes_ = space.sectorsPerCluster * space.bytesPerSector;
+    }
+}
+
 bool DryRunDisk::GetDiskFreeSpaceA(const std::string& root, DiskFreeSpace& space) {
     if (!inner_.GetDiskFreeSpaceA(root, space)) return false;
-    const std::int64_t cluster = space.sectorsPerCluster * space.bytesPerSector;
-    if (cluster <= 0) return true;
-    const std::int64_t free = space.numberOfFreeClusters * cluster - bytesWritten_ + bytesFreed_;
-    space.numberOfFreeClusters = free > 0 ? free / cluster : 0;
+    clusterBytes_ = space.sectorsPerCluster * space.bytesPerSector;
+    // A group holds at most a few hundred copies waiting for their names.
+    std::int64_t taken = clustersWritten_;
+    for (const auto& [path, bytes] : pending_) taken += Clusters(bytes);
+    const std::int64_t free = space.numberOfFreeClusters - taken + clustersFreed_;
+    space.numberOfFreeClusters = free > 0 ? free : 0;
     return true;
 }
 
@@ -121,13 +135,14 @@ bool DryRunDisk::DeleteFileA(const std::string& path) {
         pending_.erase(found);
         return true;
     }
+    LearnClusterSize(path);
     if (const auto found = written_.find(key); found != written_.end()) {
-        bytesWritten_ -= found->second;
+        clustersWritten_ -= Clusters(found->second);
         written_.erase(found);
         return true;
     }
     try {
-        bytesFreed_ += inner_.FileLength(path);
+        clustersFreed_ += Clusters(inner_.FileLength(path));
     } catch (const FileError&) {
         return false;
     }
@@ -144,8 +159,9 @@ void DryRunDisk::PutInPlace(const std::string& from, const std::string& to) {
 
 void DryRunDisk::Record(const std::string& to, std::int64_t bytes) {
     if (Exists(to)) DeleteFileA(to);
+    LearnClusterSize(to);
     written_[Key(to)] = bytes;
-    bytesWritten_ += bytes;
+    clustersWritten_ += Clusters(bytes);
 }
 
 std::unique_ptr<FileSystemObject> DryRunFactory::CreateFileSystemObject(const std::string& progId) {

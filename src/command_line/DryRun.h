@@ -13,7 +13,9 @@ namespace velbrook {
 
 // A card as a dry run sees it: the real card, read only, with the copies,
 // deletions and folders of the run kept in memory, and the free space they
-// would leave. Nothing is written to the card or deleted from it.
+// would leave, counted in whole clusters as the card counts it (a copy
+// waiting for its name takes its room too). Nothing is written to the card
+// or deleted from it.
 class DryRunDisk : public ForwardingWindowsApi {
 public:
     explicit DryRunDisk(WindowsApi& real) : ForwardingWindowsApi(real) {}
@@ -35,13 +37,17 @@ public:
 
 private:
     static std::string Key(const std::string& path);
+    // The clusters `bytes` take on the card.
+    std::int64_t Clusters(std::int64_t bytes) const;
+    void LearnClusterSize(const std::string& path);
 
     std::map<std::string, std::int64_t> pending_;  // temporary path → bytes
     std::map<std::string, std::int64_t> written_;  // copy's key → bytes
     std::set<std::string> deleted_;
     std::set<std::string> folders_;
-    std::int64_t bytesWritten_ = 0;
-    std::int64_t bytesFreed_ = 0;
+    std::int64_t clusterBytes_ = 0;  // learnt from the card's first answer
+    std::int64_t clustersWritten_ = 0;
+    std::int64_t clustersFreed_ = 0;
     int temporaries_ = 0;
 };
 

@@ -33,7 +33,18 @@ std::string FolderText(const std::string& given, HostServices& host) {
     throw Refused("No drive holds the folder " + given + ".");
 }
 
+// A folder neither given nor stored: the window has never been used.
+void CheckStored(const FillRequest& request, Settings& settings) {
+    if (!request.source && settings.ReadSetting(kSourceFolderSetting, "").empty()) {
+        throw Refused("No source folder is stored; give --source or pick one in the window.");
+    }
+    if (!request.destination && settings.ReadSetting(kDestinationFolderSetting, "").empty()) {
+        throw Refused("No destination folder is stored; give --destination or pick one in the window.");
+    }
+}
+
 RunRequest ReadInputs(const FillRequest& request, Settings& settings, HostServices& host) {
+    CheckStored(request, settings);
     RunRequest inputs;
     inputs.source = request.source ? FolderText(*request.source, host)
                                    : host.api.NormalizePathText(settings.ReadSetting(kSourceFolderSetting, ""));
@@ -82,13 +93,6 @@ void Finish(Finishing then, HostServices& host) {
     if (then == Finishing::PowerOff) host.power.PowerOff();
 }
 
-std::string Now() {
-    const std::time_t now = std::time(nullptr);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
-    return text;
-}
-
 RandomDraw DrawFor(const FillRequest& request) {
     // A seeded draw is not stirred by the clock before each draw.
     if (request.seed) return RandomDraw([] { return std::int64_t{0}; }, *request.seed);
@@ -97,10 +101,10 @@ RandomDraw DrawFor(const FillRequest& request) {
 
 }  // namespace
 
-int RunFill(const FillRequest& request, HostServices host, std::FILE* progress) {
+int RunFill(const FillRequest& request, HostServices host, std::FILE* results, std::FILE* progress) {
     Settings settings(host.factory);
     if (!settings.CreateShellObject()) {
-        std::fprintf(stderr, "velbrook: the settings cannot be read.\n");
+        std::fprintf(progress, "velbrook: the settings cannot be read.\n");
         return kExitFailed;
     }
     StopFlag stop;
@@ -114,7 +118,7 @@ int RunFill(const FillRequest& request, HostServices host, std::FILE* progress) 
     ObjectFactory& factory = request.dryRun ? static_cast<ObjectFactory&>(dryFactory) : host.factory;
     try {
         RunRequest inputs = ReadInputs(request, settings, host);
-        TerminalView view(inputs, request.output, request.dryRun, stop, progress);
+        TerminalView view(inputs, request.output, request.dryRun, stop, {results, progress}, host.paths);
         const auto engine = Engine::Create(view, stop, api, factory, random);
         if (!engine) throw std::runtime_error("The file-system object cannot be created.");
         CheckInputs(inputs, request, settings, host, *engine->fileSystem);
@@ -129,20 +133,22 @@ int RunFill(const FillRequest& request, HostServices host, std::FILE* progress) 
         const RunOutcome outcome = engine->run.CopyAll();
         view.Finished(outcome);
         if (!request.dryRun) {
-            host.desktop.SaveRunReport(FormatRunReport(outcome, inputs.source, inputs.destination, Now()));
+            host.desktop.SaveRunReport(
+                FormatRunReport(outcome, inputs.source, inputs.destination, ReportTime(std::time(nullptr)),
+                                [&host](const std::string& text) { return HostPathOf(host.paths, text); }));
         }
         if (outcome.end == RunOutcome::End::Failed) {
-            std::fprintf(stderr, "velbrook: %s\n", outcome.failure.c_str());
+            std::fprintf(progress, "velbrook: %s\n", outcome.failure.c_str());
             return outcome.refused ? kExitRefused : kExitFailed;
         }
         if (outcome.end == RunOutcome::End::Stopped) return kExitStopped;
         if (!request.dryRun) Finish(request.then, host);
         return kExitCompleted;
     } catch (const Refused& refused) {
-        std::fprintf(stderr, "velbrook: %s\n", refused.what());
+        std::fprintf(progress, "velbrook: %s\n", refused.what());
         return kExitRefused;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "velbrook: %s\n", error.what());
+        std::fprintf(progress, "velbrook: %s\n", error.what());
         return kExitFailed;
     }
 }

@@ -14,8 +14,9 @@ constexpr int kExitRefused = 2;
 constexpr int kExitStopped = 130;
 
 // Runs one fill with the engine the window uses and returns the exit code.
-// Progress goes to `progress` (standard error), JSON events to standard output.
-int RunFill(const FillRequest& request, HostServices host, std::FILE* progress);
+// What the run did goes to `results` (standard output), progress and errors
+// to `progress` (standard error).
+int RunFill(const FillRequest& request, HostServices host, std::FILE* results, std::FILE* progress);
 
 // Lists the drive table; returns the exit code.
 int ListDrives(HostServices host, bool json);

@@ -1,10 +1,10 @@
 #include "command_line/TerminalView.h"
 
 #include <charconv>
-
 #include <cstdio>
 
 #include "command_line/JsonText.h"
+#include "command_line/TerminalWidth.h"
 #include "common/PathText.h"
 
 #ifdef _WIN32
@@ -24,7 +24,6 @@ volatile std::sig_atomic_t gInterrupted = 0;
 namespace {
 
 constexpr auto kBarInterval = std::chrono::milliseconds(100);  // at most ten times a second
-constexpr std::size_t kBarWidth = 79;
 
 // With a point, whatever the user's locale: the JSON events are read by programs.
 std::string Megabytes(std::int64_t bytes) {
@@ -35,15 +34,30 @@ std::string Megabytes(std::int64_t bytes) {
     return std::string(text, end);
 }
 
+bool IsTerminal(std::FILE* stream) { return VELBROOK_ISATTY(VELBROOK_FILENO(stream)) != 0; }
+
 }  // namespace
 
-TerminalView::TerminalView(RunRequest request, Output output, bool dryRun, StopFlag& stop, std::FILE* out)
+std::string SongCount(std::int64_t count) { return std::to_string(count) + (count == 1 ? " song" : " songs"); }
+
+TerminalView::TerminalView(RunRequest request, Output output, bool dryRun, StopFlag& stop, Streams streams,
+                           const PathMap* paths)
     : request_(std::move(request)),
       output_(output),
       dryRun_(dryRun),
       stop_(stop),
-      out_(out),
-      terminal_(!dryRun && VELBROOK_ISATTY(VELBROOK_FILENO(out)) != 0) {}
+      streams_(streams),
+      paths_(paths),
+      bar_(!output.quiet && !dryRun && IsTerminal(streams.progress)),
+      songLines_(!(bar_ && IsTerminal(streams.results))) {}
+
+std::string TerminalView::Shown(const std::string& text) const { return HostPathOf(paths_, text); }
+
+std::string TerminalView::PathFields(const std::string& name, const std::string& text, bool& lossy) const {
+    std::string fields = ",\"" + name + "\":" + JsonString(Shown(text), lossy);
+    if (paths_) fields += ",\"letter_" + name + "\":" + JsonString(text, lossy);
+    return fields;
+}
 
 void TerminalView::SongStarted(CopyPhase, const std::string& source) {
     current_ = GetFileName(source);
@@ -54,79 +68,101 @@ void TerminalView::FreeSpace(std::optional<std::int32_t> megabytes) {
     freeMB_ = megabytes ? std::to_string(*megabytes) + " MB" : std::string{};
 }
 
+void TerminalView::BytesWritten(std::int64_t bytes) {
+    bytesWritten_ += bytes;
+    DrawBar(false);
+}
+
 void TerminalView::Yield() {
     if (gInterrupted) stop_.raised = true;
 }
 
-void TerminalView::Line(const std::string& text) {
-    if (output_ != Output::Progress) return;
+void TerminalView::Result(const std::string& text) {
+    if (output_.json || output_.quiet) return;
     EndBar();
-    std::fprintf(out_, "%s\n", text.c_str());
-    std::fflush(out_);
+    std::fprintf(streams_.results, "%s\n", text.c_str());
+    std::fflush(streams_.results);
+}
+
+void TerminalView::Progress(const std::string& text) {
+    if (output_.json || output_.quiet || bar_) return;
+    std::fprintf(streams_.progress, "%s\n", text.c_str());
+    std::fflush(streams_.progress);
 }
 
 void TerminalView::Event(const std::string& name, const std::string& fields, bool lossy) {
-    if (output_ != Output::Json) return;
-    std::fprintf(stdout, "{\"event\":\"%s\"%s%s}\n", name.c_str(), fields.c_str(), lossy ? ",\"lossy\":true" : "");
-    std::fflush(stdout);
+    if (!output_.json) return;
+    EndBar();
+    std::fprintf(streams_.results, "{\"event\":\"%s\"%s%s}\n", name.c_str(), fields.c_str(),
+                 lossy ? ",\"lossy\":true" : "");
+    std::fflush(streams_.results);
 }
 
 void TerminalView::DrawBar(bool force) {
-    if (output_ != Output::Progress || !terminal_) return;
+    if (!bar_) return;
     const auto now = std::chrono::steady_clock::now();
     if (!force && now - lastBar_ < kBarInterval) return;
     lastBar_ = now;
-    std::string bar =
-        std::to_string(copied_) + " songs, " + Megabytes(bytes_) + " MB written, " + freeMB_ + " free | " + current_;
-    // Control characters of a name would move the cursor.
-    for (auto& c : bar) {
-        if (static_cast<unsigned char>(c) < 0x20) c = '?';
-    }
-    if (bar.size() > kBarWidth) bar.resize(kBarWidth);
-    std::fprintf(out_, "\r%s\x1b[K", bar.c_str());
-    std::fflush(out_);
+    const std::string bar =
+        SongCount(written_) + ", " + Megabytes(bytesWritten_) + " MB written, " + freeMB_ + " free | " + current_;
+    // One column short of the width, so the terminal never wraps the line.
+    const std::size_t columns = TerminalColumns(streams_.progress);
+    std::fprintf(streams_.progress, "\r%s\x1b[K", FitColumns(bar, columns > 1 ? columns - 1 : 1).c_str());
+    std::fflush(streams_.progress);
     barShown_ = true;
 }
 
 void TerminalView::EndBar() {
     if (!barShown_) return;
-    std::fprintf(out_, "\r\x1b[K");
+    std::fprintf(streams_.progress, "\r\x1b[K");
+    std::fflush(streams_.progress);
     barShown_ = false;
 }
 
 void TerminalView::SongsFound(std::int64_t count) {
     Event("scanned", ",\"songs\":" + std::to_string(count), false);
-    if (!terminal_) Line("Found " + std::to_string(count) + " songs in " + request_.source);
+    Progress("Found " + SongCount(count) + " in " + Shown(request_.source));
 }
 
 void TerminalView::SongDeleted(const std::string& path) {
     bool lossy = false;
-    const std::string fields = ",\"path\":" + JsonString(path, lossy);
-    Event("deleted", fields, lossy);
-    if (!terminal_) Line("Deleted " + path);
+    const std::string fields = PathFields("path", path, lossy);
+    Event(dryRun_ ? "would_delete" : "deleted", fields, lossy);
+    if (dryRun_) {
+        Result("Would delete " + Shown(path));
+    } else if (songLines_) {
+        Result("Deleted " + Shown(path));
+    }
+}
+
+void TerminalView::SongWritten(const std::string& source, const std::string& target, std::int64_t bytes) {
+    ++written_;
+    DrawBar(false);
+    if (dryRun_) return;
+    bool lossy = false;
+    const std::string fields = PathFields("source", source, lossy) + PathFields("target", target, lossy) +
+                               ",\"bytes\":" + std::to_string(bytes);
+    Event("written", fields, lossy);
 }
 
 void TerminalView::SongCopied(const std::string& source, const std::string& target, std::int64_t bytes) {
-    ++copied_;
-    bytes_ += bytes;
+    bytesCopied_ += bytes;
     bool lossy = false;
-    const std::string fields = ",\"source\":" + JsonString(source, lossy) + ",\"target\":" + JsonString(target, lossy) +
+    const std::string fields = PathFields("source", source, lossy) + PathFields("target", target, lossy) +
                                ",\"bytes\":" + std::to_string(bytes);
     Event(dryRun_ ? "would_copy" : "copied", fields, lossy);
-    if (dryRun_ && output_ == Output::Progress) {
-        std::printf("%s -> %s (%s MB)\n", source.c_str(), target.c_str(), Megabytes(bytes).c_str());
-    } else if (terminal_) {
-        DrawBar(false);
-    } else {
-        Line("Copied " + source + " -> " + target);
+    if (dryRun_) {
+        Result(Shown(source) + " -> " + Shown(target) + " (" + Megabytes(bytes) + " MB)");
+    } else if (songLines_) {
+        Result("Copied " + Shown(source) + " -> " + Shown(target));
     }
 }
 
 void TerminalView::SongSkipped(const std::string& source, const std::string& reason) {
     bool lossy = false;
-    const std::string fields = ",\"path\":" + JsonString(source, lossy) + ",\"reason\":" + JsonString(reason, lossy);
+    const std::string fields = PathFields("path", source, lossy) + ",\"reason\":" + JsonString(reason, lossy);
     Event("skipped", fields, lossy);
-    if (!terminal_) Line("Skipped " + source + ": " + reason);
+    Progress("Skipped " + Shown(source) + ": " + reason);
 }
 
 void TerminalView::Finished(const RunOutcome& outcome) {
@@ -137,17 +173,17 @@ void TerminalView::Finished(const RunOutcome& outcome) {
     bool lossy = false;
     const std::string fields =
         std::string(",\"result\":\"") + result + "\",\"copied\":" + std::to_string(outcome.copied) +
-        ",\"megabytes\":" + Megabytes(bytes_) +
+        ",\"megabytes\":" + Megabytes(bytesCopied_) +
         (outcome.failure.empty() ? std::string{} : ",\"message\":" + JsonString(outcome.failure, lossy));
     Event("finished", fields, lossy);
-    DrawBar(true);
+    EndBar();
     if (dryRun_) {
-        Line("A run would copy " + std::to_string(outcome.copied) + " songs, " + Megabytes(bytes_) + " MB.");
+        Result("A run would copy " + SongCount(outcome.copied) + ", " + Megabytes(bytesCopied_) + " MB.");
         return;
     }
-    Line(std::string("The run ") + result + ": " + std::to_string(outcome.copied) + " songs copied, " +
-         Megabytes(bytes_) + " MB.");
-    if (!outcome.folderFull.empty()) Line(outcome.folderFull + "; the run ended there.");
+    Result(std::string("The run ") + result + ": " + SongCount(outcome.copied) + " copied, " + Megabytes(bytesCopied_) +
+           " MB.");
+    if (!outcome.folderFull.empty()) Result(outcome.folderFull + "; the run ended there.");
 }
 
 }  // namespace velbrook

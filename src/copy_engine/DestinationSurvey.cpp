@@ -123,13 +123,13 @@ void DestinationSurvey::DeleteSongs(DestinationHold& card) {
     capacity_.ShowFreeSpace();
 }
 
-std::int64_t DestinationSurvey::DeleteAll(DestinationHold& card) {
+std::vector<std::string> DestinationSurvey::DeleteAll(DestinationHold& card) {
     // In either mode: the name is free for a whole copy.
     for (const auto& path : found_.empties) transfer_.DeleteFileWithRetry(path);
-    std::int64_t deleted = 0;
+    std::vector<std::string> deleted;
     if (deleteMode_) {
         DeleteSongs(card);
-        deleted = static_cast<std::int64_t>(found_.songs.size());
+        deleted = found_.songs;
     } else {
         for (const auto& path : found_.songs) kept_.push_back(path.substr(folder_.size()));
     }

@@ -30,8 +30,8 @@ public:
     void Survey(DestinationHold& card, const RunRequest& request, KeyedList& destinationNames);
     // The bytes the deletion of the surveyed songs would free (with delete mode).
     std::int64_t BytesToDelete() const { return deleteMode_ ? found_.bytes : 0; }
-    // Deletes the surveyed songs with delete mode, else keeps them; returns how many were deleted.
-    std::int64_t DeleteAll(DestinationHold& card);
+    // Deletes the surveyed songs with delete mode, else keeps them; returns the full paths of those deleted.
+    std::vector<std::string> DeleteAll(DestinationHold& card);
     // The full paths of the destination's numbered sub-folders, as surveyed.
     const std::vector<std::string>& NumberedFolders() const { return found_.numberedFolders; }
     // Empty files under songs' names, which are no songs: DeleteAll removes them in either mode.

@@ -41,6 +41,7 @@ FileTransfer::Copied FileTransfer::CopyFileInChunks(const std::string& source, c
         // The chunk goes from file to file inside the system where it can.
         output->File().CopyFrom(*input, copied, std::span(buffer_.data(), size));
         copied += static_cast<std::int64_t>(size);
+        context_.view.BytesWritten(static_cast<std::int64_t>(size));
         YieldTimes(3);
     }
     output->File().GrantPermissions(input->Permissions());

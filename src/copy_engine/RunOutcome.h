@@ -11,6 +11,11 @@ namespace velbrook {
 struct RunOutcome {
     enum class End { Completed, Stopped, Failed };
 
+    struct Copy {
+        std::string source;
+        std::string target;
+        std::int64_t bytes = 0;
+    };
     struct FailedCopy {
         std::string path;
         std::string reason;
@@ -23,10 +28,13 @@ struct RunOutcome {
     bool refused = false;
     // Songs on the card now that this run put there.
     std::int64_t copied = 0;
+    // The same songs, in the order they got their names.
+    std::vector<Copy> copies;
     // Why a completed run ended before the card was full: its folder can take no more files.
     std::string folderFull;
     // The card's songs deleted before copying.
     std::int64_t deleted = 0;
+    std::vector<std::string> deletedSongs;
     std::int64_t excluded = 0;
     // A song of the same name is on the card already.
     std::int64_t namesakes = 0;

@@ -1,6 +1,7 @@
 #include "copy_engine/RunReport.h"
 
 #include <cstdio>
+#include <functional>
 
 #include "common/LetterCase.h"
 
@@ -48,38 +49,77 @@ void Line(std::string& report, const char* label, std::int64_t count) {
     report.append(label).append(std::to_string(count)).append("\n");
 }
 
-void Paths(std::string& report, const char* label, const std::vector<std::string>& paths) {
+void Paths(std::string& report, const char* label, const std::vector<std::string>& paths, const ShownPath& show) {
     Line(report, label, static_cast<std::int64_t>(paths.size()));
-    for (const auto& path : paths) report += "  " + OneLine(path) + "\n";
+    for (const auto& path : paths) report += "  " + show(path) + "\n";
+}
+
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
+std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
+    year -= month <= 2;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+std::int64_t SecondsAsIfUtc(const std::tm& time) {
+    return DaysFromCivil(time.tm_year + 1900, time.tm_mon + 1, time.tm_mday) * 86400 + time.tm_hour * 3600 +
+           time.tm_min * 60 + time.tm_sec;
 }
 
 }  // namespace
 
+std::string ReportTime(std::time_t when) {
+    // Copied at once: both calls share one static buffer.
+    const std::tm local = *std::localtime(&when);
+    const std::tm utc = *std::gmtime(&when);
+    const std::int64_t offset = SecondsAsIfUtc(local) - SecondsAsIfUtc(utc);
+    const std::int64_t minutes = (offset < 0 ? -offset : offset) / 60;
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, offset < 0 ? '-' : '+',
+                  static_cast<int>(minutes / 60), static_cast<int>(minutes % 60));
+    return text;
+}
+
 std::string FormatRunReport(const RunOutcome& outcome, const std::string& source, const std::string& destination,
-                            const std::string& when) {
+                            const std::string& when, const ShownPath& shown) {
+    const ShownPath show = [&shown](const std::string& text) { return OneLine(shown ? shown(text) : text); };
     std::string report = "Velbrook run of " + when + "\n";
-    report += "Source folder: " + OneLine(source) + "\n";
-    report += "Destination folder: " + OneLine(destination) + "\n";
+    report += "Source folder: " + show(source) + "\n";
+    report += "Destination folder: " + show(destination) + "\n";
     report += "Result: " + EndText(outcome) + "\n";
     if (!outcome.folderFull.empty()) report += OneLine(outcome.folderFull) + "; the run ended there.\n";
     report += "\n";
     Line(report, "Songs deleted from the card: ", outcome.deleted);
-    if (!outcome.emptySongs.empty()) Paths(report, "Empty files under songs' names removed: ", outcome.emptySongs);
+    if (!outcome.emptySongs.empty())
+        Paths(report, "Empty files under songs' names removed: ", outcome.emptySongs, show);
     Line(report, "Songs copied: ", outcome.copied);
     Line(report, "Skipped, excluded by a pattern: ", outcome.excluded);
     Line(report, "Skipped, a song of that name is on the card: ", outcome.namesakes);
     Line(report, "Skipped, the name is taken on the card: ", outcome.nameTaken);
     Line(report, "Skipped, no room left on the card: ", outcome.noRoom);
-    if (!outcome.tooLarge.empty()) Paths(report, "Skipped, too large for a FAT32 card: ", outcome.tooLarge);
-    Paths(report, "Skipped, another song of the same name: ", outcome.sameNames);
-    if (!outcome.unnamable.empty()) Paths(report, "Skipped, a backslash in the name: ", outcome.unnamable);
+    if (!outcome.tooLarge.empty()) Paths(report, "Skipped, too large for a FAT32 card: ", outcome.tooLarge, show);
+    Paths(report, "Skipped, another song of the same name: ", outcome.sameNames, show);
+    if (!outcome.unnamable.empty()) Paths(report, "Skipped, a backslash in the name: ", outcome.unnamable, show);
     Line(report, "Skipped, the copy failed: ", static_cast<std::int64_t>(outcome.failedCopies.size()));
     for (const auto& failed : outcome.failedCopies) {
-        report += "  " + OneLine(failed.path) + "\n    " + OneLine(failed.reason) + "\n";
+        report += "  " + show(failed.path) + "\n    " + OneLine(failed.reason) + "\n";
     }
-    if (!outcome.notInPlaylist.empty()) Paths(report, "Left out of the playlist: ", outcome.notInPlaylist);
+    if (!outcome.notInPlaylist.empty()) Paths(report, "Left out of the playlist: ", outcome.notInPlaylist, show);
     if (!outcome.historyFailure.empty()) {
         report += "The songs copied were not remembered for the next fill: " + OneLine(outcome.historyFailure) + "\n";
+    }
+    if (!outcome.deletedSongs.empty()) {
+        report += "\nDeleted from the card:\n";
+        for (const auto& path : outcome.deletedSongs) report += "  " + show(path) + "\n";
+    }
+    if (!outcome.copies.empty()) {
+        report += "\nCopied, in the order they were put on the card:\n";
+        for (const auto& copy : outcome.copies)
+            report += "  " + show(copy.target) + "\n    from " + show(copy.source) + "\n";
     }
     return report;
 }

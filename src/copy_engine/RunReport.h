@@ -1,14 +1,23 @@
 #pragma once
 
+#include <ctime>
+#include <functional>
 #include <string>
 
 #include "copy_engine/RunOutcome.h"
 
 namespace velbrook {
 
-// The last run's report as the user reads it: how the run ended, the files
-// copied, the files skipped by reason, and every failed copy with its reason.
+// A path text as the user knows it: on Linux the host's path.
+using ShownPath = std::function<std::string(const std::string& text)>;
+
+// The last run's report as the user reads it: how the run ended, the counts
+// by reason, every failed copy with its reason, then the songs deleted and
+// the songs copied by name.
 std::string FormatRunReport(const RunOutcome& outcome, const std::string& source, const std::string& destination,
-                            const std::string& when);
+                            const std::string& when, const ShownPath& shown = {});
+
+// A moment as ISO 8601 local time with its offset from UTC: 2026-12-13T16:05:09+01:00.
+std::string ReportTime(std::time_t when);
 
 }  // namespace velbrook

@@ -34,10 +34,16 @@ public:
     virtual void StepDone() {}
     // The card's free megabytes; none when the card cannot be read.
     virtual void FreeSpace(std::optional<std::int32_t> /*megabytes*/) {}
+    // The bytes songs may take on the card, once its old songs are gone: what a full fill writes.
+    virtual void FillRoom(std::int64_t /*bytes*/) {}
+    // Another chunk of the song under way is on the card.
+    virtual void BytesWritten(std::int64_t /*bytes*/) {}
 
     // What happened to each song.
     virtual void SongsFound(std::int64_t /*count*/) {}
     virtual void SongDeleted(const std::string& /*path*/) {}
+    // Every byte of a copy is on the card; it gets its name with its group.
+    virtual void SongWritten(const std::string& /*source*/, const std::string& /*target*/, std::int64_t /*bytes*/) {}
     // A copy is in place under its name on the card.
     virtual void SongCopied(const std::string& /*source*/, const std::string& /*target*/, std::int64_t /*bytes*/) {}
     virtual void SongSkipped(const std::string& /*source*/, const std::string& /*reason*/) {}

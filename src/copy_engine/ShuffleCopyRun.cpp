@@ -144,7 +144,8 @@ RunOutcome::End ShuffleCopyRun::Run() {
     if (stop.raised) return End::Stopped;
     if (options.songsPerFolder > 0) CheckSourceOutsideNumberedFolders();
     CheckSomethingToCopy();
-    run.outcome.deleted = survey_.DeleteAll(*run.hold);
+    run.outcome.deletedSongs = survey_.DeleteAll(*run.hold);
+    run.outcome.deleted = static_cast<std::int64_t>(run.outcome.deletedSongs.size());
     run.outcome.emptySongs = survey_.EmptySongs();
     if (stop.raised) return End::Stopped;
 
@@ -157,6 +158,7 @@ RunOutcome::End ShuffleCopyRun::Run() {
     }
     capacity_.TrackWrites(true);
     capacity_.ShowFreeSpace();
+    view.FillRoom(static_cast<std::int64_t>(capacity_.UsableFreeSpaceMB()) * (1 << 20));
 
     // Names the card lacks go first: songs it never had, then songs it had
     // in an earlier fill; then the names it has.
@@ -273,6 +275,7 @@ void ShuffleCopyRun::CopyFailed(const std::string& path, const std::string& reas
 
 void ShuffleCopyRun::CopyInPlace(const RunLedger::Copy& copy) {
     ++run_->outcome.copied;
+    run_->outcome.copies.push_back({copy.source, copy.target, copy.bytes});
     run_->ledger.Placed(copy, copy.target.substr(run_->targets->DestinationFolder().size()));
     context_.view.SongCopied(copy.source, copy.target, copy.bytes);
 }
@@ -303,6 +306,7 @@ void ShuffleCopyRun::CopyDrawn(const std::string& path, const std::string& desti
             run.source.SongRead();
             run.targets->Added(destination);
         }
+        if (copied != FileTransfer::Copied::No) view.SongWritten(path, destination, bytes);
         if (copied == FileTransfer::Copied::InPlace) {
             run.ledger.Wrote(destination);
             CopyInPlace({path, destination, bytes});

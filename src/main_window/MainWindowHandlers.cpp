@@ -1,5 +1,5 @@
 #include <QApplication>
-#include <QDateTime>
+#include <ctime>
 
 #include "common/PathText.h"
 #include "common/Wildcard.h"
@@ -69,10 +69,11 @@ RunOutcome MainWindow::RunCopyAll() {
 }
 
 void MainWindow::SaveRunReport(const RunOutcome& outcome) {
-    const std::string when = QDateTime::currentDateTime().toString(Qt::ISODate).toStdString();
+    const std::string when = ReportTime(std::time(nullptr));
+    const ShownPath shown = [this](const std::string& text) { return HostPathOf(services_.host.paths, text); };
     TryStep([&] {
         services_.host.desktop.SaveRunReport(
-            FormatRunReport(outcome, SourceFolderText(), DestinationFolderText(), when));
+            FormatRunReport(outcome, SourceFolderText(), DestinationFolderText(), when, shown));
     });
 }
 

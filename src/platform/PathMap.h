@@ -15,4 +15,10 @@ public:
     virtual std::optional<std::string> ToText(const std::string& hostPath) const = 0;
 };
 
+// A path text as the user knows it: the host's path where `paths` maps it, else the text.
+inline std::string HostPathOf(const PathMap* paths, const std::string& text) {
+    if (!paths) return text;
+    return paths->ToHost(text).value_or(text);
+}
+
 }  // namespace velbrook

@@ -160,31 +160,60 @@ TEST_P(CommandLineE2eTest, ARefusedDestinationWritesNothing) {
     EXPECT_EQ(CardFiles(), std::vector<std::string>{"old.mp3"});
 }
 
-TEST_P(CommandLineE2eTest, DryRunWritesNothingAndListsTheSameOrderAsTheRun) {
+// The fields of each JSON event of a kind, raw, in order: "source|target" or "path".
+std::vector<std::string> EventsOf(const std::vector<std::string>& lines, const std::string& event) {
+    const auto field = [](const std::string& line, const std::string& name) {
+        const auto at = line.find("\"" + name + "\":\"");
+        if (at == std::string::npos) return std::string{};
+        const auto start = at + name.size() + 4;
+        return line.substr(start, line.find("\",", start) - start);
+    };
+    std::vector<std::string> found;
+    for (const auto& line : lines) {
+        if (!line.starts_with("{\"event\":\"" + event + "\"")) continue;
+        found.push_back(line.find("\"source\"") != std::string::npos
+                            ? field(line, "source") + "|" + field(line, "target")
+                            : field(line, "path"));
+    }
+    return found;
+}
+
+TEST_P(CommandLineE2eTest, DryRunWritesNothingAndTellsItInPlainLines) {
     AddSongs(12, 100000);
     WriteFile(Card() / "song 3.mp3", 100, 1);
     const Result dry = Run("--dry-run --seed 99");
     EXPECT_EQ(dry.exit, 0);
     EXPECT_EQ(CardFiles(), std::vector<std::string>{"song 3.mp3"}) << "a dry run deletes and writes nothing";
-    EXPECT_EQ(dry.lines.size(), 12u) << "the card holds the whole selection";
+    ASSERT_EQ(dry.lines.size(), 14u) << "the card holds the whole selection";
+    EXPECT_EQ(dry.lines.front(), "Would delete " + (Card() / "song 3.mp3").string());
+    EXPECT_TRUE(dry.lines[1].starts_with(Music().string() + "/Album/song ")) << "host paths: " << dry.lines[1];
+    EXPECT_EQ(dry.lines.back(), "A run would copy 12 songs, 1.1 MB.");
+}
 
-    const Result real = Run("--seed 99 --json");
-    EXPECT_EQ(real.exit, 0);
-    std::vector<std::string> order;
-    for (const auto& line : real.lines) {
-        const auto at = line.find("\"source\":\"");
-        if (line.find("\"copied\"") == std::string::npos || at == std::string::npos) continue;
-        const auto start = at + 10;
-        order.push_back(line.substr(start, line.find('"', start) - start));
+// With the same seed and an unchanged card, a dry run lists exactly the
+// songs the run then copies, in its order, and the songs it deletes: on a
+// card that the library overfills, with songs of odd sizes that each end in
+// a part of a cluster, in either mode and with room kept free.
+TEST_P(CommandLineE2eTest, ADryRunListsExactlyWhatTheRunDoes) {
+    for (int i = 0; i < 40; ++i) {
+        WriteFile(Music() / ("Album/song " + std::to_string(i) + ".mp3"), 400000 + 37813 * (i % 11) + i * 4099, i);
     }
-    ASSERT_EQ(order.size(), dry.lines.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        std::string source = order[i];
-        // JSON doubles each backslash.
-        for (std::size_t at = 0; (at = source.find("\\\\", at)) != std::string::npos; ++at) source.erase(at, 1);
-        EXPECT_TRUE(dry.lines[i].starts_with(source + " -> ")) << i << ": " << dry.lines[i] << " vs " << source;
+    for (const char* mode : {"--delete-old", "--keep-old --keep-free 2"}) {
+        SCOPED_TRACE(mode);
+        for (const auto& entry : fs::directory_iterator(Card())) fs::remove_all(entry.path());
+        for (int i = 0; i < 4; ++i) WriteFile(Card() / ("song " + std::to_string(i * 3) + ".mp3"), 900001 + i, 100 + i);
+        WriteFile(Card() / "other.mp3", 2000000, 7);
+        const std::string arguments = std::string(mode) + " --seed 7 --json";
+        const Result dry = Run("--dry-run " + arguments);
+        const Result real = Run(arguments);
+        ASSERT_EQ(dry.exit, 0);
+        ASSERT_EQ(real.exit, 0);
+        const auto wouldCopy = EventsOf(dry.lines, "would_copy");
+        EXPECT_LT(wouldCopy.size(), 40u) << "the card is overfilled";
+        EXPECT_GT(wouldCopy.size(), 5u);
+        EXPECT_EQ(wouldCopy, EventsOf(real.lines, "copied"));
+        EXPECT_EQ(EventsOf(dry.lines, "would_delete"), EventsOf(real.lines, "deleted"));
     }
-    ExpectWholeCopies();
 }
 
 TEST_P(CommandLineE2eTest, ASavedDestinationOnAnotherCardIsNotEmptied) {
@@ -298,7 +327,7 @@ TEST_P(CommandLineE2eTest, AClosedOutputEndsOnlyTheOutput) {
     const std::string report = ReadText(Home() / ".local/state/velbrook/last-run.txt");
     EXPECT_NE(report.find("Result: completed\n"), std::string::npos) << report;
     EXPECT_NE(report.find("Skipped, another song of the same name: 1\n  "), std::string::npos) << report;
-    EXPECT_NE(report.find("Album\\odd\\nname.mp3\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Album/odd\\nname.mp3\n"), std::string::npos) << report;
     EXPECT_TRUE(report.ends_with("\n"));
     EXPECT_GT(CardFiles().size(), 5u);
     for (const auto& name : CardFiles()) {

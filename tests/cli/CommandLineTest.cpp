@@ -24,7 +24,8 @@ TEST(CommandLineTest, FillTakesEveryFlag) {
     EXPECT_EQ(fill.deleteOld, false);
     EXPECT_EQ(fill.then, Finishing::Suspend);
     EXPECT_EQ(fill.seed, 42u);
-    EXPECT_EQ(fill.output, Output::Json);
+    EXPECT_TRUE(fill.output.json);
+    EXPECT_FALSE(fill.output.quiet);
     EXPECT_TRUE(fill.save);
     const RunOptions options = WithFlags(kDefaultRunOptions, fill);
     EXPECT_FALSE(options.freshSongs);
@@ -36,10 +37,25 @@ TEST(CommandLineTest, FillTakesEveryFlag) {
 }
 
 TEST(CommandLineTest, CommandsAndMistakes) {
-    EXPECT_EQ(ParseCommandLine({}).command, CommandLine::Command::Window);
-    EXPECT_EQ(ParseCommandLine({"-platform", "offscreen"}).command, CommandLine::Command::Window)
-        << "Qt's own options go to the window";
-    EXPECT_EQ(ParseCommandLine({"--help"}).command, CommandLine::Command::Help);
+    using Command = CommandLine::Command;
+    const struct {
+        Args arguments;
+        Command command;
+    } commands[] = {
+        {{}, Command::Window},
+        {{"-platform", "offscreen"}, Command::Window},  // Qt's own options go to the window
+        {{"--help"}, Command::Help},
+        {{"-h"}, Command::Help},
+        {{"--version"}, Command::Version},
+        {{"-V"}, Command::Version},
+        {{"fill", "--help"}, Command::FillHelp},
+        {{"fill", "--source", "/music", "-h"}, Command::FillHelp},
+        {{"fill"}, Command::Fill},
+        {{"drives"}, Command::Drives},
+    };
+    for (const auto& [arguments, command] : commands) {
+        EXPECT_EQ(ParseCommandLine(arguments).command, command) << testing::PrintToString(arguments);
+    }
     EXPECT_TRUE(ParseCommandLine({"drives", "--json"}).json);
     EXPECT_EQ(ParseCommandLine({"fill"}).fill.then, Finishing::Nothing) << "no --then: nothing at the end";
     for (const Args& wrong : {Args{"fill", "--bogus"}, Args{"fill", "--source"}, Args{"fill", "--then", "sleep"},
@@ -47,6 +63,43 @@ TEST(CommandLineTest, CommandsAndMistakes) {
                               Args{"fill", "--dry-run", "--save"}, Args{"drives", "--all"}}) {
         EXPECT_THROW(ParseCommandLine(wrong), UsageError) << wrong[1];
     }
+}
+
+TEST(CommandLineTest, AnUnknownWordIsNamedInTheError) {
+    const struct {
+        Args arguments;
+        std::string message;
+    } cases[] = {
+        {{"fil"}, "unknown command \"fil\""},
+        {{"--bogus"}, "unknown option \"--bogus\""},
+        {{"fill", "--bogus"}, "unknown option \"--bogus\" for fill"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        try {
+            ParseCommandLine(arguments);
+            ADD_FAILURE() << message << ": no error";
+        } catch (const UsageError& error) {
+            EXPECT_EQ(error.what(), message);
+        }
+    }
+}
+
+TEST(CommandLineTest, EveryOnOffOptionHasBothForms) {
+    const Args on = {"fill", "--fresh", "--safe-names", "--ascii-names", "--skip-companions", "--playlist", "--verify"};
+    const Args off = {"fill",          "--no-fresh", "--no-safe-names", "--no-ascii-names", "--no-skip-companions",
+                      "--no-playlist", "--no-verify"};
+    RunOptions stored = kDefaultRunOptions;
+    const RunOptions allOn = WithFlags(stored, ParseCommandLine(on).fill);
+    const RunOptions allOff = WithFlags(stored, ParseCommandLine(off).fill);
+    for (const auto& [onValue, offValue] :
+         {std::pair{allOn.freshSongs, allOff.freshSongs}, std::pair{allOn.safeNames, allOff.safeNames},
+          std::pair{allOn.asciiNames, allOff.asciiNames}, std::pair{allOn.skipCompanions, allOff.skipCompanions},
+          std::pair{allOn.playlist, allOff.playlist}, std::pair{allOn.verify, allOff.verify}}) {
+        EXPECT_TRUE(onValue);
+        EXPECT_FALSE(offValue);
+    }
+    const FillRequest both = ParseCommandLine({"fill", "--json", "--quiet"}).fill;
+    EXPECT_TRUE(both.output.json && both.output.quiet) << "--json and --quiet combine";
 }
 
 TEST(JsonTextTest, BytesThatAreNotUtf8AreWrittenAsHexAndMarked) {
