@@ -448,6 +448,42 @@ TEST_P(CommandLineE2eTest, ReadingCopiesBackCatchesACardOfFakeCapacity) {
     EXPECT_NE(report.find("A copy read back from the card differs from its song"), std::string::npos) << report;
 }
 
+// What the program says for a command line that asks for no fill, or for
+// one it cannot run: the stream it says it on, and the exit code.
+TEST(CommandLineUsageTest, MistakesHelpAndVersionAnswerWithoutAWindow) {
+    TempDir home;
+    const struct {
+        std::string arguments;
+        int exit;
+        std::string out;
+        std::string error;
+    } cases[] = {
+        {"--version", 0, "velbrook 1.0.0", ""},
+        {"-V", 0, "velbrook 1.0.0", ""},  // the output without its last line break
+        {"fil", 2, "", "velbrook: unknown command \"fil\"\nTry 'velbrook --help'.\n"},
+        {"--bogus", 2, "", "velbrook: unknown option \"--bogus\"\nTry 'velbrook --help'.\n"},
+        {"fill --then sleep", 2, "",
+         "velbrook: --then takes nothing, quit, suspend or poweroff, not \"sleep\"\nTry 'velbrook --help'.\n"},
+        {"fill", 2, "", "velbrook: No source folder is stored; give --source or pick one in the window.\n"},
+        {"fill --source /tmp", 2, "",
+         "velbrook: No destination folder is stored; give --destination or pick one in the window.\n"},
+    };
+    for (const auto& [arguments, exit, out, error] : cases) {
+        SCOPED_TRACE(arguments);
+        const std::string environment = "env -u DISPLAY HOME='" + home.Path().string() + "' XDG_CONFIG_HOME='" +
+                                        home.Path().string() + "/.config' ";
+        const std::string command = environment + VELBROOK_PROGRAM + " " + arguments;
+        const std::string errors = (home.Path() / "errors").string();
+        const int status = std::system((command + " > /dev/null 2> '" + errors + "'").c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, exit);
+        EXPECT_EQ(ReadText(errors), error);
+        EXPECT_EQ(CommandOutput(command + " 2>/dev/null"), out);
+    }
+    const std::string help = CommandOutput(std::string(VELBROOK_PROGRAM) + " fill --help");
+    EXPECT_TRUE(help.starts_with("Usage: velbrook fill [options]")) << help;
+    EXPECT_NE(help.find("--no-ascii-names"), std::string::npos);
+}
+
 std::string KindName(const testing::TestParamInfo<std::string>& card) { return card.param; }
 
 INSTANTIATE_TEST_SUITE_P(Cards, CommandLineE2eTest, testing::Values("tmpfs", "exfat", "fat32", "kernelexfat"),
