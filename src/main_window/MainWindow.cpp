@@ -2,13 +2,17 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QLayout>
 #include <QMenuBar>
 
+#include "common/PathText.h"
 #include "copy_engine/Capacity.h"
 #include "copy_engine/FileTransfer.h"
 #include "copy_engine/ShuffleCopyRun.h"
 #include "main_window/AppIcon.h"
 #include "main_window/LosslessText.h"
+#include "main_window/RunSummary.h"
 #include "platform/common/DriveRoots.h"
 #include "settings/StoredRunOptions.h"
 
@@ -49,7 +53,9 @@ void MainWindow::CreateControls() {
     font.setPixelSize(11);
     setFont(font);
     setCentralWidget(&central_);
-    central_.setFixedSize(8325 / 15, 6585 / 15);
+    central_.setFixedSize(8325 / 15, 7080 / 15);
+    // The controls have fixed places: the window keeps its size rather than leave them in a corner.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     const auto name = [](QObject& control, const char* objectName) {
         control.setObjectName(QLatin1String(objectName));
@@ -73,6 +79,8 @@ void MainWindow::CreateControls() {
     name(whenFinished_, "cmbActionWhenFinished");
     name(statusHeading_, "lblStatusLabel");
     name(status_, "lblStatus");
+    name(progress_, "prgCopy");
+    name(summary_, "lblSummary");
     name(copyFilesButton_, "cmdStart");
     name(stopButton_, "cmdStop");
 
@@ -103,6 +111,11 @@ void MainWindow::CreateControls() {
         bordered->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
     status_.setWordWrap(true);
+    summary_.setTextFormat(Qt::PlainText);
+    progress_.setRange(0, kProgressSteps);
+    progress_.setValue(0);
+    progress_.setTextVisible(true);
+    progress_.setFormat(QString());
     exclusions_.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     exclusions_.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     exclusions_.setTabChangesFocus(true);
@@ -129,8 +142,10 @@ void MainWindow::PlaceControls() {
     whenFinished_.setGeometry(Twips(105, 4440, 7700, 315));
     statusHeading_.setGeometry(Twips(90, 4875, 6195, 240));
     status_.setGeometry(Twips(105, 5175, 7695, 780));
-    copyFilesButton_.setGeometry(Twips(90, 6135, 7700, 300));
-    stopButton_.setGeometry(Twips(90, 6135, 7700, 300));
+    progress_.setGeometry(Twips(105, 6015, 7695, 255));
+    summary_.setGeometry(Twips(105, 6315, 7695, 255));
+    copyFilesButton_.setGeometry(Twips(90, 6630, 7700, 300));
+    stopButton_.setGeometry(Twips(90, 6630, 7700, 300));
 }
 
 void MainWindow::CreateMenus() {
@@ -146,12 +161,13 @@ void MainWindow::CreateMenus() {
     entry(fileMenu_, startAction_, "mnuStart", "&Start");
     entry(fileMenu_, webSiteAction_, "mnuWebSite", "&Website");
     entry(fileMenu_, exitAction_, "mnuExit", "&Exit");
+    exitAction_.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     entry(toolMenu_, desktopShortcutAction_, "mnuMakeShortCutOnDesktop", "Make a shortcut on &Desktop");
     entry(toolMenu_, menuShortcutAction_, "mnuMakeShortcutInStartProgram", "Make a shortcut in '&Start->Program' menu");
     entry(toolMenu_, deleteMenuShortcutAction_, "mnuDeleteShortcutInStartProgram",
           "D&elete the shortcut in 'Start->Program' menu");
-    entry(toolMenu_, lastRunReportAction_, "mnuLastRunReport", "Last run report…");
-    entry(toolMenu_, optionsAction_, "mnuOptions", "Options…");
+    entry(toolMenu_, lastRunReportAction_, "mnuLastRunReport", "Last run &report…");
+    entry(toolMenu_, optionsAction_, "mnuOptions", "&Options…");
     menuBar()->addMenu(&fileMenu_);
     menuBar()->addMenu(&toolMenu_);
 }
@@ -198,7 +214,8 @@ bool MainWindow::Load() {
     TryStep([this] {
         const std::string destination = DestinationFolderText();
         if (!IsValidFolder(destination, FileSystem())) return;
-        if (services_.host.api.GetDriveTypeA(destination) != DRIVE_REMOVABLE) return;
+        // Any folder of a card shows the card's free space.
+        if (services_.host.api.GetDriveTypeA(DriveRoot(destination)) != DRIVE_REMOVABLE) return;
         CopyEngine().capacity.ShowFreeSpace();
         EnableControls(true);
     });
@@ -255,9 +272,16 @@ std::string MainWindow::ProgramFolder() { return services_.host.api.ProgramFolde
 
 std::string MainWindow::GetDefaultSourceFolder() {
     try {
-        if (settings_.Shell()) return settings_.Shell()->regread(kRecordedCdValue);
+        if (settings_.Shell()) {
+            const std::string music = settings_.Shell()->regread(kRecordedCdValue);
+            if (IsValidFolder(music, FileSystem())) return music;
+        }
     } catch (const std::exception&) {
-        // No recorded-CD folder: the program's folder stands in.
+        // No music folder: the home folder stands in.
+    }
+    if (services_.host.paths) {
+        const auto home = services_.host.paths->ToText(QDir::toNativeSeparators(QDir::homePath()).toStdString());
+        if (home && IsValidFolder(*home, FileSystem())) return *home;
     }
     return ProgramFolder();
 }
@@ -331,6 +355,24 @@ void MainWindow::SongStarted(CopyPhase phase, const std::string& source) {
 void MainWindow::StepDone() { SetStatus(""); }
 void MainWindow::FreeSpace(std::optional<std::int32_t> megabytes) {
     freeSpace_.setText(megabytes ? QStringLiteral(" %1 MB").arg(*megabytes) : QString());
+}
+void MainWindow::FillRoom(std::int64_t bytes) {
+    fillRoom_ = bytes;
+    ShowProgress();
+}
+void MainWindow::BytesWritten(std::int64_t bytes) {
+    bytesWritten_ += bytes;
+    ShowProgress();
+}
+void MainWindow::SongWritten(const std::string&, const std::string&, std::int64_t) {
+    ++songsWritten_;
+    ShowProgress();
+}
+void MainWindow::ShowProgress() {
+    const std::int64_t room = std::max<std::int64_t>(fillRoom_, 1);
+    progress_.setValue(static_cast<int>(std::min<std::int64_t>(kProgressSteps, bytesWritten_ * kProgressSteps / room)));
+    const std::string songs = std::to_string(songsWritten_) + (songsWritten_ == 1 ? " song, " : " songs, ");
+    progress_.setFormat(ToQString(songs + MegabytesText(bytesWritten_) + " of " + MegabytesText(fillRoom_)));
 }
 void MainWindow::Yield() {
     // The engine yields thousands of times a second; a turn of the message

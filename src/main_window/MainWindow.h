@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <chrono>
 #include <cstdint>
@@ -87,6 +88,9 @@ public:
     void SongStarted(CopyPhase phase, const std::string& source) override;
     void StepDone() override;
     void FreeSpace(std::optional<std::int32_t> megabytes) override;
+    void FillRoom(std::int64_t bytes) override;
+    void BytesWritten(std::int64_t bytes) override;
+    void SongWritten(const std::string& source, const std::string& target, std::int64_t bytes) override;
 
     // Ends the process at once; no further handler of the window runs.
     void EndProgram();
@@ -111,6 +115,7 @@ private:
     void PerformFinishingAction();
     void ShowMessage(const QString& text, bool critical = false);
     void SetStatus(const std::string& text);
+    void ShowProgress();
     void MakeShortcut(std::int16_t specialFolder);
     std::string ShortcutPath(std::int16_t specialFolder);
     std::string StartPathFor(const std::string& folder);
@@ -144,6 +149,12 @@ private:
     std::optional<std::int64_t> runEndedMs_;
     qint64 lastRepaint_ = -1000;
     qint64 lastYield_ = -1000;
+    // The progress bar's steps from an empty card to a full one.
+    static constexpr int kProgressSteps = 1000;
+    // What the run under way has written, against the room it can fill.
+    std::int64_t fillRoom_ = 0;
+    std::int64_t bytesWritten_ = 0;
+    std::int64_t songsWritten_ = 0;
 
     QWidget central_;
     QLabel sourceHeading_{&central_};
@@ -165,6 +176,8 @@ private:
     QComboBox whenFinished_{&central_};
     QLabel statusHeading_{&central_};
     QLabel status_{&central_};
+    QProgressBar progress_{&central_};
+    QLabel summary_{&central_};
     QPushButton copyFilesButton_{&central_};
     QPushButton stopButton_{&central_};
 

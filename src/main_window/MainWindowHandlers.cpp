@@ -9,6 +9,8 @@
 #include "main_window/LosslessText.h"
 #include "main_window/MainWindow.h"
 #include "main_window/OptionsDialog.h"
+#include "main_window/RunReportDialog.h"
+#include "main_window/RunSummary.h"
 #include "platform/DestinationTexts.h"
 #include "platform/HostNaming.h"
 #include "settings/StoredRunOptions.h"
@@ -45,8 +47,14 @@ void MainWindow::CopyFilesActivated() {
 
 void MainWindow::StartRun() {
     stop_.raised = false;
+    fillRoom_ = bytesWritten_ = songsWritten_ = 0;
+    progress_.setValue(0);
+    progress_.setFormat(QString());
+    summary_.clear();
     EnableControls(false);
     const RunOutcome outcome = RunCopyAll();
+    summary_.setText(ToQString(RunSummary(outcome)));
+    if (outcome.end == RunOutcome::End::Completed) progress_.setValue(kProgressSteps);
     SaveRunReport(outcome);
     // Only a run that completed goes on to its finishing action.
     if (outcome.end == RunOutcome::End::Completed) PerformFinishingAction();
@@ -131,6 +139,8 @@ void MainWindow::PickDestination() {
     if (!result.empty()) {
         destinationFolder_.setText(ToQString(result));
         TryStep([&] { settings_.WriteSetting(kDestinationFolderSetting, result); });
+        // The card `velbrook fill --save` vouched for is no longer the destination.
+        TryStep([&] { settings_.WriteSetting(kSavedCardSetting, ""); });
     }
     TryStep([&] { CopyEngine().capacity.ShowFreeSpace(); });
 }
@@ -177,6 +187,10 @@ void MainWindow::MakeShortcut(std::int16_t specialFolder) {
         shortcut->targetpath(executable);
         shortcut->iconlocation(executable);
         shortcut->save();
+        const std::string folder = ShortcutPath(specialFolder);
+        const std::string shown =
+            HostPathOf(services_.host.paths, folder.substr(0, folder.size() - GetFileName(folder).size()));
+        SetStatus("The shortcut was made in " + shown);
     } catch (const std::exception& error) {
         ShowMessage(QStringLiteral("The shortcut could not be made.\r\n") + ToQString(error.what()));
     }
@@ -190,7 +204,12 @@ void MainWindow::DeleteMenuShortcut() {
     TryStep([this] { CopyEngine().transfer.DeleteFileWithRetry(ShortcutPath(kProgramsFolder)); });
 }
 
-void MainWindow::OpenLastRunReport() { services_.host.desktop.OpenRunReport(); }
+void MainWindow::OpenLastRunReport() {
+    RunReportDialog dialog(
+        QString::fromStdString(services_.host.desktop.RunReportText()),
+        [this] { services_.host.desktop.OpenRunReport(); }, this);
+    dialog.exec();
+}
 
 void MainWindow::ForgetCopiesToCard() {
     const std::string destination = DestinationFolderText();
@@ -200,9 +219,9 @@ void MainWindow::ForgetCopiesToCard() {
 }
 
 void MainWindow::ChooseOptions() {
-    OptionsDialog dialog(
-        options_, services_.host.history ? std::function<void()>([this] { ForgetCopiesToCard(); }) : nullptr, this);
+    OptionsDialog dialog(options_, services_.host.history != nullptr, this);
     if (dialog.exec() != QDialog::Accepted) return;
+    if (dialog.ForgetChosen()) TryStep([this] { ForgetCopiesToCard(); });
     options_ = dialog.Chosen();
     storedOptionsRefusal_.clear();
     TryStep([this] { WriteRunOptions(settings_, options_); });

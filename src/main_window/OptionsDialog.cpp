@@ -11,8 +11,7 @@ void Name(QWidget& widget, const char* objectName, const char* text = nullptr) {
 
 }  // namespace
 
-OptionsDialog::OptionsDialog(const RunOptions& options, std::function<void()> forget, QWidget* parent)
-    : QDialog(parent) {
+OptionsDialog::OptionsDialog(const RunOptions& options, bool canForget, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Options"));
     Name(freshSongs_, "chkFreshSongs", "&Fresh songs: songs this card has not had yet go first");
@@ -42,10 +41,12 @@ OptionsDialog::OptionsDialog(const RunOptions& options, std::function<void()> fo
     verify_.setChecked(options.verify);
     forget_.setObjectName(QStringLiteral("cmdForget"));
     forget_.setText(QStringLiteral("Forget what was copied to this card"));
-    forget_.setEnabled(static_cast<bool>(forget));
-    connect(&forget_, &QPushButton::clicked, this, [this, forget = std::move(forget)] {
-        forget();
-        forget_.setEnabled(false);
+    forget_.setEnabled(canForget);
+    // Like every other choice here, it takes effect with OK; Cancel leaves the memory as it was.
+    forget_.setCheckable(true);
+    connect(&forget_, &QPushButton::toggled, this, [this](bool chosen) {
+        forget_.setText(chosen ? QStringLiteral("Forgotten when you press OK (click again to keep it)")
+                               : QStringLiteral("Forget what was copied to this card"));
     });
 
     buttons_.setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -74,6 +75,8 @@ void OptionsDialog::PlaceControls() {
     layout_.addWidget(&verify_);
     layout_.addWidget(&buttons_);
 }
+
+bool OptionsDialog::ForgetChosen() const { return forget_.isChecked(); }
 
 RunOptions OptionsDialog::Chosen() const {
     return RunOptions{.freshSongs = freshSongs_.isChecked(),

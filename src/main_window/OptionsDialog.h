@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <functional>
 
 #include "copy_engine/RunOptions.h"
 
@@ -17,10 +16,12 @@ namespace velbrook {
 // Tool > Options…: the choices that shape a run beyond the main window's.
 class OptionsDialog : public QDialog {
 public:
-    // `forget` clears the memory of the destination's card; empty when there is none.
-    OptionsDialog(const RunOptions& options, std::function<void()> forget, QWidget* parent);
+    // `canForget`: a memory of the destination's card is kept, which the user may clear.
+    OptionsDialog(const RunOptions& options, bool canForget, QWidget* parent);
 
     RunOptions Chosen() const;
+    // The user asked to forget what was copied to the destination's card.
+    bool ForgetChosen() const;
 
 private:
     void PlaceControls();

@@ -2,6 +2,11 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -136,7 +141,19 @@ TEST_P(FreshSongsTest, ASecondFillBringsNoneOfTheFirstWhileOthersRemain) {
     Fill();
     EXPECT_EQ(Remembered(), CopiedByLastRun().size());
 
-    window->ForgetCopiesToCard();
+    // Forgetting is chosen in Tool > Options and happens with OK only.
+    const auto forgetAnd = [this](bool accept) {
+        QTimer::singleShot(0, [accept] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->findChild<QPushButton*>(QStringLiteral("cmdForget"))->click();
+            accept ? dialog->accept() : dialog->reject();
+        });
+        window->findChild<QAction*>(QStringLiteral("mnuOptions"))->trigger();
+    };
+    forgetAnd(false);
+    EXPECT_EQ(Remembered(), CopiedByLastRun().size()) << "Cancel keeps the memory";
+    forgetAnd(true);
     EXPECT_EQ(Remembered(), 0u);
 }
 

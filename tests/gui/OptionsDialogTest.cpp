@@ -27,7 +27,7 @@ TEST_F(OptionsDialogTest, ShowsTheStoredChoicesAndStoresThemOnlyWhenAccepted) {
     Store(11, "1");
     ASSERT_TRUE(Load());
     QAction& options = Menu("mnuOptions");
-    EXPECT_EQ(options.text(), QStringLiteral("Options…"));
+    EXPECT_EQ(options.text(), QStringLiteral("&Options…"));
 
     bool seen = false;
     AnswerOptions(

@@ -26,6 +26,7 @@ public:
     void OpenWebPage(const std::string& address) override { openedPages.push_back(address); }
     std::string SiteBaseAddress() override { return "file:///usr/share/velbrook/guide/"; }
     void SaveRunReport(const std::string& report) override { reports.push_back(report); }
+    std::string RunReportText() override { return reports.empty() ? std::string{} : reports.back(); }
     void OpenRunReport() override { ++reportOpened; }
     void EndProgram() override { ended = true; }
 };

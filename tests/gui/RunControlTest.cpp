@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QProgressBar>
 #include <QShortcutEvent>
+#include <QSpinBox>
 #include <functional>
+#include <set>
 
 #include "gui/WindowFixture.h"
 #include "main_window/LosslessText.h"
@@ -161,9 +165,71 @@ TEST_F(RunControlTest, EachRunLeavesAReport) {
     ASSERT_EQ(desktop.reports.size(), 2u);
     EXPECT_NE(desktop.reports[1].find("Result: failed: The source folder cannot be read."), std::string::npos)
         << desktop.reports[1];
-    Menu("mnuLastRunReport").trigger();
-    EXPECT_EQ(desktop.reportOpened, 1);
-    EXPECT_EQ(Menu("mnuLastRunReport").text(), QStringLiteral("Last run report…"));
+    EXPECT_EQ(Menu("mnuLastRunReport").text(), QStringLiteral("Last run &report…"));
+}
+
+// The report shows in a dialog of the program's own, whatever the desktop can open.
+TEST_F(RunControlTest, TheReportShowsInADialogToCopyOrOpen) {
+    const auto answer = [this](std::function<void(QDialog&)> look) {
+        QTimer::singleShot(0, [this, look] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            look(*dialog);
+            dialog->reject();
+        });
+        Menu("mnuLastRunReport").trigger();
+    };
+    answer([](QDialog& dialog) {
+        auto* text = dialog.findChild<QPlainTextEdit*>(QStringLiteral("txtReport"));
+        EXPECT_EQ(text->toPlainText(), QStringLiteral("No run has written a report yet."));
+        EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("cmdCopyReport"))->isEnabled());
+    });
+    Control<QPushButton>("cmdStart").click();
+    ASSERT_EQ(desktop.reports.size(), 1u);
+    answer([this](QDialog& dialog) {
+        auto* text = dialog.findChild<QPlainTextEdit*>(QStringLiteral("txtReport"));
+        EXPECT_TRUE(text->isReadOnly());
+        EXPECT_EQ(text->toPlainText(), ToQString(desktop.reports[0]));
+        dialog.findChild<QPushButton*>(QStringLiteral("cmdCopyReport"))->click();
+        EXPECT_EQ(QApplication::clipboard()->text(), ToQString(desktop.reports[0]));
+        dialog.findChild<QPushButton*>(QStringLiteral("cmdOpenReport"))->click();
+    });
+    EXPECT_EQ(desktop.reportOpened, 1) << "Open in editor asks the desktop";
+}
+
+// Under the status: a bar that moves with every chunk written, against the
+// room the run can fill, and after the run one line of what it did.
+TEST_F(RunControlTest, AProgressBarAndASummaryTellTheRun) {
+    QTimer::singleShot(0, [this] { Control<QPushButton>("cmdStop").click(); });
+    Control<QPushButton>("cmdStart").click();
+    EXPECT_TRUE(Text("lblSummary").startsWith(QStringLiteral("Stopped after "))) << Text("lblSummary").toStdString();
+    now += 600;
+
+    test::WriteFile(Music() / "big.mp3", 3 << 20, 7);
+    // Room for 12 MB of songs, so that a chunk of a song moves the bar.
+    const auto freeMB = static_cast<int>(fs::space(Card()).available >> 20);
+    QTimer::singleShot(0, [freeMB] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QSpinBox*>(QStringLiteral("txtKeepFreeMB"))->setValue(freeMB - 12);
+        dialog->accept();
+    });
+    Menu("mnuOptions").trigger();
+    auto& bar = Control<QProgressBar>("prgCopy");
+    std::set<int> seen;
+    QObject::connect(&bar, &QProgressBar::valueChanged, [&seen](int value) { seen.insert(value); });
+    Control<QPushButton>("cmdStart").click();
+    EXPECT_EQ(bar.value(), bar.maximum()) << "a completed run fills the bar";
+    EXPECT_TRUE(bar.text().startsWith(QStringLiteral("5 songs, 5.7 MB of 1"))) << bar.text().toStdString();
+    EXPECT_GT(seen.size(), 12u) << "the bar moves within the songs, not once a song";
+    EXPECT_EQ(Text("lblSummary"), QStringLiteral("5 songs (5.7 MB) copied."));
+    EXPECT_EQ(Text("lblStatus"), QStringLiteral("The process is over.")) << "the status text stays as it was";
+    now += 600;
+
+    Control<QLabel>("lblFolder").setText(QStringLiteral("C:\\no\\such\\music"));
+    Control<QPushButton>("cmdStart").click();
+    EXPECT_EQ(Text("lblSummary"),
+              QStringLiteral("Failed after 0 songs (0.0 MB) copied \u2014 see Tool \u2192 Last run report\u2026"));
 }
 
 // A click meant for Stop that lands just after the run ended starts nothing.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSaveFile>
@@ -57,6 +58,12 @@ void QtDesktopServices::SaveRunReport(const std::string& report) {
     if (!file.open(QIODevice::WriteOnly)) return;
     file.write(report.data(), static_cast<qint64>(report.size()));
     file.commit();
+}
+
+std::string QtDesktopServices::RunReportText() {
+    QFile file(QString::fromStdString(reportPath_));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll().toStdString();
 }
 
 void QtDesktopServices::OpenRunReport() {

@@ -23,6 +23,7 @@ public:
     void OpenWebPage(const std::string& address) override;
     std::string SiteBaseAddress() override;
     void SaveRunReport(const std::string& report) override;
+    std::string RunReportText() override;
     void OpenRunReport() override;
     [[noreturn]] void EndProgram() override;
 
