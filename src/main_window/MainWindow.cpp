@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QLayout>
 #include <QMenuBar>
 
@@ -279,9 +278,13 @@ std::string MainWindow::GetDefaultSourceFolder() {
     } catch (const std::exception&) {
         // No music folder: the home folder stands in.
     }
-    if (services_.host.paths) {
-        const auto home = services_.host.paths->ToText(QDir::toNativeSeparators(QDir::homePath()).toStdString());
-        if (home && IsValidFolder(*home, FileSystem())) return *home;
+    try {
+        if (settings_.Shell()) {
+            const std::string home = settings_.Shell()->specialfolders(ShellObject::kProfileFolder);
+            if (IsValidFolder(home, FileSystem())) return home;
+        }
+    } catch (const std::exception&) {
+        // No home folder either: the program's folder stands in.
     }
     return ProgramFolder();
 }

@@ -189,7 +189,7 @@ void MainWindow::MakeShortcut(std::int16_t specialFolder) {
         shortcut->save();
         const std::string folder = ShortcutPath(specialFolder);
         const std::string shown =
-            HostPathOf(services_.host.paths, folder.substr(0, folder.size() - GetFileName(folder).size()));
+            HostPathOf(services_.host.paths, folder.substr(0, folder.size() - GetFileName(folder).size() - 1));
         SetStatus("The shortcut was made in " + shown);
     } catch (const std::exception& error) {
         ShowMessage(QStringLiteral("The shortcut could not be made.\r\n") + ToQString(error.what()));

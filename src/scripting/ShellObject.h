@@ -23,12 +23,15 @@ public:
 // The shell automation object: registry values, special folders and shortcuts.
 class ShellObject {
 public:
+    // The user's home folder, by its number among Windows's special folders.
+    static constexpr std::int16_t kProfileFolder = 40;
+
     virtual ~ShellObject() = default;
     // Throws ScriptingError when the value cannot be read.
     virtual std::string regread(const std::string& name) = 0;
     // Stores the text as a string value, creating the key; throws on failure.
     virtual void regwrite(const std::string& name, const std::string& text) = 0;
-    // 0: the desktop folder, 2: the Programs folder of the menu.
+    // 0: the desktop folder, 2: the Programs folder of the menu, kProfileFolder: the user's home.
     virtual std::string specialfolders(std::int16_t folder) = 0;
     virtual std::unique_ptr<Shortcut> CreateShortcut(const std::string& path) = 0;
 };

@@ -107,10 +107,12 @@ TEST_F(PickerTest, CancelChangesNothingButTheDestinationRefreshesFreeSpace) {
     EXPECT_EQ(browserTitles.back(), "Specify the destination folder.");
     EXPECT_EQ(browserStarts.back(), "E:\\");
     fs::create_directories(Card() / "Music");
+    Store(12, "uuid:1234-5678");
     AnswerBrowser("E:\\Music");
     Control<QPushButton>("btnRef2").click();
     EXPECT_EQ(Text("lblFolder2"), QStringLiteral("E:\\Music"));
     EXPECT_EQ(test::ReadText(ValueFile(1)), "E:\\Music");
+    EXPECT_EQ(test::ReadText(ValueFile(12)), "") << "the card the command line saved is no longer the destination";
 }
 
 TEST_F(PickerTest, OpenFolderAndWebPage) {
@@ -127,6 +129,7 @@ TEST_F(PickerTest, OpenFolderAndWebPage) {
 TEST_F(PickerTest, MenuShortcutIsMadeOnceAndDeleted) {
     const fs::path entry = host.home.Path() / "user/.local/share/applications/Velbrook.desktop";
     Menu("mnuMakeShortcutInStartProgram").trigger();
+    EXPECT_EQ(Text("lblStatus").toStdString(), "The shortcut was made in " + entry.parent_path().string());
     Menu("mnuMakeShortcutInStartProgram").trigger();
     ASSERT_TRUE(fs::exists(entry));
     EXPECT_EQ(std::distance(fs::directory_iterator(entry.parent_path()), fs::directory_iterator{}), 1);

@@ -156,8 +156,10 @@ TEST_F(RunControlTest, EachRunLeavesAReport) {
     Control<QPushButton>("cmdStart").click();
     ASSERT_EQ(desktop.reports.size(), 1u);
     const std::string& report = desktop.reports[0];
-    for (const char* line : {"Result: completed\n", "Songs copied: 4\n", "Skipped, excluded by a pattern: 1\n",
-                             "Destination folder: E:\\\n"}) {
+    // On Linux the report names the host's folders.
+    for (const std::string& line :
+         {std::string("Result: completed\n"), std::string("Songs copied: 4\n"),
+          std::string("Skipped, excluded by a pattern: 1\n"), "Destination folder: " + Card().string()}) {
         EXPECT_NE(report.find(line), std::string::npos) << line << " is not in\n" << report;
     }
     Control<QLabel>("lblFolder").setText(QStringLiteral("C:\\no\\such\\music"));

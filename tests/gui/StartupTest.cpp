@@ -34,10 +34,11 @@ protected:
     NoCardStartupTest() : WindowFixture({}, false) {}
 };
 
-TEST_F(NoCardStartupTest, WithoutMusicFolderOrCardTheProgramFolderStandsIn) {
+TEST_F(NoCardStartupTest, WithoutMusicFolderOrCardTheHomeAndTheProgramFolderStandIn) {
+    fs::create_directories(host.home.Path() / "user");
     ASSERT_TRUE(Load());
     const QString programFolder = QString::fromStdString(host.api->ProgramFolder());
-    EXPECT_EQ(Text("lblFolder"), programFolder);
+    EXPECT_EQ(Text("lblFolder").toStdString(), TextOf(host.home / "user")) << "the home folder is the source";
     EXPECT_EQ(Text("lblFolder2"), programFolder);
     EXPECT_TRUE(Text("lblFreeSpace").isEmpty()) << "the program's folder is no removable drive";
 }
@@ -98,6 +99,13 @@ TEST_F(StartupTest, BadListPositionsFallBackAndMissingFoldersAreReplacedNotRewri
 
 // A folder stored as a path through C: into the card's own folder shows, and
 // works, as the card's letter; the stored text itself is left alone.
+TEST_F(StartupTest, AFolderOfTheCardShowsTheCardsFreeSpace) {
+    std::filesystem::create_directories(Card() / "Music");
+    Store(1, "E:\\Music");
+    ASSERT_TRUE(Load());
+    EXPECT_TRUE(Text("lblFreeSpace").endsWith(QStringLiteral(" MB"))) << Text("lblFreeSpace").toStdString();
+}
+
 TEST_F(StartupTest, StoredFolderUnderACardReadsAsTheCardsLetter) {
     fs::create_directories(Card() / "Music");
     Store(1, TextOf((Card() / "Music").string()));

@@ -43,8 +43,8 @@ WindowFixture::WindowFixture(std::set<std::string> refused, bool withCard)
     : host(Folders(dir, withCard), std::move(refused)) {}
 
 bool WindowFixture::Load() {
-    window = std::make_unique<MainWindow>(
-        MainWindowServices{{*host.api, factory, power, desktop}, random, [this] { return now; }});
+    window = std::make_unique<MainWindow>(MainWindowServices{
+        {*host.api, factory, power, desktop, nullptr, host.drives.get()}, random, [this] { return now; }});
     return window->Load();
 }
 

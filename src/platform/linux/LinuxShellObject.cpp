@@ -36,6 +36,9 @@ std::string LinuxShellObject::specialfolders(std::int16_t folder) {
         case 0:
             return AsText(dirs_.UserDir("XDG_DESKTOP_DIR", "Desktop").value_or(dirs_.home + "/Desktop"), "the desktop");
         case 2: return AsText(dirs_.dataHome + "/applications", "the applications menu");
+        case kProfileFolder:
+            return AsText(dirs_.home.empty() ? std::nullopt : std::optional<std::string>(dirs_.home),
+                          "the home folder");
         default: throw ScriptingError("No special folder " + std::to_string(folder));
     }
 }

@@ -63,6 +63,9 @@ void Win32ShellObject::regwrite(const std::string& name, const std::string& text
 }
 
 std::string Win32ShellObject::specialfolders(std::int16_t folder) {
+    if (folder == kProfileFolder) {
+        return NarrowResult(shell_.Call(L"ExpandEnvironmentStrings", Arguments({L"%USERPROFILE%"})).Text());
+    }
     // 0 and 2 are the desktop and the Programs menu shared by all users.
     const wchar_t* name = folder == 0 ? L"AllUsersDesktop" : folder == 2 ? L"AllUsersPrograms" : nullptr;
     if (!name) throw ScriptingError("No special folder " + std::to_string(folder));

@@ -61,6 +61,7 @@ TEST_F(ShellTest, RecordedCdFolderComesFromTheMusicFolder) {
 TEST_F(ShellTest, SpecialFolders) {
     EXPECT_EQ(shell->specialfolders(0), TextOf(host.home / "user/Desktop"));
     EXPECT_EQ(shell->specialfolders(2), TextOf(host.home / "user/.local/share/applications"));
+    EXPECT_EQ(shell->specialfolders(ShellObject::kProfileFolder), TextOf(host.home / "user"));
     EXPECT_THROW(shell->specialfolders(5), ScriptingError);
 }
 
