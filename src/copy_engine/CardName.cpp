@@ -4,6 +4,7 @@
 
 #include "common/AsciiFold.h"
 #include "common/LetterCase.h"
+#include "common/Transliteration.h"
 
 namespace velbrook {
 
@@ -23,6 +24,12 @@ std::vector<char32_t> Characters(std::string_view name, CardNaming naming) {
     for (std::size_t i = 0; i < name.size();) {
         char32_t c = NextChar(name, i);
         if (naming.asciiOnly && c >= 0x80) {
+            // Cyrillic and Greek titles keep their words in Latin letters rather than turn into "____".
+            const std::string_view latin = LatinLettersFor(c);
+            if (!latin.empty()) {
+                characters.insert(characters.end(), latin.begin(), latin.end());
+                continue;
+            }
             const char letter = AsciiLetterFor(c);
             c = letter ? static_cast<char32_t>(letter) : U'_';
         }

@@ -52,6 +52,9 @@ struct RunOutcome {
     // Songs of the source left out because another song there has the same
     // path apart from letter case.
     std::vector<std::string> sameNames;
+    // Songs whose name on the card (their own, card-safe or ASCII-only) is
+    // the name this run gave another song.
+    std::vector<std::string> cardNameTaken;
     // Why the card's memory of its songs was not kept; empty when it was, or was not asked for.
     std::string historyFailure;
     // Songs on the card whose names cannot stand as one line of UTF-8 in the playlist.

@@ -103,6 +103,9 @@ std::string FormatRunReport(const RunOutcome& outcome, const std::string& source
     Line(report, "Skipped, no room left on the card: ", outcome.noRoom);
     if (!outcome.tooLarge.empty()) Paths(report, "Skipped, too large for a FAT32 card: ", outcome.tooLarge, show);
     Paths(report, "Skipped, another song of the same name: ", outcome.sameNames, show);
+    if (!outcome.cardNameTaken.empty()) {
+        Paths(report, "Skipped, its name on the card is another song's: ", outcome.cardNameTaken, show);
+    }
     if (!outcome.unnamable.empty()) Paths(report, "Skipped, a backslash in the name: ", outcome.unnamable, show);
     Line(report, "Skipped, the copy failed: ", static_cast<std::int64_t>(outcome.failedCopies.size()));
     for (const auto& failed : outcome.failedCopies) {

@@ -227,7 +227,7 @@ ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Draw(const DrawPool& pool, CopyPhase
         if (check.verdict == CopyCheck::Verdict::Fits) {
             CopyDrawn(path, target, check.bytes, phase);
         } else {
-            CountRefusal(path, check);
+            CountRefusal(path, target, check);
         }
     }
     view.RepaintStatus();
@@ -250,12 +250,18 @@ void ShuffleCopyRun::VerifyDestination() {
     }
 }
 
-void ShuffleCopyRun::CountRefusal(const std::string& path, const CopyCheck& check) {
+void ShuffleCopyRun::CountRefusal(const std::string& path, const std::string& target, const CopyCheck& check) {
     auto& view = context_.view;
     auto& outcome = run_->outcome;
     switch (check.verdict) {
         case CopyCheck::Verdict::NoRoom: ++outcome.noRoom; return view.SongSkipped(path, "no room left on the card");
         case CopyCheck::Verdict::Namesake:
+            if (run_->namesGiven.contains(FoldCase(GetFileName(target)))) {
+                // Another song of this run took the name: two albums' songs of one title, or
+                // titles that differ only in what the card cannot show.
+                outcome.cardNameTaken.push_back(path);
+                return view.SongSkipped(path, "its name on the card is another song's");
+            }
             ++outcome.namesakes;
             return view.SongSkipped(path, "a song of that name is on the card");
         case CopyCheck::Verdict::TooLarge:
@@ -303,6 +309,7 @@ void ShuffleCopyRun::CopyDrawn(const std::string& path, const std::string& desti
         // CheckCopy has just found no file of this name on the card.
         const auto copied = transfer_.CopyOneFile(path, destination, FileTransfer::Target::FoundAbsent);
         if (copied != FileTransfer::Copied::No) {
+            run.namesGiven.insert(FoldCase(GetFileName(destination)));
             run.source.SongRead();
             run.targets->Added(destination);
         }

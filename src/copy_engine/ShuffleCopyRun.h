@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "common/KeyedList.h"
@@ -67,6 +68,8 @@ private:
         std::optional<FreshSongs> fresh;
         RunLedger ledger;
         SourceHealth source;
+        // The card names this run gave its copies, letter case folded.
+        std::unordered_set<std::string> namesGiven;
     };
 
     // Songs whose paths equal an earlier one's apart from letter case go to `sameNames`.
@@ -87,7 +90,7 @@ private:
     // Draws until the pool is empty; the run's end when it ended on the way.
     std::optional<RunOutcome::End> DrawEvery(DrawPool& pool, CopyPhase phase, DrawPool* alsoIn);
     void CopyDrawn(const std::string& path, const std::string& target, std::int64_t bytes, CopyPhase phase);
-    void CountRefusal(const std::string& path, const CopyCheck& check);
+    void CountRefusal(const std::string& path, const std::string& target, const CopyCheck& check);
     // One song not copied, for the report and the view.
     void CopyFailed(const std::string& path, const std::string& reason);
     // Counts a copy that is in place under its name and tells the view.

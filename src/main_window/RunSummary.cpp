@@ -10,8 +10,9 @@ namespace {
 // Songs the user may want to look into; those left out by a pattern, by a
 // name on the card or by a full card are what a fill is meant to do.
 std::int64_t SkippedToLookAt(const RunOutcome& outcome) {
-    return outcome.nameTaken + static_cast<std::int64_t>(outcome.failedCopies.size() + outcome.tooLarge.size() +
-                                                         outcome.sameNames.size() + outcome.unnamable.size());
+    return outcome.nameTaken +
+           static_cast<std::int64_t>(outcome.failedCopies.size() + outcome.tooLarge.size() + outcome.sameNames.size() +
+                                     outcome.unnamable.size() + outcome.cardNameTaken.size());
 }
 
 std::string Songs(std::int64_t count) { return std::to_string(count) + (count == 1 ? " song" : " songs"); }

@@ -58,6 +58,19 @@ INSTANTIATE_TEST_SUITE_P(
                             "e \xE6\x97\xA5.mp3",
                             kAscii, "Stra_e _.mp3"},
                     NameRow{"ControlCharacter", "ctl\x01.mp3", kAscii, "ctl_.mp3"},
+                    // Кино - Группа крови, Щедрик, Ёлка, Їжак, Ελένη Θεοδώρου, Ψυχή
+                    NameRow{"Cyrillic",
+                            "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE - \xD0\x93\xD1\x80\xD1\x83\xD0\xBF\xD0\xBF"
+                            "\xD0\xB0 \xD0\xBA\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB8.mp3",
+                            kAscii, "Kino - Gruppa krovi.mp3"},
+                    NameRow{"CyrillicOfSeveralLetters",
+                            "\xD0\xA9\xD0\xB5\xD0\xB4\xD1\x80\xD0\xB8\xD0\xBA \xD0\x81\xD0\xBB\xD0\xBA"
+                            "\xD0\xB0 \xD0\x87\xD0\xB6\xD0\xB0\xD0\xBA.mp3",
+                            kAscii, "Shhedrik Yolka Yizhak.mp3"},
+                    NameRow{"Greek",
+                            "\xCE\x95\xCE\xBB\xCE\xAD\xCE\xBD\xCE\xB7 \xCE\x98\xCE\xB5\xCE\xBF\xCE\xB4"
+                            "\xCF\x8E\xCF\x81\xCE\xBF\xCF\x85 \xCE\xA8\xCF\x85\xCF\x87\xCE\xAE.mp3",
+                            kAscii, "Eleni Theodoroy Psychi.mp3"},
                     NameRow{"WithSafeNames", "a:b \xC3\xA9.mp3", {.safeNames = true, .asciiOnly = true}, "a_b e.mp3"}),
     [](const testing::TestParamInfo<NameRow>& row) { return std::string(row.param.name); });
 

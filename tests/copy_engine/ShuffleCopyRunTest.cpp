@@ -248,6 +248,22 @@ TEST_F(ShuffleCopyRunTest, SourceFolderThatGoesAwayMidRunFailsTheRun) {
     EXPECT_LE(outcome.copied, 1);
 }
 
+// Titles that differ only in letters an ASCII-only card cannot show meet as
+// one name: the first is copied, the others are skipped and named.
+TEST_F(ShuffleCopyRunTest, SongsWhoseCardNamesMeetAreSkippedForThatReason) {
+    view.options.asciiNames = true;
+    WriteFile(Music() / fs::u8path("\xE6\x97\xA5\xE6\x9C\xAC.mp3"), 100, 1);          // 日本
+    WriteFile(Music() / fs::u8path("\xE4\xB8\xAD\xE5\x9B\xBD.mp3"), 100, 2);          // 中国
+    WriteFile(Music() / fs::u8path("\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0.mp3"), 100, 3);  // Ёлка
+    WriteFile(Music() / "Yolka.mp3", 100, 4);
+    const RunOutcome outcome = run.CopyAll();
+    EXPECT_EQ(outcome.end, End::Completed);
+    EXPECT_EQ(CardNames(), (std::vector<std::string>{"Yolka.mp3", "__.mp3"}));
+    EXPECT_EQ(outcome.copied, 2);
+    EXPECT_EQ(outcome.cardNameTaken.size(), 2u);
+    EXPECT_EQ(outcome.namesakes, 0) << "no song of those names was on the card before";
+}
+
 TEST_F(ShuffleCopyRunTest, PathsEqualApartFromCaseDoNotBreakTheRun) {
     WriteFile(Music() / "Pop/x.mp3", 100, 1);
     WriteFile(Music() / "pop/x.mp3", 100, 2);
