@@ -4,7 +4,7 @@
 # Needs root for the tmpfs and exFAT cards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test
 apt_missing=()
 for tool in exfatprogs exfat-fuse strace xdotool; do
   dpkg-query -W -f='${Status}' "$tool" 2>/dev/null | grep -q "install ok installed" || apt_missing+=("$tool")

@@ -1,10 +1,21 @@
 # Makes the user guide, index.html, from the README (up to its developers'
 # part) with cmark, and puts the screenshots beside it.
-#   cmake -DREADME=... -DDOCS=... -DOUT=... -P BuildGuide.cmake
+#   cmake -DREADME=... -DDOCS=... -DLICENSE=... -DOUT=... -P BuildGuide.cmake
 file(READ "${README}" text)
 string(FIND "${text}" "## For developers" developers)
 if(developers GREATER -1)
   string(SUBSTRING "${text}" 0 ${developers} text)
+endif()
+# Building from source is for the repository's readers, not the installed guide's.
+string(FIND "${text}" "## Set up (Debian 12)" setUp)
+if(setUp GREATER -1)
+  string(SUBSTRING "${text}" ${setUp} -1 rest)
+  string(SUBSTRING "${rest}" 3 -1 afterHeading)
+  string(FIND "${afterHeading}" "\n## " nextHeading)
+  string(SUBSTRING "${text}" 0 ${setUp} before)
+  math(EXPR nextStart "${nextHeading} + 1")
+  string(SUBSTRING "${afterHeading}" ${nextStart} -1 after)
+  set(text "${before}${after}")
 endif()
 file(WRITE "${OUT}/guide.md" "${text}")
 execute_process(COMMAND cmark --to html "${OUT}/guide.md" OUTPUT_VARIABLE body RESULT_VARIABLE failed)
@@ -28,6 +39,8 @@ img { max-width: 100%; }
 ${body}</body>
 </html>
 ")
+# The guide links the licence beside it.
+file(COPY "${LICENSE}" DESTINATION "${OUT}")
 file(MAKE_DIRECTORY "${OUT}/docs")
 file(GLOB screenshots "${DOCS}/screenshot*.png")
 file(COPY ${screenshots} DESTINATION "${OUT}/docs")

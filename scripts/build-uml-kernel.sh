@@ -11,7 +11,7 @@ if [[ -x $kernel ]]; then
     echo "$kernel"
     exit 0
 fi
-"$(dirname "$0")/install-deps.sh"
+"$(dirname "$0")/install-deps.sh" test
 sudo=""
 [[ $(id -u) -ne 0 ]] && sudo="sudo"
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \

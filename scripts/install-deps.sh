@@ -1,16 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Velbrook needs to build, run and test.
+# Installs the Debian packages Velbrook needs, by what they are for:
+#   scripts/install-deps.sh build     building and running the program, and its package
+#   scripts/install-deps.sh test      the tests, fuzzing and the card lab (adds build)
+#   scripts/install-deps.sh windows   the Windows cross-build and Wine (adds build)
 set -euo pipefail
 
-packages=(
-  cmake g++ make pkg-config clang-format clang libclang-rt-14-dev
-  qt6-base-dev qt6-qpa-plugins
-  libgtest-dev libgmock-dev libbenchmark-dev
-  dbus python3-dbusmock exfatprogs exfat-fuse libfuse3-dev user-mode-linux kmod dosfstools mtools
-  xvfb xauth desktop-file-utils appstream dpkg-dev xdg-utils cmark
-  fonts-dejavu-core fonts-wqy-microhei
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 man-db
+build=(
+  cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins
+  dpkg-dev cmark gzip xdg-utils fonts-dejavu-core fonts-wqy-microhei
 )
+test=(
+  clang-format clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+  dbus python3-dbusmock exfatprogs exfat-fuse libfuse3-dev user-mode-linux kmod dosfstools mtools
+  xvfb xauth desktop-file-utils appstream man-db lintian
+)
+windows=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64)
+
+packages=("${build[@]}")
+for group in "$@"; do
+  case "$group" in
+    build) ;;
+    test) packages+=("${test[@]}") ;;
+    windows) packages+=("${windows[@]}") ;;
+    *) echo "install-deps.sh: no group \"$group\" (build, test, windows)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 here=$(pwd)
-scripts/install-deps.sh
+scripts/install-deps.sh windows
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -qq --no-install-recommends nsis xvfb xauth xdotool imagemagick x11-apps cmark > /dev/null
 

@@ -5,7 +5,7 @@
 # Everything Wine writes stays in a temporary folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh windows
 
 for arch in x86_64 i686; do
     cmake -S . -B "build-windows-$arch" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/mingw-$arch.cmake" \

@@ -6,7 +6,7 @@
 # (scripts/test-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test
 
 # Every source keeps the project's format (.clang-format).
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
@@ -15,6 +15,8 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVELBROOK_SANITIZE=ON -DCMAKE
 cmake --build build-test -j"$(nproc)"
 
 scripts/package.sh
+# The package as Debian's own checker sees it; any error fails the tests.
+lintian --fail-on error --no-tag-display-limit build-release/velbrook_*.deb
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"

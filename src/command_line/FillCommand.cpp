@@ -5,11 +5,11 @@
 #include <optional>
 #include <stdexcept>
 
-#include "command_line/DryRun.h"
 #include "command_line/JsonText.h"
 #include "command_line/TerminalView.h"
 #include "common/PathText.h"
 #include "copy_engine/DestinationCheck.h"
+#include "copy_engine/DryRun.h"
 #include "copy_engine/Engine.h"
 #include "copy_engine/RunReport.h"
 #include "platform/common/DriveRoots.h"

@@ -165,6 +165,7 @@ void MainWindow::CreateMenus() {
     entry(toolMenu_, menuShortcutAction_, "mnuMakeShortcutInStartProgram", "Make a shortcut in '&Start->Program' menu");
     entry(toolMenu_, deleteMenuShortcutAction_, "mnuDeleteShortcutInStartProgram",
           "D&elete the shortcut in 'Start->Program' menu");
+    entry(toolMenu_, previewAction_, "mnuPreview", "&Preview…");
     entry(toolMenu_, lastRunReportAction_, "mnuLastRunReport", "Last run &report…");
     entry(toolMenu_, optionsAction_, "mnuOptions", "&Options…");
     menuBar()->addMenu(&fileMenu_);
@@ -186,6 +187,7 @@ void MainWindow::ConnectHandlers() {
     connect(&menuShortcutAction_, &QAction::triggered, this, [this] { MakeMenuShortcut(); });
     connect(&deleteMenuShortcutAction_, &QAction::triggered, this, [this] { DeleteMenuShortcut(); });
     connect(&lastRunReportAction_, &QAction::triggered, this, [this] { OpenLastRunReport(); });
+    connect(&previewAction_, &QAction::triggered, this, [this] { ShowPreview(); });
     connect(&optionsAction_, &QAction::triggered, this, [this] { ChooseOptions(); });
 }
 

@@ -73,6 +73,8 @@ public:
     void DeleteMenuShortcut();
     void OpenWebSite();
     void OpenLastRunReport();
+    // Tool > Preview…: the songs a run would delete and copy now, in a dialog.
+    void ShowPreview();
     void ChooseOptions();
     // Forgets what was copied to the card and folder the destination names.
     void ForgetCopiesToCard();
@@ -190,6 +192,7 @@ private:
     QAction menuShortcutAction_{this};
     QAction deleteMenuShortcutAction_{this};
     QAction lastRunReportAction_{this};
+    QAction previewAction_{this};
     QAction optionsAction_{this};
 };
 

@@ -9,8 +9,9 @@
 #include "main_window/LosslessText.h"
 #include "main_window/MainWindow.h"
 #include "main_window/OptionsDialog.h"
-#include "main_window/RunReportDialog.h"
+#include "main_window/PreviewRun.h"
 #include "main_window/RunSummary.h"
+#include "main_window/TextDialog.h"
 #include "platform/DestinationTexts.h"
 #include "platform/HostNaming.h"
 #include "settings/StoredRunOptions.h"
@@ -205,9 +206,22 @@ void MainWindow::DeleteMenuShortcut() {
 }
 
 void MainWindow::OpenLastRunReport() {
-    RunReportDialog dialog(
-        QString::fromStdString(services_.host.desktop.RunReportText()),
-        [this] { services_.host.desktop.OpenRunReport(); }, this);
+    const QString report = QString::fromStdString(services_.host.desktop.RunReportText());
+    if (report.isEmpty()) return ShowMessage(QStringLiteral("No run has written a report yet."));
+    TextDialog dialog(
+        QStringLiteral("Last run report"), report, [this] { services_.host.desktop.OpenRunReport(); }, this);
+    dialog.exec();
+}
+
+void MainWindow::ShowPreview() {
+    ShowExclusionsAsRead();
+    auto check = DestinationCheck::Missing;
+    TryStep([&] { check = CheckDestination(DestinationFolderText(), FileSystem(), services_.host.api); });
+    if (check == DestinationCheck::Missing) return ShowMessage(QString::fromUtf8(kDestinationMissing));
+    if (check == DestinationCheck::NotRemovable) return ShowMessage(QString::fromUtf8(kOnlyRemovable));
+    if (!storedOptionsRefusal_.empty()) return ShowMessage(ToQString(storedOptionsRefusal_));
+    const std::string preview = PreviewRun(Request(), services_.host, services_.random);
+    TextDialog dialog(QStringLiteral("Preview"), ToQString(preview), nullptr, this);
     dialog.exec();
 }
 

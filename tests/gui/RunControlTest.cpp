@@ -172,31 +172,46 @@ TEST_F(RunControlTest, EachRunLeavesAReport) {
 
 // The report shows in a dialog of the program's own, whatever the desktop can open.
 TEST_F(RunControlTest, TheReportShowsInADialogToCopyOrOpen) {
-    const auto answer = [this](std::function<void(QDialog&)> look) {
-        QTimer::singleShot(0, [this, look] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            look(*dialog);
-            dialog->reject();
-        });
-        Menu("mnuLastRunReport").trigger();
-    };
-    answer([](QDialog& dialog) {
-        auto* text = dialog.findChild<QPlainTextEdit*>(QStringLiteral("txtReport"));
-        EXPECT_EQ(text->toPlainText(), QStringLiteral("No run has written a report yet."));
-        EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("cmdCopyReport"))->isEnabled());
-    });
+    Menu("mnuLastRunReport").trigger();
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, "No run has written a report yet.");
     Control<QPushButton>("cmdStart").click();
     ASSERT_EQ(desktop.reports.size(), 1u);
-    answer([this](QDialog& dialog) {
-        auto* text = dialog.findChild<QPlainTextEdit*>(QStringLiteral("txtReport"));
+    QTimer::singleShot(0, [this] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("txtReport"));
         EXPECT_TRUE(text->isReadOnly());
         EXPECT_EQ(text->toPlainText(), ToQString(desktop.reports[0]));
-        dialog.findChild<QPushButton*>(QStringLiteral("cmdCopyReport"))->click();
+        dialog->findChild<QPushButton*>(QStringLiteral("cmdCopyReport"))->click();
         EXPECT_EQ(QApplication::clipboard()->text(), ToQString(desktop.reports[0]));
-        dialog.findChild<QPushButton*>(QStringLiteral("cmdOpenReport"))->click();
+        dialog->findChild<QPushButton*>(QStringLiteral("cmdOpenReport"))->click();
+        dialog->reject();
     });
+    Menu("mnuLastRunReport").trigger();
     EXPECT_EQ(desktop.reportOpened, 1) << "Open in editor asks the desktop";
+}
+
+// Tool > Preview lists what a run would do now, and does none of it.
+TEST_F(RunControlTest, ThePreviewListsTheRunWithoutWriting) {
+    test::WriteFile(Card() / "old.mp3", 100, 9);
+    QString preview;
+    QTimer::singleShot(0, [&preview] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        preview = dialog->findChild<QPlainTextEdit*>(QStringLiteral("txtReport"))->toPlainText();
+        EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("cmdOpenReport")), nullptr);
+        dialog->reject();
+    });
+    Menu("mnuPreview").trigger();
+    EXPECT_TRUE(preview.startsWith(QStringLiteral("A run now would delete 1 and copy 4 songs (2.7 MB).")))
+        << preview.toStdString();
+    EXPECT_TRUE(
+        preview.contains(QStringLiteral("Would delete ") + QString::fromStdString((Card() / "old.mp3").string())));
+    EXPECT_EQ(preview.count(QStringLiteral(" -> ")), 4);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Card()), fs::directory_iterator{}), 1) << "nothing was written";
+    EXPECT_TRUE(fs::exists(Card() / "old.mp3"));
+    EXPECT_TRUE(desktop.reports.empty()) << "a preview is no run";
 }
 
 // Under the status: a bar that moves with every chunk written, against the

@@ -13,16 +13,22 @@ for file in bin/velbrook \
             share/icons/hicolor/256x256/apps/org.velbrook.Velbrook.png \
             share/velbrook/guide/index.html \
             share/velbrook/guide/docs/screenshot.png \
+            share/velbrook/guide/LICENSE \
             share/doc/velbrook/copyright \
-            share/man/man1/velbrook.1; do
+            share/doc/velbrook/changelog.gz \
+            share/man/man1/velbrook.1.gz; do
   [ -e "$prefix/$file" ] || { echo "missing: $file"; exit 1; }
 done
 
 desktop-file-validate "$prefix/share/applications/org.velbrook.Velbrook.desktop"
 grep -q '<img src="docs/screenshot.png"' "$prefix/share/velbrook/guide/index.html" ||
   { echo "the guide does not show the screenshot"; exit 1; }
+# The installed guide is the user's: how to build from source stays in the repository.
+! grep -q 'Set up (Debian 12)' "$prefix/share/velbrook/guide/index.html" ||
+  { echo "the guide shows the build steps"; exit 1; }
+grep -q 'href="LICENSE"' "$prefix/share/velbrook/guide/index.html" || { echo "the guide links no licence"; exit 1; }
 # The manual page is well formed and names every command.
-LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$prefix/share/man/man1/velbrook.1" 2> "$prefix/man.err" | grep -q 'velbrook drives' ||
+LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$prefix/share/man/man1/velbrook.1.gz" 2> "$prefix/man.err" | grep -q 'velbrook drives' ||
   { echo "the manual page does not render"; exit 1; }
 [ ! -s "$prefix/man.err" ] || { cat "$prefix/man.err"; exit 1; }
 grep -q 'GPL-3.0-or-later' "$prefix/share/doc/velbrook/copyright" || { echo "the copyright file names no licence"; exit 1; }

@@ -1,4 +1,4 @@
-#include "command_line/DryRun.h"
+#include "copy_engine/DryRun.h"
 
 #include <algorithm>
 

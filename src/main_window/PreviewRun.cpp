@@ -1,0 +1,60 @@
+#include "main_window/PreviewRun.h"
+
+#include <optional>
+
+#include "copy_engine/DryRun.h"
+#include "copy_engine/Engine.h"
+#include "main_window/RunSummary.h"
+
+namespace velbrook {
+
+namespace {
+
+// Takes down what a dry run would delete and copy.
+class PreviewView : public RunView {
+public:
+    PreviewView(RunRequest request, const PathMap* paths) : request_(std::move(request)), paths_(paths) {}
+
+    RunRequest Request() override { return request_; }
+    void Yield() override {}
+    void RepaintStatus() override {}
+    void SongDeleted(const std::string& path) override { deleted_ += "Would delete " + Shown(path) + "\n"; }
+    void SongCopied(const std::string& source, const std::string& target, std::int64_t bytes) override {
+        copied_ += Shown(source) + " -> " + Shown(target) + " (" + MegabytesText(bytes) + ")\n";
+        bytes_ += bytes;
+    }
+
+    std::string Text(const RunOutcome& outcome) const {
+        if (outcome.end == RunOutcome::End::Failed) return "A run now would fail:\n" + outcome.failure + "\n";
+        std::string text = "A run now would delete " + std::to_string(outcome.deleted) + " and copy " +
+                           std::to_string(outcome.copied) + " songs (" + MegabytesText(bytes_) + ").\n";
+        text += "The draw is random: a run draws its songs afresh.\n\n";
+        return text + deleted_ + copied_;
+    }
+
+private:
+    std::string Shown(const std::string& text) const { return HostPathOf(paths_, text); }
+
+    RunRequest request_;
+    const PathMap* paths_;
+    std::string deleted_;
+    std::string copied_;
+    std::int64_t bytes_ = 0;
+};
+
+}  // namespace
+
+std::string PreviewRun(const RunRequest& request, HostServices host, RandomDraw& random) {
+    PreviewView view(request, host.paths);
+    StopFlag stop;
+    DryRunDisk disk(host.api);
+    DryRunFactory factory(host.factory, disk);
+    std::optional<ReadOnlyHistory> history;
+    if (host.history) history.emplace(*host.history);
+    const auto engine = Engine::Create(view, stop, disk, factory, random);
+    if (!engine) return "The file-system object cannot be created.\n";
+    engine->run.UseHistory(history ? &*history : nullptr);
+    return view.Text(engine->run.CopyAll());
+}
+
+}  // namespace velbrook
