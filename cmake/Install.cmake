@@ -25,15 +25,15 @@ set(CPACK_PACKAGE_NAME velbrook)
 set(CPACK_PACKAGE_VENDOR "The Velbrook developers")
 set(CPACK_PACKAGE_CONTACT "The Velbrook developers <dev@velbrook.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Fill a music player's card with songs drawn at random")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Fill a music player's card with songs drawn at random
- Velbrook fills a folder on a removable disk (the card or stick of a portable
- music player, a car stereo's USB stick) with .mp3 and .wma files drawn at
- random from your music folder, until the disk is full. Songs whose names are
- not on the disk yet go first. Paths can be left out with wildcards, and the
- disk's old songs can be deleted first. Copies are written whole under a
- temporary name and flushed before the run reports success.
- .
- It has a window and a command line (velbrook fill) for scripts and cron.")
+# The extended description; CPack puts the summary above it and indents each line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Velbrook fills a folder on a removable disk (the card or stick of a portable
+music player, a car stereo's USB stick) with .mp3 and .wma files drawn at
+random from your music folder, until the disk is full. Songs whose names are
+not on the disk yet go first. Paths can be left out with wildcards, and the
+disk's old songs can be deleted first. Copies are written whole under a
+temporary name and flushed before the run reports success.
+
+It has a window and a command line (velbrook fill) for scripts and cron.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

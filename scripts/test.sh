@@ -16,7 +16,7 @@ cmake --build build-test -j"$(nproc)"
 
 scripts/package.sh
 # The package as Debian's own checker sees it; any error fails the tests.
-lintian --fail-on error --no-tag-display-limit build-release/velbrook_*.deb
+lintian --fail-on error --tag-display-limit 0 build-release/velbrook_*.deb
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
