@@ -28,6 +28,7 @@ void Interrupted(int) { gInterrupted = 1; }
 
 // A host path ("/media/CARD/Music") or a drive-letter text, as the program's text.
 std::string FolderText(const std::string& given, HostServices& host) {
+    if (given.empty()) return given;
     if (given.size() >= 2 && given[1] == ':') return host.api.NormalizePathText(given);
     if (const auto text = host.paths ? host.paths->ToText(given) : std::nullopt) return *text;
     throw Refused("No drive holds the folder " + given + ".");
@@ -62,6 +63,8 @@ RunRequest ReadInputs(const FillRequest& request, Settings& settings, HostServic
 // The checks the window makes before a run, and the saved card's identity.
 void CheckInputs(const RunRequest& inputs, const FillRequest& request, Settings& settings, HostServices& host,
                  FileSystemObject& fso) {
+    if (inputs.source.empty()) throw Refused("No source folder is given; give --source FOLDER.");
+    if (inputs.destination.empty()) throw Refused("No destination folder is given; give --destination FOLDER.");
     if (!IsValidFolder(inputs.source, fso)) throw Refused("The source folder does not exist: " + inputs.source);
     switch (CheckDestination(inputs.destination, fso, host.api)) {
         case DestinationCheck::Missing: throw Refused("The destination folder does not exist: " + inputs.destination);

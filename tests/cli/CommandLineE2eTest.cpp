@@ -465,6 +465,7 @@ TEST(CommandLineUsageTest, MistakesHelpAndVersionAnswerWithoutAWindow) {
         {"fill --then sleep", 2, "",
          "velbrook: --then takes nothing, quit, suspend or poweroff, not \"sleep\"\nTry 'velbrook --help'.\n"},
         {"fill", 2, "", "velbrook: No source folder is stored; give --source or pick one in the window.\n"},
+        {"fill --source '' --destination /tmp", 2, "", "velbrook: No source folder is given; give --source FOLDER.\n"},
         {"fill --source /tmp", 2, "",
          "velbrook: No destination folder is stored; give --destination or pick one in the window.\n"},
     };

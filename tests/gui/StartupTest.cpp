@@ -99,6 +99,15 @@ TEST_F(StartupTest, BadListPositionsFallBackAndMissingFoldersAreReplacedNotRewri
 
 // A folder stored as a path through C: into the card's own folder shows, and
 // works, as the card's letter; the stored text itself is left alone.
+// The controls have fixed places, so the window keeps its size rather than leave them in a corner.
+TEST_F(StartupTest, TheWindowKeepsItsSize) {
+    ASSERT_TRUE(Load());
+    window->show();
+    QApplication::processEvents();
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_GE(window->height(), Control<QPushButton>("cmdStart").geometry().bottom());
+}
+
 TEST_F(StartupTest, AFolderOfTheCardShowsTheCardsFreeSpace) {
     std::filesystem::create_directories(Card() / "Music");
     Store(1, "E:\\Music");
