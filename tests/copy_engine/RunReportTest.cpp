@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 namespace velbrook {
 namespace {
 
@@ -39,6 +42,46 @@ TEST(RunReportTest, ControlCharactersAndBrokenTextsAreEscaped) {
     EXPECT_TRUE(Holds(report, "Result: failed: The destination folder cannot be written. Cannot write E:\\a.mp3\n"))
         << report;
     EXPECT_TRUE(Holds(report, "  D:\\new\\nline\\xFF.mp3\n    why\\x09not\n")) << report;
+}
+
+// After the counts, the songs deleted and copied by name, as the user knows
+// their paths.
+TEST(RunReportTest, ListsTheSongsDeletedAndCopiedInHostPaths) {
+    RunOutcome outcome;
+    outcome.deleted = 1;
+    outcome.deletedSongs = {"E:\\old.mp3"};
+    outcome.copied = 2;
+    outcome.copies = {{"D:\\Music\\b.mp3", "E:\\b.mp3", 10}, {"D:\\Music\\a.mp3", "E:\\a.mp3", 10}};
+    const auto host = [](const std::string& text) { return "/media/" + text.substr(3); };
+    const std::string report = FormatRunReport(outcome, "D:\\Music\\", "E:\\", "now", host);
+    EXPECT_NE(report.find("Source folder: /media/Music\\\n"), std::string::npos) << report;
+    EXPECT_TRUE(
+        report.ends_with("\nDeleted from the card:\n  /media/old.mp3\n\n"
+                         "Copied, in the order they were put on the card:\n"
+                         "  /media/b.mp3\n    from /media/Music\\b.mp3\n"
+                         "  /media/a.mp3\n    from /media/Music\\a.mp3\n"))
+        << report;
+}
+
+TEST(RunReportTest, TheTimeIsIso8601LocalTimeWithItsOffset) {
+#ifdef _WIN32
+    GTEST_SKIP() << "time zones are set here with POSIX TZ rules, which Windows does not read";
+#else
+    const std::string zone = std::getenv("TZ") ? std::getenv("TZ") : "";
+    const struct {
+        const char* zone;
+        const char* text;
+    } cases[] = {{"UTC0", "2026-12-13T14:00:00+00:00"},
+                 {"CET-1", "2026-12-13T15:00:00+01:00"},
+                 {"NST3:30", "2026-12-13T10:30:00-03:30"}};
+    for (const auto& [tz, text] : cases) {
+        ::setenv("TZ", tz, 1);
+        ::tzset();
+        EXPECT_EQ(ReportTime(1'797'170'400), text) << tz;  // 2026-12-13 14:00:00 UTC
+    }
+    zone.empty() ? ::unsetenv("TZ") : ::setenv("TZ", zone.c_str(), 1);
+    ::tzset();
+#endif
 }
 
 }  // namespace
