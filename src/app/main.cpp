@@ -42,7 +42,7 @@ int RunCommand(const CommandLine& line, int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
     CommandLine line;
     try {
-        line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        line = ParseCommandLine(CommandArguments(argc, argv));
     } catch (const UsageError& error) {
         UseStartingTerminal();
         std::fprintf(stderr, "velbrook: %s\nTry 'velbrook --help'.\n", error.what());

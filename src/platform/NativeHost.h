@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/HostServices.h"
 
@@ -9,6 +11,10 @@ namespace velbrook {
 // Lets a command's output reach the terminal it was started from: a Windows
 // program with a window has no console of its own.
 void UseStartingTerminal();
+
+// The arguments after the program's name, as UTF-8 texts the way the user
+// typed them: on Windows read from the wide command line, not the code page.
+std::vector<std::string> CommandArguments(int argc, char* argv[]);
 
 // The host layer of the system the program was built for, made once at
 // start after the application object. One implementation per host.

@@ -23,6 +23,8 @@ struct NativeHost::Parts {
 
 void UseStartingTerminal() {}
 
+std::vector<std::string> CommandArguments(int argc, char* argv[]) { return {argv + 1, argv + argc}; }
+
 NativeHost::NativeHost() : parts_(std::make_unique<Parts>()) {}
 NativeHost::~NativeHost() = default;
 HostServices NativeHost::Services() {

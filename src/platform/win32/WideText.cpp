@@ -29,4 +29,25 @@ std::optional<std::string> FromWide(const std::wstring& text) {
     return result;
 }
 
+std::wstring WithLongPathPrefix(std::wstring path) {
+    // Directories are held to 248 characters, files to 260 with the final null.
+    constexpr std::size_t kClassicLimit = 248;
+    if (path.size() < kClassicLimit || path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\")) return path;
+    // The long form takes the path as it is: no "/" or "." or ".." is resolved any more.
+    if (path.find(L'/') != std::wstring::npos || path.find(L"\\.\\") != std::wstring::npos ||
+        path.find(L"\\..\\") != std::wstring::npos || path.ends_with(L"\\.") || path.ends_with(L"\\..")) {
+        return path;
+    }
+    const bool drive = path.size() >= 3 && path[1] == L':' && path[2] == L'\\';
+    if (drive) return L"\\\\?\\" + path;
+    if (path.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + path.substr(2);
+    return path;
+}
+
+std::optional<std::wstring> ToWidePath(const std::string& path) {
+    auto wide = ToWide(path);
+    if (!wide) return std::nullopt;
+    return WithLongPathPrefix(std::move(*wide));
+}
+
 }  // namespace velbrook

@@ -19,7 +19,7 @@ std::optional<DWORD> VolumeSerial(const std::wstring& root) {
 }
 
 std::wstring WideOrThrow(const std::string& path) {
-    auto wide = ToWide(path);
+    auto wide = ToWidePath(path);
     if (!wide) throw FileError("The name is not valid UTF-8: " + path, FailureScope::CardFile);
     return *wide;
 }
@@ -34,11 +34,12 @@ std::string Joined(const std::string& folder, const std::vector<std::string>& na
 
 Win32DestinationHold::Win32DestinationHold(WindowsApi& api, const std::string& folder)
     : api_(api), folderText_(WithTrailingBackslash(folder)) {
-    const auto wide = ToWide(folder);
-    if (!wide || wide->size() < 2 || (*wide)[1] != L':') throw DestinationRefused(kDestinationMissing);
-    root_ = wide->substr(0, 2) + L"\\";
+    const auto plain = ToWide(folder);
+    if (!plain || plain->size() < 2 || (*plain)[1] != L':') throw DestinationRefused(kDestinationMissing);
+    root_ = plain->substr(0, 2) + L"\\";
+    const std::wstring wide = WithLongPathPrefix(*plain);
     // Without FILE_SHARE_DELETE nobody renames or removes the folder while it is held.
-    folder_ = UniqueHandle(::CreateFileW(wide->c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+    folder_ = UniqueHandle(::CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION info{};
@@ -161,7 +162,7 @@ void Win32DestinationHold::FlushToDisk(const std::string& lastCopy) {
     // Each copy was flushed before its rename, and the rename was written
     // through; the last copy is flushed once more for the entries around it.
     if (lastCopy.empty()) return;
-    const auto wide = ToWide(lastCopy);
+    const auto wide = ToWidePath(lastCopy);
     if (!wide) return;
     UniqueHandle file(::CreateFileW(wide->c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

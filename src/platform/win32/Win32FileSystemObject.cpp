@@ -74,7 +74,7 @@ private:
 };
 
 std::unique_ptr<Folder> OpenFolder(const std::string& path) {
-    const auto wide = ToWide(path);
+    const auto wide = ToWidePath(path);
     if (!wide) throw ScriptingError("Path not found: " + path);
     UniqueHandle handle(::CreateFileW(wide->c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -85,7 +85,7 @@ std::unique_ptr<Folder> OpenFolder(const std::string& path) {
         throw ScriptingError("Path not found: " + path);
     }
     const FolderId id{info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
-    return std::make_unique<Win32Folder>(FolderText(path), *ToWide(FolderText(path)), std::move(handle), id);
+    return std::make_unique<Win32Folder>(FolderText(path), *ToWidePath(FolderText(path)), std::move(handle), id);
 }
 
 std::unique_ptr<Folder> Win32Folder::SubFolder(const std::string& name) const {
@@ -93,7 +93,7 @@ std::unique_ptr<Folder> Win32Folder::SubFolder(const std::string& name) const {
 }
 
 DWORD AttributesOf(const std::string& path) {
-    const auto wide = ToWide(path);
+    const auto wide = ToWidePath(path);
     return wide ? ::GetFileAttributesW(wide->c_str()) : INVALID_FILE_ATTRIBUTES;
 }
 
@@ -117,7 +117,7 @@ void Win32FileSystemObject::DeleteFile(const std::string& path) {
 }
 
 void Win32FileSystemObject::CreateFolder(const std::string& path) {
-    const auto wide = ToWide(path);
+    const auto wide = ToWidePath(path);
     if (!wide) throw ScriptingError("Cannot make the folder " + path + ": the name is not valid UTF-8");
     if (!::CreateDirectoryW(wide->c_str(), nullptr)) {
         throw ScriptingError("Cannot make the folder " + path + ": " + Win32Message(::GetLastError()));
@@ -125,7 +125,7 @@ void Win32FileSystemObject::CreateFolder(const std::string& path) {
 }
 
 bool Win32FileSystemObject::DeleteEmptyFolder(const std::string& path) {
-    const auto wide = ToWide(path);
+    const auto wide = ToWidePath(path);
     return wide && ::RemoveDirectoryW(wide->c_str());
 }
 

@@ -5,6 +5,7 @@
 #include "platform/NativeHost.h"
 #include "platform/common/FileCopyHistory.h"
 #include "platform/qt/QtDesktopServices.h"
+#include "platform/win32/WideArguments.h"
 #include "platform/win32/Win32Headers.h"
 #include "platform/win32/Win32ObjectFactory.h"
 #include "platform/win32/Win32PathMap.h"
@@ -38,6 +39,11 @@ void UseStartingTerminal() {
     // Output already redirected to a file or a pipe stays there.
     if (::GetFileType(::GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_UNKNOWN) std::freopen("CONOUT$", "w", stdout);
     if (::GetFileType(::GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_UNKNOWN) std::freopen("CONOUT$", "w", stderr);
+}
+
+std::vector<std::string> CommandArguments(int argc, char* argv[]) {
+    if (auto wide = ArgumentsOf(::GetCommandLineW())) return std::move(*wide);
+    return {argv + 1, argv + argc};
 }
 
 NativeHost::NativeHost() : parts_(std::make_unique<Parts>()) {}

@@ -22,7 +22,7 @@ std::wstring WideRoot(const std::string& root) { return std::wstring{static_cast
 
 // A text with no wide counterpart names nothing that can exist.
 std::wstring WideOrThrow(const std::string& path, FailureScope scope) {
-    auto wide = ToWide(path);
+    auto wide = ToWidePath(path);
     if (!wide) throw FileError("The name is not valid UTF-8: " + path, scope);
     return *wide;
 }
@@ -41,7 +41,7 @@ std::string ModulePath() {
 
 // The final path of an open file or folder, links and junctions followed, as "\\?\E:\Music".
 std::optional<std::wstring> FinalPath(const std::string& path) {
-    const auto wide = ToWide(path);
+    const auto wide = ToWidePath(path);
     if (!wide) return std::nullopt;
     UniqueHandle handle(::CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -119,7 +119,7 @@ std::string Win32WindowsApi::VolumeIdentity(const std::string& root) {
 }
 
 std::uint32_t Win32WindowsApi::GetFileAttributesA(const std::string& path) {
-    const auto wide = ToWide(path);
+    const auto wide = ToWidePath(path);
     if (!wide) return INVALID_FILE_ATTRIBUTES;
     return ::GetFileAttributesW(wide->c_str());
 }
@@ -133,7 +133,7 @@ std::string Win32WindowsApi::ProgramFolder() {
 std::string Win32WindowsApi::ProgramBaseName() { return WithoutWindowsExtension(GetFileName(ModulePath())); }
 
 bool Win32WindowsApi::FindOrdinaryFile(const std::string& path) {
-    const auto wide = ToWide(path);
+    const auto wide = ToWidePath(path);
     if (!wide || path.empty() || path.back() == '\\') return false;
     const DWORD attributes = ::GetFileAttributesW(wide->c_str());
     constexpr DWORD kNotOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
@@ -202,7 +202,7 @@ std::unique_ptr<ByteFile> Win32WindowsApi::CreateTemporaryBeside(const std::stri
 }
 
 bool Win32WindowsApi::DeleteFileA(const std::string& path) {
-    const auto wide = ToWide(path);
+    const auto wide = ToWidePath(path);
     return wide && ::DeleteFileW(wide->c_str());
 }
 

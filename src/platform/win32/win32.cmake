@@ -4,6 +4,7 @@
 add_library(velbrook_host STATIC
   win32/ComDispatch.cpp win32/ComDispatch.h
   win32/UniqueHandle.h
+  win32/WideArguments.cpp win32/WideArguments.h
   win32/WideText.cpp win32/WideText.h
   win32/Win32ByteFile.cpp win32/Win32ByteFile.h
   win32/Win32DestinationHold.cpp win32/Win32DestinationHold.h
@@ -14,7 +15,7 @@ add_library(velbrook_host STATIC
   win32/Win32PowerActions.cpp win32/Win32PowerActions.h
   win32/Win32ShellObject.cpp win32/Win32ShellObject.h
   win32/Win32WindowsApi.cpp win32/Win32WindowsApi.h)
-target_link_libraries(velbrook_host PUBLIC velbrook_platform velbrook_scripting ole32 oleaut32 uuid)
+target_link_libraries(velbrook_host PUBLIC velbrook_platform velbrook_scripting ole32 oleaut32 uuid shell32)
 target_compile_definitions(velbrook_host PUBLIC UNICODE _UNICODE)
 
 # The parts that need Qt: the desktop (message boxes, the opener, the run
