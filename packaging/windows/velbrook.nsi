@@ -56,6 +56,11 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\Velbrook\Velbrook.lnk"
   Delete "$SMPROGRAMS\Velbrook\Velbrook user guide.lnk"
   RMDir "$SMPROGRAMS\Velbrook"
+  ; The shortcuts the program's Tool menu made, in the uninstalling user's folders.
+  SetShellVarContext current
+  Delete "$DESKTOP\Velbrook.lnk"
+  Delete "$SMPROGRAMS\Velbrook.lnk"
+  SetShellVarContext all
   Delete "$INSTDIR\velbrook.exe"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\SOURCE.txt"

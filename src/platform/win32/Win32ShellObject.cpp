@@ -66,8 +66,9 @@ std::string Win32ShellObject::specialfolders(std::int16_t folder) {
     if (folder == kProfileFolder) {
         return NarrowResult(shell_.Call(L"ExpandEnvironmentStrings", Arguments({L"%USERPROFILE%"})).Text());
     }
-    // 0 and 2 are the desktop and the Programs menu shared by all users.
-    const wchar_t* name = folder == 0 ? L"AllUsersDesktop" : folder == 2 ? L"AllUsersPrograms" : nullptr;
+    // 0 and 2 are the user's own desktop and Programs menu, which a user without
+    // administrator rights may write, unlike the shared ones.
+    const wchar_t* name = folder == 0 ? L"Desktop" : folder == 2 ? L"Programs" : nullptr;
     if (!name) throw ScriptingError("No special folder " + std::to_string(folder));
     const Variant collection = shell_.Get(L"SpecialFolders");
     const Dispatch folders = Dispatch::Share(collection.Object());

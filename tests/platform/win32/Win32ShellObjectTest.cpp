@@ -48,11 +48,13 @@ TEST_F(Win32ShellObjectTest, SettingsLiveUnderTheProgramsKey) {
     EXPECT_EQ(factory.CreateShellObject("WScript.Other"), nullptr);
 }
 
-TEST_F(Win32ShellObjectTest, SpecialFoldersAreTheSharedOnes) {
+TEST_F(Win32ShellObjectTest, SpecialFoldersAreTheUsersOwn) {
+    const std::string profile = shell->specialfolders(ShellObject::kProfileFolder);
+    ASSERT_GE(profile.size(), 3u);
+    EXPECT_EQ(profile[1], ':') << profile;
     for (const std::int16_t number : {std::int16_t{0}, std::int16_t{2}}) {
         const std::string folder = shell->specialfolders(number);
-        EXPECT_GE(folder.size(), 3u);
-        EXPECT_EQ(folder[1], ':') << folder;
+        EXPECT_TRUE(folder.starts_with(profile + "\\")) << folder << " lies outside the user's profile " << profile;
     }
     EXPECT_NE(shell->specialfolders(0), shell->specialfolders(2));
 }
