@@ -3,4 +3,5 @@
 if(VELBROOK_WINDOW)
   install(TARGETS velbrook RUNTIME DESTINATION .)
 endif()
+install(TARGETS velbrook-cli RUNTIME DESTINATION .)
 install(FILES LICENSE DESTINATION .)

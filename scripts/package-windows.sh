@@ -31,7 +31,8 @@ cmake --build $build -j"$(nproc)"
 stage=$build/stage
 rm -rf "$stage" && mkdir -p "$stage/guide" "$stage/source"
 x86_64-w64-mingw32-strip -o "$stage/velbrook.exe" $build/src/app/velbrook.exe
-cmake -DREADME=README.md -DDOCS=docs -DOUT="$stage/guide" -P cmake/BuildGuide.cmake
+x86_64-w64-mingw32-strip -o "$stage/velbrook-cli.exe" $build/src/console/velbrook-cli.exe
+cmake -DREADME=README.md -DDOCS=docs -DLICENSE=LICENSE -DOUT="$stage/guide" -P cmake/BuildGuide.cmake
 sed 's/$/\r/' LICENSE > "$stage/LICENSE.txt"
 qt_package=$(basename "$(ls ~/.cache/velbrook/qt6-base-source/qt6-base_*.dsc)" .dsc)
 sed -e "s/@VERSION@/$version/g" -e "s/@QT_VERSION@/6.4.2/" -e "s/@QT_PACKAGE@/$qt_package/" \
@@ -72,7 +73,7 @@ cp "$installer" "$WINEPREFIX/drive_c/velbrook-setup.exe"
 wine "C:\\velbrook-setup.exe" /S
 wineserver -w
 installed="$WINEPREFIX/drive_c/Program Files/Velbrook"
-for file in velbrook.exe uninstall.exe LICENSE.txt SOURCE.txt guide/index.html \
+for file in velbrook.exe velbrook-cli.exe uninstall.exe LICENSE.txt SOURCE.txt guide/index.html \
             "source/velbrook-$version-source.tar.gz"; do
     [[ -f "$installed/$file" ]] || { echo "the installer did not put $file in place"; exit 1; }
 done

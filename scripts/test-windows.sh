@@ -49,4 +49,29 @@ for test in test_common test_engine test_command_line test_win32; do
     echo "== $test (x86_64, Wine)"
     wine "$build/tests/$test.exe" --gtest_brief=1 || status=1
 done
+
+# The console program as a user meets it in cmd: cmd waits for it and keeps its
+# exit code; names in any script pass the command line and reach the console
+# as UTF-8.
+echo "== velbrook-cli.exe (x86_64, Wine, from cmd)"
+export LC_ALL=C.UTF-8
+cli="Z:$(pwd | tr / '\\')\\$build\\src\\console\\velbrook-cli.exe"
+music=$work/music/Björk
+mkdir -p "$music"
+head -c 4096 /dev/urandom > "$music/Jóga.mp3"
+console_check() {  # what, command line after the program, expected exit, text the output must hold
+    local out
+    out=$(wine cmd /c "$cli $2 & echo exit=%errorlevel%" 2>&1 | tr -d '\r')
+    if [[ $out == *"exit=$3"* && $out == *"$4"* ]]; then
+        echo "ok: $1"
+    else
+        echo "FAILED: $1"; echo "$out"; status=1
+    fi
+}
+console_check "--version" "--version" 0 "velbrook 1.0.0"
+console_check "/? prints the help" "/?" 0 "Usage: velbrook"
+console_check "an unknown command" "fil" 2 'unknown command "fil"'
+console_check "a fill from a folder of a non-ASCII name" \
+    "fill --source Z:$(echo "$music" | tr / '\\') --destination E:\\ --keep-old --json" 0 '"target":"E:\\Jóga.mp3"'
+[[ -f "$card/Jóga.mp3" ]] || { echo "FAILED: the song is not on the card"; status=1; }
 exit $status

@@ -25,11 +25,9 @@ int RunWindow(int argc, char* argv[]) {
 // No display is needed: the application object is Qt's core one (for D-Bus).
 int RunCommand(const CommandLine& line, int argc, char* argv[]) {
     UseStartingTerminal();
-    switch (line.command) {
-        case CommandLine::Command::Help: std::fputs(kUsageText, stdout); return kExitCompleted;
-        case CommandLine::Command::FillHelp: std::fputs(kFillHelpText, stdout); return kExitCompleted;
-        case CommandLine::Command::Version: std::fputs(kVersionText, stdout); return kExitCompleted;
-        default: break;
+    if (const char* text = TextFor(line.command)) {
+        std::fputs(text, stdout);
+        return kExitCompleted;
     }
     QCoreApplication application(argc, argv);
     NativeHost host;

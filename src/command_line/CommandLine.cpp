@@ -166,7 +166,7 @@ bool IsQtOption(const std::string& word) {
     return options.contains(word);
 }
 
-bool IsHelp(const std::string& word) { return word == "--help" || word == "-h"; }
+bool IsHelp(const std::string& word) { return word == "--help" || word == "-h" || word == "/?"; }
 
 }  // namespace
 
@@ -193,6 +193,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                                                   : "unknown command \"" + command + "\"");
     }
     return line;
+}
+
+const char* TextFor(CommandLine::Command command) {
+    switch (command) {
+        case CommandLine::Command::Help: return kUsageText;
+        case CommandLine::Command::FillHelp: return kFillHelpText;
+        case CommandLine::Command::Version: return kVersionText;
+        default: return nullptr;
+    }
 }
 
 RunOptions WithFlags(RunOptions stored, const FillRequest& request) {

@@ -54,6 +54,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 // The options as stored, with the request's flags over them.
 RunOptions WithFlags(RunOptions stored, const FillRequest& request);
 
+// The text a command that only tells something prints (help, version); none for the others.
+const char* TextFor(CommandLine::Command command);
+
 extern const char* const kUsageText;
 extern const char* const kFillHelpText;
 extern const char* const kVersionText;

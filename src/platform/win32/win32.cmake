@@ -7,6 +7,7 @@ add_library(velbrook_host STATIC
   win32/WideArguments.cpp win32/WideArguments.h
   win32/WideText.cpp win32/WideText.h
   win32/Win32ByteFile.cpp win32/Win32ByteFile.h
+  win32/Win32ConsoleHost.cpp win32/Win32ConsoleHost.h win32/Win32PathMap.h
   win32/Win32DestinationHold.cpp win32/Win32DestinationHold.h
   win32/Win32Error.cpp win32/Win32Error.h
   win32/Win32FileSystemObject.cpp win32/Win32FileSystemObject.h
@@ -23,6 +24,6 @@ target_compile_definitions(velbrook_host PUBLIC UNICODE _UNICODE)
 if(VELBROOK_WINDOW)
   add_library(velbrook_host_qt STATIC
     NativeHost.h qt/DesktopOpener.h qt/QtDesktopServices.cpp qt/QtDesktopServices.h
-    win32/DesktopOpener.cpp win32/Win32NativeHost.cpp win32/Win32PathMap.h)
+    win32/DesktopOpener.cpp win32/Win32NativeHost.cpp)
   target_link_libraries(velbrook_host_qt PUBLIC velbrook_host Qt6::Core Qt6::Widgets)
 endif()
