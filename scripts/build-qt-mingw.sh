@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds Qt's Core, Gui and Widgets statically for x86_64 MinGW from Debian's
-# own qt6-base source, once; later calls find it under ~/.cache/velbrook/.
+# own qt6-base source, once; later calls find it under ~/.cache/velbrook/,
+# which keeps the installed Qt and the source packages (for the installer's
+# source offer), not the build tree. The deb-src list it may add is removed.
 # Prints the install prefix on its last line.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,10 +11,15 @@ prefix=$cache/qt6-mingw-x86_64
 if [[ -f $prefix/.complete ]]; then echo "$prefix"; exit 0; fi
 
 export DEBIAN_FRONTEND=noninteractive
+source_list=/etc/apt/sources.list.d/velbrook-deb-src.sources
+# The source list is the script's own for as long as it downloads, and goes with it.
+forget_source_list() {
+    if [[ -f $source_list ]]; then rm -f "$source_list" && apt-get update -qq; fi
+}
+trap forget_source_list EXIT
 if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
     # The same archive as the binary packages, so the source is the Qt the host tools come from.
-    sed -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-        > /etc/apt/sources.list.d/velbrook-deb-src.sources
+    sed -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$source_list"
     apt-get update -qq
 fi
 apt-get install -y -qq --no-install-recommends dpkg-dev g++-mingw-w64-x86-64-posix ninja-build \
@@ -25,6 +32,7 @@ if [[ ! -d $source_root ]]; then
         dpkg-source -x --skip-patches qt6-base_*.dsc src > /dev/null)
     mv "$source_root.part" "$source_root"
 fi
+forget_source_list
 src=$source_root/src
 # Without OpenGL the Windows platform plugin still names one OpenGL type.
 python3 "$here/scripts/patch-qt-no-opengl.py" "$src"
@@ -44,5 +52,7 @@ cmake -S "$src" -B "$build" -G Ninja \
     -DFEATURE_system_doubleconversion=OFF > "$cache/qt6-mingw-configure.log"
 cmake --build "$build" --parallel "$(nproc)" > "$cache/qt6-mingw-build.log"
 cmake --install "$build" > /dev/null
+# Only the installed Qt (about 105 MB) and the source packages stay; the build tree is 2.5 GB.
+rm -rf "$build" "$src"
 touch "$prefix/.complete"
 echo "$prefix"

@@ -4,7 +4,8 @@
 # Then a smoke test: the installer runs under Wine, the installed program
 # starts under Xvfb, finds a tmpfs card as the removable E:, completes a whole
 # run onto it, and the copies are compared with their sources. A screenshot
-# of the window goes to docs/screenshot-windows.png. The first call builds
+# of the window goes to build-windows-app/screenshot-windows.png (copy it to docs/ to
+# refresh the guide's). The first call builds
 # Qt (about half an hour); later calls take it from ~/.cache/velbrook/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -100,7 +101,7 @@ program=$!
 window=$(timeout 120 xdotool search --sync --onlyvisible --name '^Velbrook' | head -1)
 [[ -n $window ]] || { echo "the window did not show"; exit 1; }
 sleep 3
-xwd -silent -id "$window" | convert xwd:- "$here/docs/screenshot-windows.png"
+xwd -silent -id "$window" | convert xwd:- "$here/$build/screenshot-windows.png"
 height=$(xdotool getwindowgeometry "$window" | sed -n 's/.*x\([0-9]*\)$/\1/p')
 # "Copy files" spans the window's width just above its bottom edge.
 xdotool mousemove --window "$window" 262 $((height - 18)) click 1
