@@ -43,7 +43,7 @@ git archive --format=tar.gz --prefix="velbrook-$version/" -o "$stage/source/velb
 package=$build/package
 mkdir -p "$package/qt-source"
 installer=$here/$package/velbrook-$version-setup-x86_64.exe
-makensis -V2 -DSTAGE="$here/$stage" -DVERSION="$version" -DICON="$icon" \
+makensis -V2 -DSTAGE="$here/$stage" -DVERSION="$version" -DICON="$icon" -DSIZE_KB="$(du -sk "$stage" | cut -f1)" \
          -DOUTFILE="$installer" packaging/windows/velbrook.nsi > /dev/null
 # The Qt source the GPL and LGPL ask for travels beside the installer.
 cp ~/.cache/velbrook/qt6-base-source/qt6-base_* "$package/qt-source/"

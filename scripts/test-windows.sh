@@ -74,4 +74,35 @@ console_check "an unknown command" "fil" 2 'unknown command "fil"'
 console_check "a fill from a folder of a non-ASCII name" \
     "fill --source Z:$(echo "$music" | tr / '\\') --destination E:\\ --keep-old --json" 0 '"target":"E:\\Jóga.mp3"'
 [[ -f "$card/Jóga.mp3" ]] || { echo "FAILED: the song is not on the card"; status=1; }
+
+# The installer's logic, over stand-ins for the files it installs (the real
+# program needs the Windows Qt build of scripts/package-windows.sh): a silent
+# install fills the uninstall entry, and the uninstaller removes the shortcuts
+# the Tool menu made in the user's own folders.
+echo "== the installer (stand-in files, Wine)"
+stage=$work/stage
+mkdir -p "$stage/guide" "$stage/source"
+for file in velbrook.exe velbrook-cli.exe LICENSE.txt SOURCE.txt guide/index.html source/source.tar.gz; do
+    echo stand-in > "$stage/$file"
+done
+convert -size 16x16 xc:blue "$work/icon.ico"
+makensis -V1 -DSTAGE="$stage" -DVERSION=1.0.0 -DICON="$work/icon.ico" -DSIZE_KB=123 \
+         -DOUTFILE="$WINEPREFIX/drive_c/velbrook-installer.exe" packaging/windows/velbrook.nsi
+wine 'C:\velbrook-installer.exe' /S && wineserver -w
+entry=$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velbrook' /reg:64 2>/dev/null | tr -d '\r' || true)
+for value in 'QuietUninstallString    REG_SZ    "C:\Program Files\Velbrook\uninstall.exe" /S' \
+             'EstimatedSize    REG_DWORD    0x7b'; do
+    [[ $entry == *"$value"* ]] && echo "ok: the uninstall entry holds $value" ||
+        { echo "FAILED: the uninstall entry lacks $value"; echo "$entry"; status=1; }
+done
+profile=$(winepath -u "$(wine cmd /c 'echo %USERPROFILE%' 2>/dev/null | tr -d '\r')" || true)
+programs="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
+mkdir -p "$profile/Desktop" "$programs"
+echo link > "$profile/Desktop/Velbrook.lnk"
+echo link > "$programs/Velbrook.lnk"
+wine 'C:\Program Files\Velbrook\uninstall.exe' /S && wineserver -w && sleep 2
+for left in "$profile/Desktop/Velbrook.lnk" "$programs/Velbrook.lnk" "$WINEPREFIX/drive_c/Program Files/Velbrook"; do
+    [[ ! -e $left ]] && echo "ok: the uninstaller removed ${left#"$WINEPREFIX"/}" ||
+        { echo "FAILED: the uninstaller left $left"; status=1; }
+done
 exit $status

@@ -1,6 +1,7 @@
 ; The Windows installer of Velbrook: the program, its guide, its licence and
 ; its source, a Start-menu entry and an uninstaller.
-; makensis -DSTAGE=<folder with the files> -DVERSION=<x.y.z> -DICON=<velbrook.ico> -DOUTFILE=<installer> velbrook.nsi
+; makensis -DSTAGE=<folder with the files> -DVERSION=<x.y.z> -DICON=<velbrook.ico> -DSIZE_KB=<installed size>
+;          -DOUTFILE=<installer> velbrook.nsi
 Unicode true
 ; A 64-bit installer for the 64-bit program; it runs where wine32 is absent, too.
 Target amd64-unicode
@@ -15,9 +16,16 @@ RequestExecutionLevel admin
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+; The GPL is shown for information: using the program asks for no acceptance.
+!define MUI_LICENSEPAGE_TEXT_TOP "Velbrook is free software under the GNU General Public License:"
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "You need not accept this licence to use Velbrook; it tells what you may do when you share it."
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN "$INSTDIR\velbrook.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "Run Velbrook"
+!insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
@@ -46,6 +54,8 @@ Section "Velbrook"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\velbrook.exe"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
