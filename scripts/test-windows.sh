@@ -75,6 +75,19 @@ console_check "a fill from a folder of a non-ASCII name" \
     "fill --source Z:$(echo "$music" | tr / '\\') --destination E:\\ --keep-old --json" 0 '"target":"E:\\Jóga.mp3"'
 [[ -f "$card/Jóga.mp3" ]] || { echo "FAILED: the song is not on the card"; status=1; }
 
+# What Windows reads inside the .exe files before they run: the manifest and
+# Properties > Details (Wine shows neither).
+echo "== resources of the .exe files"
+resources_check() {  # file, what, UTF-16 text it must hold, UTF-8 text it must hold
+    if strings -el "$1" | grep -x "$3" > /dev/null && strings "$1" | grep "$4" > /dev/null; then
+        echo "ok: $2"
+    else
+        echo "FAILED: $2"; status=1
+    fi
+}
+resources_check "$build/src/console/velbrook-cli.exe" "velbrook-cli.exe has its version and manifest" \
+    "Velbrook on the command line: fill and drives" "<longPathAware[^>]*>true</longPathAware>"
+
 # The installer's logic, over stand-ins for the files it installs (the real
 # program needs the Windows Qt build of scripts/package-windows.sh): a silent
 # install fills the uninstall entry, and the uninstaller removes the shortcuts
@@ -88,6 +101,8 @@ done
 convert -size 16x16 xc:blue "$work/icon.ico"
 makensis -V1 -DSTAGE="$stage" -DVERSION=1.0.0 -DICON="$work/icon.ico" -DSIZE_KB=123 \
          -DOUTFILE="$WINEPREFIX/drive_c/velbrook-installer.exe" packaging/windows/velbrook.nsi
+resources_check "$WINEPREFIX/drive_c/velbrook-installer.exe" "the installer has its version" \
+    "Velbrook installer" "Nullsoft"
 wine 'C:\velbrook-installer.exe' /S && wineserver -w
 entry=$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velbrook' /reg:64 2>/dev/null | tr -d '\r' || true)
 for value in 'QuietUninstallString    REG_SZ    "C:\Program Files\Velbrook\uninstall.exe" /S' \

@@ -30,6 +30,16 @@ RequestExecutionLevel admin
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
+; Properties > Details of setup.exe.
+VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductName" "Velbrook"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "FileDescription" "Velbrook installer"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "CompanyName" "The Velbrook developers"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "Free software under the GNU GPL, version 3 or later"
+
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Velbrook"
 
 Section "Velbrook"
