@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QThread>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
 
@@ -87,6 +90,27 @@ TEST(QtDesktopServicesTest, RunReportIsKeptAndOpened) {
     EXPECT_EQ(test::ReadText(report), "second run\n");
     desktop.OpenRunReport();
     EXPECT_EQ(opener.Arguments(), report.string() + "\n") << "only the existing report is opened";
+}
+
+// Where no program opens a file, the user is told so rather than left waiting.
+TEST(QtDesktopServicesTest, WhatNothingOpensIsSaid) {
+    TempDir noOpener;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(noOpener.Path().string()));
+    test::TestHost host;
+    const fs::path report = noOpener.Path() / "last-run.txt";
+    QtDesktopServices desktop(*host.drives, report.string(), "");
+    desktop.SaveRunReport("a run\n");
+    QString told;
+    QTimer::singleShot(0, [&told] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        told = box->text();
+        box->accept();
+    });
+    desktop.OpenRunReport();
+    qputenv("PATH", path);
+    EXPECT_EQ(told.toStdString(), "Nothing on this computer opens " + report.string() + ".");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 namespace velbrook {
 
 // An absolute path or an https address cannot pass for one of xdg-open's options.
-void OpenWithDesktop(const QString& target) { QProcess::startDetached(QStringLiteral("xdg-open"), {target}); }
+bool OpenWithDesktop(const QString& target) { return QProcess::startDetached(QStringLiteral("xdg-open"), {target}); }
 
 QString FromHostPath(const std::string& hostPath) {
     return QString::fromLocal8Bit(QByteArray::fromStdString(hostPath));

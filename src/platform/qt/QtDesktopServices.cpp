@@ -20,18 +20,23 @@ void QtDesktopServices::ShowMessage(const std::string& text, bool critical) {
     box.exec();
 }
 
+void QtDesktopServices::Open(const QString& target) {
+    // With no opener on the desktop the user would otherwise see nothing happen.
+    if (!OpenWithDesktop(target)) ShowMessage("Nothing on this computer opens " + target.toStdString() + ".", false);
+}
+
 void QtDesktopServices::OpenFolder(const std::string& folder) {
     const auto host = paths_.ToHost(folder);
     if (!host) return;
     const QString path = FromHostPath(*host);
-    if (QDir::isAbsolutePath(path)) OpenWithDesktop(path);
+    if (QDir::isAbsolutePath(path)) Open(path);
 }
 
 void QtDesktopServices::OpenWebPage(const std::string& address) {
     // A page of the program's own guide, or a page on the web; nothing else.
     const QUrl url(QString::fromStdString(address));
     const bool guidePage = url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile();
-    if (guidePage || url.scheme() == QStringLiteral("https")) OpenWithDesktop(url.toString(QUrl::FullyEncoded));
+    if (guidePage || url.scheme() == QStringLiteral("https")) Open(url.toString(QUrl::FullyEncoded));
 }
 
 std::string QtDesktopServices::SiteBaseAddress() {
@@ -67,7 +72,7 @@ std::string QtDesktopServices::RunReportText() {
 }
 
 void QtDesktopServices::OpenRunReport() {
-    if (QFileInfo::exists(QString::fromStdString(reportPath_))) OpenWithDesktop(QString::fromStdString(reportPath_));
+    if (QFileInfo::exists(QString::fromStdString(reportPath_))) Open(QString::fromStdString(reportPath_));
 }
 
 void QtDesktopServices::EndProgram() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <string>
 
 #include "platform/DesktopServices.h"
@@ -28,6 +29,8 @@ public:
     [[noreturn]] void EndProgram() override;
 
 private:
+    void Open(const QString& target);
+
     const PathMap& paths_;
     std::string reportPath_;
     std::string guideFolder_;
