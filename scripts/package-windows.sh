@@ -33,7 +33,7 @@ stage=$build/stage
 rm -rf "$stage" && mkdir -p "$stage/guide" "$stage/source"
 x86_64-w64-mingw32-strip -o "$stage/velbrook.exe" $build/src/app/velbrook.exe
 x86_64-w64-mingw32-strip -o "$stage/velbrook-cli.exe" $build/src/console/velbrook-cli.exe
-cmake -DREADME=README.md -DDOCS=docs -DLICENSE=LICENSE -DOUT="$stage/guide" -P cmake/BuildGuide.cmake
+cmake -DREADME=README.md -DDOCS=docs -DLICENSE=LICENSE -DOUT="$stage/guide" -DHOST=windows -P cmake/BuildGuide.cmake
 sed 's/$/\r/' LICENSE > "$stage/LICENSE.txt"
 qt_package=$(basename "$(ls ~/.cache/velbrook/qt6-base-source/qt6-base_*.dsc)" .dsc)
 sed -e "s/@VERSION@/$version/g" -e "s/@QT_VERSION@/6.4.2/" -e "s/@QT_PACKAGE@/$qt_package/" \
