@@ -120,4 +120,15 @@ for left in "$profile/Desktop/Velbrook.lnk" "$programs/Velbrook.lnk" "$WINEPREFI
     [[ ! -e $left ]] && echo "ok: the uninstaller removed ${left#"$WINEPREFIX"/}" ||
         { echo "FAILED: the uninstaller left $left"; status=1; }
 done
+# For the current user alone: no administrator rights, under %LOCALAPPDATA%\Programs.
+wine 'C:\velbrook-installer.exe' /S /CurrentUser && wineserver -w
+mine="$profile/AppData/Local/Programs/Velbrook"
+[[ -f $mine/velbrook-cli.exe ]] && echo "ok: a per-user install lands in the user's Programs folder" ||
+    { echo "FAILED: no per-user install in $mine"; status=1; }
+user_entry=$(wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velbrook' 2>/dev/null |
+             tr -d '\r' || true)
+[[ $user_entry == *'AppData\Local\Programs\Velbrook'* ]] && echo "ok: its uninstall entry is the user's own" ||
+    { echo "FAILED: no uninstall entry under HKCU"; echo "$user_entry"; status=1; }
+wine "$(winepath -w "$mine/uninstall.exe")" /S && wineserver -w && sleep 2
+[[ ! -e $mine ]] && echo "ok: the per-user uninstall removed it" || { echo "FAILED: $mine is left"; status=1; }
 exit $status

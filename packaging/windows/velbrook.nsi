@@ -6,13 +6,25 @@ Unicode true
 ; A 64-bit installer for the 64-bit program; it runs where wine32 is absent, too.
 Target amd64-unicode
 SetCompressor /SOLID lzma
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Velbrook"
+; For all users under Program Files, or for the current user alone, without
+; administrator rights, under %LOCALAPPDATA%\Programs (/AllUsers or /CurrentUser
+; on the command line). The uninstaller finds the mode from where the entry is.
+!define MULTIUSER_EXECUTIONLEVEL Highest
+!define MULTIUSER_MUI
+!define MULTIUSER_INSTALLMODE_COMMANDLINE
+!define MULTIUSER_USE_PROGRAMFILES64
+!define MULTIUSER_INSTALLMODE_INSTDIR "Velbrook"
+!define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_KEY "${UNINSTALL_KEY}"
+!define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_VALUENAME "InstallLocation"
+!define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_KEY "${UNINSTALL_KEY}"
+!define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_VALUENAME "InstallLocation"
+!include "MultiUser.nsh"
 !include "MUI2.nsh"
 
 Name "Velbrook"
 OutFile "${OUTFILE}"
-InstallDir "$PROGRAMFILES64\Velbrook"
-InstallDirRegKey HKLM "Software\Microsoft\Windows\CurrentVersion\Uninstall\Velbrook" "InstallLocation"
-RequestExecutionLevel admin
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -21,6 +33,7 @@ RequestExecutionLevel admin
 !define MUI_LICENSEPAGE_TEXT_BOTTOM "You need not accept this licence to use Velbrook; it tells what you may do when you share it."
 !define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
+!insertmacro MULTIUSER_PAGE_INSTALLMODE
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\velbrook.exe"
@@ -40,10 +53,15 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "FileDescription" "Velbrook installer"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "CompanyName" "The Velbrook developers"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "Free software under the GNU GPL, version 3 or later"
 
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Velbrook"
+Function .onInit
+  !insertmacro MULTIUSER_INIT
+FunctionEnd
+
+Function un.onInit
+  !insertmacro MULTIUSER_UNINIT
+FunctionEnd
 
 Section "Velbrook"
-  SetShellVarContext all
   SetOutPath "$INSTDIR"
   File "${STAGE}\velbrook.exe"
   File "${STAGE}\velbrook-cli.exe"
@@ -58,30 +76,24 @@ Section "Velbrook"
   CreateShortcut "$SMPROGRAMS\Velbrook\Velbrook.lnk" "$INSTDIR\velbrook.exe"
   CreateShortcut "$SMPROGRAMS\Velbrook\Velbrook user guide.lnk" "$INSTDIR\guide\index.html"
   WriteUninstaller "$INSTDIR\uninstall.exe"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Velbrook"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "The Velbrook developers"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\velbrook.exe"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "Velbrook"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "The Velbrook developers"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\velbrook.exe"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
+  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
 ; Removes what the installer put there, and nothing of the user's: the
 ; settings under HKCU and the copied music stay.
 Section "Uninstall"
-  SetShellVarContext all
   Delete "$SMPROGRAMS\Velbrook\Velbrook.lnk"
   Delete "$SMPROGRAMS\Velbrook\Velbrook user guide.lnk"
   RMDir "$SMPROGRAMS\Velbrook"
-  ; The shortcuts the program's Tool menu made, in the uninstalling user's folders.
-  SetShellVarContext current
-  Delete "$DESKTOP\Velbrook.lnk"
-  Delete "$SMPROGRAMS\Velbrook.lnk"
-  SetShellVarContext all
   Delete "$INSTDIR\velbrook.exe"
   Delete "$INSTDIR\velbrook-cli.exe"
   Delete "$INSTDIR\LICENSE.txt"
@@ -90,5 +102,9 @@ Section "Uninstall"
   RMDir /r "$INSTDIR\source"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
-  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+  ; The shortcuts the program's Tool menu made, in the uninstalling user's folders.
+  SetShellVarContext current
+  Delete "$DESKTOP\Velbrook.lnk"
+  Delete "$SMPROGRAMS\Velbrook.lnk"
 SectionEnd
