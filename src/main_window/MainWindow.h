@@ -120,6 +120,8 @@ private:
     void ShowProgress();
     void MakeShortcut(std::int16_t specialFolder);
     std::string ShortcutPath(std::int16_t specialFolder);
+    // The installer made Velbrook's own Start-menu entry (Windows only).
+    bool InstallerMenuEntryExists();
     std::string StartPathFor(const std::string& folder);
     void TryStep(const std::function<void()>& step);
     std::string ProgramFolder();

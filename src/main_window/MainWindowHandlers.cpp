@@ -199,7 +199,25 @@ void MainWindow::MakeShortcut(std::int16_t specialFolder) {
 
 void MainWindow::MakeDesktopShortcut() { MakeShortcut(kDesktopFolder); }
 
-void MainWindow::MakeMenuShortcut() { MakeShortcut(kProgramsFolder); }
+void MainWindow::MakeMenuShortcut() {
+    // A second entry beside the installer's would outlive an uninstall of it.
+    if (InstallerMenuEntryExists()) return SetStatus("The Programs menu holds Velbrook's entry from its installer.");
+    MakeShortcut(kProgramsFolder);
+}
+
+bool MainWindow::InstallerMenuEntryExists() {
+    if (*kInstallerMenuEntry == '\0' || !settings_.Shell()) return false;
+    for (const std::int16_t folder : {kProgramsFolder, ShellObject::kCommonProgramsFolder}) {
+        try {
+            const std::string entry =
+                WithTrailingBackslash(settings_.Shell()->specialfolders(folder)) + kInstallerMenuEntry;
+            if (FileSystem().FileExists(entry)) return true;
+        } catch (const std::exception&) {
+            // No such folder on this computer: no entry in it.
+        }
+    }
+    return false;
+}
 
 void MainWindow::DeleteMenuShortcut() {
     TryStep([this] { CopyEngine().transfer.DeleteFileWithRetry(ShortcutPath(kProgramsFolder)); });

@@ -23,8 +23,10 @@ public:
 // The shell automation object: registry values, special folders and shortcuts.
 class ShellObject {
 public:
-    // The user's home folder, by its number among Windows's special folders.
+    // The user's home folder, and the Programs menu shared by all users (on
+    // Windows only), by their numbers among Windows's special folders.
     static constexpr std::int16_t kProfileFolder = 40;
+    static constexpr std::int16_t kCommonProgramsFolder = 23;
 
     virtual ~ShellObject() = default;
     // Throws ScriptingError when the value cannot be read.

@@ -68,7 +68,10 @@ std::string Win32ShellObject::specialfolders(std::int16_t folder) {
     }
     // 0 and 2 are the user's own desktop and Programs menu, which a user without
     // administrator rights may write, unlike the shared ones.
-    const wchar_t* name = folder == 0 ? L"Desktop" : folder == 2 ? L"Programs" : nullptr;
+    const wchar_t* name = folder == 0                       ? L"Desktop"
+                          : folder == 2                     ? L"Programs"
+                          : folder == kCommonProgramsFolder ? L"AllUsersPrograms"
+                                                            : nullptr;
     if (!name) throw ScriptingError("No special folder " + std::to_string(folder));
     const Variant collection = shell_.Get(L"SpecialFolders");
     const Dispatch folders = Dispatch::Share(collection.Object());

@@ -57,6 +57,8 @@ TEST_F(Win32ShellObjectTest, SpecialFoldersAreTheUsersOwn) {
         EXPECT_TRUE(folder.starts_with(profile + "\\")) << folder << " lies outside the user's profile " << profile;
     }
     EXPECT_NE(shell->specialfolders(0), shell->specialfolders(2));
+    const std::string shared = shell->specialfolders(ShellObject::kCommonProgramsFolder);
+    EXPECT_FALSE(shared.starts_with(profile + "\\")) << "the installer's entry for all users is in " << shared;
 }
 
 TEST_F(Win32ShellObjectTest, AShortcutIsARealLinkFileToItsTarget) {
