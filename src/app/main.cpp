@@ -25,8 +25,8 @@ int RunWindow(int argc, char* argv[]) {
 // No display is needed: the application object is Qt's core one (for D-Bus).
 int RunCommand(const CommandLine& line, int argc, char* argv[]) {
     UseStartingTerminal();
-    if (const char* text = TextFor(line.command)) {
-        std::fputs(text, stdout);
+    if (const std::string text = TextFor(line.command, "velbrook"); !text.empty()) {
+        std::fputs(text.c_str(), stdout);
         return kExitCompleted;
     }
     QCoreApplication application(argc, argv);

@@ -8,19 +8,27 @@
 
 namespace velbrook {
 
-const char* const kUsageText =
-    "Usage: velbrook                  start the window\n"
-    "       velbrook fill [options]   fill the card as the window would, without a window\n"
-    "       velbrook drives [--json]  list the drive letters and the disks they name\n"
-    "       velbrook --help | --version\n"
-    "\n"
-    "Run 'velbrook fill --help' for the options of a fill.\n"
-    "\n"
-    "Exit codes: 0 completed, 1 the run failed, 2 bad usage or a destination that is\n"
-    "not allowed, 130 stopped (Ctrl-C).\n";
+namespace {
+
+// The commands of a program that is the window as well, or the console program alone.
+std::string UsageText(const std::string& program) {
+    const bool window = program == "velbrook";
+    std::string text = "Usage: ";
+    if (window) text += program + "                  start the window\n       ";
+    text += program + " fill [options]   fill the card as the window would, without a window\n";
+    text += "       " + program + " drives [--json]  list the drive letters and the disks they name\n";
+    text += "       " + program + " --help | --version\n\n";
+    text += "Run '" + program + " fill --help' for the options of a fill.\n\n";
+    text +=
+        "Exit codes: 0 completed, 1 the run failed, 2 bad usage or a destination that is\n"
+        "not allowed, 130 stopped (Ctrl-C).\n";
+    return text;
+}
+
+}  // namespace
 
 const char* const kFillHelpText =
-    "Usage: velbrook fill [options]\n"
+    "fill [options]\n"
     "\n"
     "Fills the card with the window's stored settings; each option below overrides one.\n"
     "With nothing stored, give --source and --destination; the destination's songs are\n"
@@ -195,12 +203,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     return line;
 }
 
-const char* TextFor(CommandLine::Command command) {
+std::string TextFor(CommandLine::Command command, const std::string& program) {
     switch (command) {
-        case CommandLine::Command::Help: return kUsageText;
-        case CommandLine::Command::FillHelp: return kFillHelpText;
+        case CommandLine::Command::Help: return UsageText(program);
+        case CommandLine::Command::FillHelp: return "Usage: " + program + " " + kFillHelpText;
         case CommandLine::Command::Version: return kVersionText;
-        default: return nullptr;
+        default: return {};
     }
 }
 

@@ -54,10 +54,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 // The options as stored, with the request's flags over them.
 RunOptions WithFlags(RunOptions stored, const FillRequest& request);
 
-// The text a command that only tells something prints (help, version); none for the others.
-const char* TextFor(CommandLine::Command command);
+// The text a command that only tells something prints (help, version), for
+// the program of that name; empty for the others.
+std::string TextFor(CommandLine::Command command, const std::string& program);
 
-extern const char* const kUsageText;
+// The options of a fill, after "Usage: <program> ".
 extern const char* const kFillHelpText;
 extern const char* const kVersionText;
 

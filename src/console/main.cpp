@@ -21,8 +21,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "velbrook: %s\nTry 'velbrook-cli --help'.\n", error.what());
         return kExitRefused;
     }
-    if (const char* text = TextFor(line.command)) {
-        std::fputs(text, stdout);
+    if (const std::string text = TextFor(line.command, "velbrook-cli"); !text.empty()) {
+        std::fputs(text.c_str(), stdout);
         return kExitCompleted;
     }
     if (line.command == CommandLine::Command::Window) {
