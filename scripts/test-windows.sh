@@ -106,7 +106,8 @@ resources_check "$WINEPREFIX/drive_c/velbrook-installer.exe" "the installer has 
 wine 'C:\velbrook-installer.exe' /S && wineserver -w
 entry=$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velbrook' /reg:64 2>/dev/null | tr -d '\r' || true)
 for value in 'QuietUninstallString    REG_SZ    "C:\Program Files\Velbrook\uninstall.exe" /S' \
-             'EstimatedSize    REG_DWORD    0x7b'; do
+             'EstimatedSize    REG_DWORD    0x7b' \
+             'URLInfoAbout    REG_SZ    C:\Program Files\Velbrook\guide\index.html'; do
     [[ $entry == *"$value"* ]] && echo "ok: the uninstall entry holds $value" ||
         { echo "FAILED: the uninstall entry lacks $value"; echo "$entry"; status=1; }
 done
