@@ -61,7 +61,8 @@ mkdir -p "$music"
 head -c 4096 /dev/urandom > "$music/Jóga.mp3"
 console_check() {  # what, command line after the program, expected exit, text the output must hold
     local out
-    out=$(wine cmd /c "$cli $2 & echo exit=%errorlevel%" 2>&1 | tr -d '\r')
+    # cmd ends with the program's code, which is no failure of this script.
+    out=$(wine cmd /c "$cli $2 & echo exit=%errorlevel%" 2>&1 | tr -d '\r' || true)
     if [[ $out == *"exit=$3"* && $out == *"$4"* ]]; then
         echo "ok: $1"
     else
@@ -93,6 +94,8 @@ resources_check "$build/src/console/velbrook-cli.exe" "velbrook-cli.exe has its 
 # install fills the uninstall entry, and the uninstaller removes the shortcuts
 # the Tool menu made in the user's own folders.
 echo "== the installer (stand-in files, Wine)"
+# The uninstaller hands over to a copy of itself and returns at once: wait for its work.
+gone() { for _ in $(seq 1 60); do [[ -e $1 ]] || return 0; sleep 1; done; }
 stage=$work/stage
 mkdir -p "$stage/guide" "$stage/source"
 for file in velbrook.exe velbrook-cli.exe LICENSE.txt SOURCE.txt guide/index.html source/source.tar.gz; do
@@ -103,7 +106,7 @@ makensis -V1 -DSTAGE="$stage" -DVERSION=1.0.0 -DICON="$work/icon.ico" -DSIZE_KB=
          -DOUTFILE="$WINEPREFIX/drive_c/velbrook-installer.exe" packaging/windows/velbrook.nsi
 resources_check "$WINEPREFIX/drive_c/velbrook-installer.exe" "the installer has its version" \
     "Velbrook installer" "Nullsoft"
-wine 'C:\velbrook-installer.exe' /S && wineserver -w
+wine 'C:\velbrook-installer.exe' /S
 entry=$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velbrook' /reg:64 2>/dev/null | tr -d '\r' || true)
 for value in 'QuietUninstallString    REG_SZ    "C:\Program Files\Velbrook\uninstall.exe" /S' \
              'EstimatedSize    REG_DWORD    0x7b' \
@@ -116,13 +119,14 @@ programs="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
 mkdir -p "$profile/Desktop" "$programs"
 echo link > "$profile/Desktop/Velbrook.lnk"
 echo link > "$programs/Velbrook.lnk"
-wine 'C:\Program Files\Velbrook\uninstall.exe' /S && wineserver -w && sleep 2
+wine 'C:\Program Files\Velbrook\uninstall.exe' /S
+gone "$WINEPREFIX/drive_c/Program Files/Velbrook" && sleep 2
 for left in "$profile/Desktop/Velbrook.lnk" "$programs/Velbrook.lnk" "$WINEPREFIX/drive_c/Program Files/Velbrook"; do
     [[ ! -e $left ]] && echo "ok: the uninstaller removed ${left#"$WINEPREFIX"/}" ||
         { echo "FAILED: the uninstaller left $left"; status=1; }
 done
 # For the current user alone: no administrator rights, under %LOCALAPPDATA%\Programs.
-wine 'C:\velbrook-installer.exe' /S /CurrentUser && wineserver -w
+wine 'C:\velbrook-installer.exe' /S /CurrentUser
 mine="$profile/AppData/Local/Programs/Velbrook"
 [[ -f $mine/velbrook-cli.exe ]] && echo "ok: a per-user install lands in the user's Programs folder" ||
     { echo "FAILED: no per-user install in $mine"; status=1; }
@@ -130,6 +134,7 @@ user_entry=$(wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Unin
              tr -d '\r' || true)
 [[ $user_entry == *'AppData\Local\Programs\Velbrook'* ]] && echo "ok: its uninstall entry is the user's own" ||
     { echo "FAILED: no uninstall entry under HKCU"; echo "$user_entry"; status=1; }
-wine "$(winepath -w "$mine/uninstall.exe")" /S && wineserver -w && sleep 2
+wine "$(winepath -w "$mine/uninstall.exe")" /S
+gone "$mine" && sleep 2
 [[ ! -e $mine ]] && echo "ok: the per-user uninstall removed it" || { echo "FAILED: $mine is left"; status=1; }
 exit $status

@@ -1,5 +1,7 @@
 #include "platform/win32/Win32ShellObject.h"
 
+#include <memory>
+
 #include "platform/win32/WideText.h"
 
 namespace velbrook {
@@ -63,19 +65,20 @@ void Win32ShellObject::regwrite(const std::string& name, const std::string& text
 }
 
 std::string Win32ShellObject::specialfolders(std::int16_t folder) {
-    if (folder == kProfileFolder) {
-        return NarrowResult(shell_.Call(L"ExpandEnvironmentStrings", Arguments({L"%USERPROFILE%"})).Text());
-    }
     // 0 and 2 are the user's own desktop and Programs menu, which a user without
-    // administrator rights may write, unlike the shared ones.
-    const wchar_t* name = folder == 0                       ? L"Desktop"
-                          : folder == 2                     ? L"Programs"
-                          : folder == kCommonProgramsFolder ? L"AllUsersPrograms"
-                                                            : nullptr;
-    if (!name) throw ScriptingError("No special folder " + std::to_string(folder));
-    const Variant collection = shell_.Get(L"SpecialFolders");
-    const Dispatch folders = Dispatch::Share(collection.Object());
-    return NarrowResult(folders.Call(L"Item", Arguments({name})).Text());
+    // administrator rights may write, unlike the shared ones. Asked of the shell
+    // itself: its scripting object does not know every folder everywhere.
+    const KNOWNFOLDERID* id = folder == 0                       ? &FOLDERID_Desktop
+                              : folder == 2                     ? &FOLDERID_Programs
+                              : folder == kCommonProgramsFolder ? &FOLDERID_CommonPrograms
+                              : folder == kProfileFolder        ? &FOLDERID_Profile
+                                                                : nullptr;
+    if (!id) throw ScriptingError("No special folder " + std::to_string(folder));
+    PWSTR path = nullptr;
+    const HRESULT result = ::SHGetKnownFolderPath(*id, KF_FLAG_DEFAULT, nullptr, &path);
+    const std::unique_ptr<wchar_t, decltype(&::CoTaskMemFree)> owned(path, &::CoTaskMemFree);
+    if (FAILED(result) || !path) throw ScriptingError("No special folder " + std::to_string(folder));
+    return NarrowResult(path);
 }
 
 std::unique_ptr<Shortcut> Win32ShellObject::CreateShortcut(const std::string& path) {
