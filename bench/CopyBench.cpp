@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     std::vector<double> scan, find, copies, cp;
     for (int round = 0; round < 5; ++round) {
         PathStore found;
-        scan.push_back(Seconds([&] { SourceScan(engine.context).GetFiles(view.source, false, found); }));
+        scan.push_back(Seconds([&] { SourceScan(engine.context).GetFiles(view.source, SongFormats{}, false, found); }));
         find.push_back(Seconds([&] { Shell("find '" + library.string() + "' -type f > /dev/null"); }));
         Shell("rm -f '" + card.string() + "'/*");
         copies.push_back(Seconds([&] { RequireCompleted(engine.run.CopyAll()); }));

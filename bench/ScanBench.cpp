@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
     for (int round = 0; round < 5; ++round) {
         find.push_back(Seconds([&] { Shell("find '" + library.string() + "' -type f > /dev/null"); }));
         PathStore a, b;
-        engine.push_back(Seconds([&] { SourceScan(alone).GetFiles(Text(library), false, a); }));
-        windowed.push_back(Seconds([&] { SourceScan(withWindow).GetFiles(Text(library), false, b); }));
+        engine.push_back(Seconds([&] { SourceScan(alone).GetFiles(Text(library), SongFormats{}, false, a); }));
+        windowed.push_back(Seconds([&] { SourceScan(withWindow).GetFiles(Text(library), SongFormats{}, false, b); }));
         found = a.Count();
     }
     std::printf("library: %zu music files in %d folders; medians of 5 runs\n", found, folders);

@@ -6,4 +6,5 @@ scripts/build-release.sh
 (cd build-release && cpack > /dev/null)
 package=$(ls build-release/velbrook_*.deb)
 dpkg-deb -f "$package" Depends | grep -q libqt6widgets6 || { echo "$package lacks its Qt dependencies"; exit 1; }
+dpkg-deb -f "$package" Depends | grep -q libavcodec || { echo "$package lacks its FFmpeg dependencies"; exit 1; }
 echo "package: $package"

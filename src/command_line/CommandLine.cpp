@@ -47,6 +47,12 @@ const char* const kFillHelpText =
     "  --keep-free MB            room to leave free on the card\n"
     "  --playlist | --no-playlist   write Velbrook.m3u8 in the destination\n"
     "  --verify | --no-verify    read each copy back from the card and compare it\n"
+    "  --formats LIST            formats copied as they are: mp3,wma,m4a,ogg,opus,flac,wav\n"
+    "                            (default mp3,wma)\n"
+    "  --convert | --no-convert  convert the other formats to MP3 on the way\n"
+    "  --bitrate N               the MP3s' constant bitrate: 128, 192, 256 or 320 kbit/s\n"
+    "  --keep-art | --no-keep-art   keep the songs' cover art in the MP3s\n"
+    "  --cache-mb N              room for converted songs kept on the computer (MB)\n"
     "  --save                    store what was given, as the window would\n"
     "  --seed N                  a repeatable draw\n"
     "  --dry-run                 tell which songs would be copied, in order; write nothing\n"
@@ -98,6 +104,10 @@ void ParseFill(const std::vector<std::string>& arguments, FillRequest& fill) {
         {"--no-playlist", [](FillRequest& f) { f.playlist = false; }},
         {"--verify", [](FillRequest& f) { f.verify = true; }},
         {"--no-verify", [](FillRequest& f) { f.verify = false; }},
+        {"--convert", [](FillRequest& f) { f.convert = true; }},
+        {"--no-convert", [](FillRequest& f) { f.convert = false; }},
+        {"--keep-art", [](FillRequest& f) { f.keepArt = true; }},
+        {"--no-keep-art", [](FillRequest& f) { f.keepArt = false; }},
         {"--save", [](FillRequest& f) { f.save = true; }},
         {"--quiet", [](FillRequest& f) { f.output.quiet = true; }},
         {"--json", [](FillRequest& f) { f.output.json = true; }},
@@ -122,6 +132,28 @@ void ParseFill(const std::vector<std::string>& arguments, FillRequest& fill) {
              f.keepFreeMB = megabytes;
          }},
         {"--seed", [](FillRequest& f, const std::string& v) { f.seed = Number<std::uint64_t>("--seed", v); }},
+        {"--formats",
+         [](FillRequest& f, const std::string& v) {
+             f.copiedFormats = ParseFormatList(v);
+             if (!f.copiedFormats) {
+                 throw UsageError("--formats takes a list of mp3, wma, m4a, ogg, opus, flac and wav, not \"" + v +
+                                  "\"");
+             }
+         }},
+        {"--bitrate",
+         [](FillRequest& f, const std::string& v) {
+             const auto bitrate = Number<std::int32_t>("--bitrate", v);
+             if (std::ranges::find(kBitrates, bitrate) == std::end(kBitrates)) {
+                 throw UsageError("--bitrate takes 128, 192, 256 or 320, not \"" + v + "\"");
+             }
+             f.bitrateKbps = bitrate;
+         }},
+        {"--cache-mb",
+         [](FillRequest& f, const std::string& v) {
+             const auto megabytes = Number<std::int64_t>("--cache-mb", v);
+             if (megabytes > 1'000'000) throw UsageError("--cache-mb takes at most 1000000 MB");
+             f.cacheMB = megabytes;
+         }},
     };
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& flag = arguments[i];
@@ -221,6 +253,11 @@ RunOptions WithFlags(RunOptions stored, const FillRequest& request) {
     stored.verify = request.verify.value_or(stored.verify);
     stored.songsPerFolder = request.songsPerFolder.value_or(stored.songsPerFolder);
     stored.keepFreeMB = request.keepFreeMB.value_or(stored.keepFreeMB);
+    stored.copiedFormats = request.copiedFormats.value_or(stored.copiedFormats);
+    stored.convert = request.convert.value_or(stored.convert);
+    stored.bitrateKbps = request.bitrateKbps.value_or(stored.bitrateKbps);
+    stored.keepArt = request.keepArt.value_or(stored.keepArt);
+    stored.cacheMB = request.cacheMB.value_or(stored.cacheMB);
     return stored;
 }
 

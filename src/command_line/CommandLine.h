@@ -34,6 +34,10 @@ struct FillRequest {
     std::optional<bool> freshSongs, safeNames, asciiNames, skipCompanions, playlist, verify;
     std::optional<std::int32_t> songsPerFolder;
     std::optional<std::int64_t> keepFreeMB;
+    std::optional<std::uint32_t> copiedFormats;
+    std::optional<bool> convert, keepArt;
+    std::optional<std::int32_t> bitrateKbps;
+    std::optional<std::int64_t> cacheMB;
     bool save = false;
     Output output;
     std::optional<std::uint64_t> seed;

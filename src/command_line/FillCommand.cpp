@@ -113,12 +113,9 @@ int RunFill(const FillRequest& request, HostServices host, std::FILE* results, s
     StopFlag stop;
     RandomDraw random = DrawFor(request);
     // A dry run sees the card through a disk that writes nothing and a history that keeps nothing.
-    DryRunDisk dryDisk(host.api);
-    DryRunFactory dryFactory(host.factory, dryDisk);
-    std::optional<ReadOnlyHistory> dryHistory;
-    if (host.history) dryHistory.emplace(*host.history);
-    WindowsApi& api = request.dryRun ? static_cast<WindowsApi&>(dryDisk) : host.api;
-    ObjectFactory& factory = request.dryRun ? static_cast<ObjectFactory&>(dryFactory) : host.factory;
+    DryRunHost dry(host.api, host.factory, host.history, host.converter);
+    WindowsApi& api = request.dryRun ? static_cast<WindowsApi&>(dry.Disk()) : host.api;
+    ObjectFactory& factory = request.dryRun ? dry.Factory() : host.factory;
     try {
         RunRequest inputs = ReadInputs(request, settings, host);
         TerminalView view(inputs, request.output, request.dryRun, stop, {results, progress}, host.paths);
@@ -126,7 +123,8 @@ int RunFill(const FillRequest& request, HostServices host, std::FILE* results, s
         if (!engine) throw std::runtime_error("The file-system object cannot be created.");
         CheckInputs(inputs, request, settings, host, *engine->fileSystem);
         if (request.save) Save(inputs, settings, host);
-        engine->run.UseHistory(request.dryRun ? (dryHistory ? &*dryHistory : nullptr) : host.history);
+        engine->run.UseHistory(request.dryRun ? dry.History() : host.history);
+        engine->run.UseConverter(request.dryRun ? dry.SongConverter() : host.converter);
         std::signal(SIGINT, Interrupted);
         std::signal(SIGTERM, Interrupted);
 #ifdef SIGPIPE

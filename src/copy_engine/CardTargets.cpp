@@ -19,16 +19,21 @@ void CardTargets::UseNumberedFolders(std::int32_t songsPerFolder, const std::vec
 
 bool CardTargets::RefusesName(const std::string& path) const {
     if (naming_.safeNames || !windowsNameRules_) return false;
-    const std::string name = GetFileName(path);
+    const std::string name = formats_.CardFileName(GetFileName(path));
     return CardName(name, {.safeNames = true, .asciiOnly = naming_.asciiOnly}) != CardName(name, naming_);
 }
 
 bool CardTargets::NameElsewhereOnCard(const std::string& path) const {
-    return filler_ && namesOnCard_.contains(FoldCase(CardName(GetFileName(path), naming_)));
+    return filler_ && namesOnCard_.contains(FoldCase(NameOf(path)));
 }
 
-std::string CardTargets::TargetOf(const std::string& path) const {
-    const std::string name = CardName(GetFileName(path), naming_);
+std::string CardTargets::NameOf(const std::string& path, bool asMp3) const {
+    const std::string name = GetFileName(path);
+    return CardName(asMp3 ? Mp3NameOf(name) : formats_.CardFileName(name), naming_);
+}
+
+std::string CardTargets::TargetOf(const std::string& path, bool asMp3) const {
+    const std::string name = NameOf(path, asMp3);
     if (!filler_) return destinationFolder_ + name;
     return destinationFolder_ + NumberedFolderName(filler_->Current()) + "\\" + name;
 }

@@ -8,6 +8,7 @@
 
 #include "copy_engine/CardName.h"
 #include "copy_engine/NumberedFolders.h"
+#include "copy_engine/SongFormats.h"
 
 namespace velbrook {
 
@@ -16,9 +17,12 @@ namespace velbrook {
 class CardTargets {
 public:
     // `destinationFolder` ends in a backslash; `windowsNameRules` says the
-    // card refuses what FAT and exFAT refuse.
-    CardTargets(std::string destinationFolder, CardNaming naming, bool windowsNameRules)
-        : destinationFolder_(std::move(destinationFolder)), naming_(naming), windowsNameRules_(windowsNameRules) {}
+    // card refuses what FAT and exFAT refuse; `formats` say which songs land as MP3s.
+    CardTargets(std::string destinationFolder, CardNaming naming, bool windowsNameRules, SongFormats formats = {})
+        : destinationFolder_(std::move(destinationFolder)),
+          naming_(naming),
+          windowsNameRules_(windowsNameRules),
+          formats_(formats) {}
 
     // Songs go into numbered folders, `songsPerFolder` in each; `keptSongs`
     // are the songs left on the card, as paths below the destination folder.
@@ -32,8 +36,10 @@ public:
     bool RefusesName(const std::string& path) const;
     // In numbered folders: a song of this name is on the card in another folder.
     bool NameElsewhereOnCard(const std::string& path) const;
+    // The song's name on the card; `asMp3` for a song converted whatever its format.
+    std::string NameOf(const std::string& path, bool asMp3 = false) const;
     // The full path text a drawn song lands as.
-    std::string TargetOf(const std::string& path) const;
+    std::string TargetOf(const std::string& path, bool asMp3 = false) const;
     // A song was copied to `target`.
     void Added(const std::string& target);
 
@@ -44,6 +50,7 @@ private:
     std::string destinationFolder_;
     CardNaming naming_;
     bool windowsNameRules_;
+    SongFormats formats_;
     std::optional<FolderFiller> filler_;
     // The names on the card in any numbered folder, letter case folded.
     std::unordered_set<std::string> namesOnCard_;

@@ -27,12 +27,14 @@ FolderListing DestinationSurvey::ListDestination(DestinationHold& card, const st
     }
 }
 
-void DestinationSurvey::SurveyFolder(const std::string& folder, const FolderListing& listing, bool skipCompanions) {
+void DestinationSurvey::SurveyFolder(const std::string& folder, const FolderListing& listing,
+                                     const RunOptions& options) {
+    const SongFormats formats = options.Formats();
     for (const auto& name : listing.files) {
         std::string path = folder + name;
-        if (skipCompanions && IsCompanionName(name)) {
+        if (options.skipCompanions && IsCompanionName(name)) {
             found_.companions.insert(std::move(path));
-        } else if (IsMusicPath(path)) {
+        } else if (formats.IsCardMusic(name)) {
             std::int64_t bytes = -1;
             try {
                 bytes = context_.api.FileLength(path);
@@ -85,7 +87,7 @@ void DestinationSurvey::Survey(DestinationHold& card, const RunRequest& request,
 
     const RunOptions& options = request.options;
     const FolderListing top = ListDestination(card, folder_);
-    SurveyFolder(folder_, top, options.skipCompanions);
+    SurveyFolder(folder_, top, options);
     if (options.songsPerFolder == 0) RemoveCopiesLeftInNumberedFolders(card, top);
     if (options.songsPerFolder > 0) {
         for (const auto& name : top.files) {
@@ -96,7 +98,7 @@ void DestinationSurvey::Survey(DestinationHold& card, const RunRequest& request,
             if (!IsNumberedFolderName(name)) continue;
             const std::string numbered = folder_ + name;
             found_.numberedFolders.push_back(numbered);
-            SurveyFolder(numbered + "\\", ListDestination(card, numbered), options.skipCompanions);
+            SurveyFolder(numbered + "\\", ListDestination(card, numbered), options);
         }
     }
     for (const auto& path : found_.songs) {

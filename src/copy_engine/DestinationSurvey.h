@@ -49,7 +49,7 @@ private:
     };
 
     FolderListing ListDestination(DestinationHold& card, const std::string& folder) const;
-    void SurveyFolder(const std::string& folder, const FolderListing& listing, bool skipCompanions);
+    void SurveyFolder(const std::string& folder, const FolderListing& listing, const RunOptions& options);
     void RemoveUnfinishedCopies(const std::string& folder, const FolderListing& listing);
     void RemoveCopiesLeftInNumberedFolders(DestinationHold& card, const FolderListing& top);
     void DeleteSongs(DestinationHold& card);

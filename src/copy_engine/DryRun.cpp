@@ -1,6 +1,7 @@
 #include "copy_engine/DryRun.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/LetterCase.h"
 #include "platform/common/ForwardingDestinationHold.h"
@@ -116,11 +117,25 @@ bool DryRunDisk::GetDiskFreeSpaceA(const std::string& root, DiskFreeSpace& space
     return true;
 }
 
-bool DryRunDisk::FindOrdinaryFile(const std::string& path) { return Exists(path); }
+bool DryRunDisk::FindOrdinaryFile(const std::string& path) { return imagined_.contains(path) || Exists(path); }
 
 std::int64_t DryRunDisk::FileLength(const std::string& path) {
+    if (const auto found = imagined_.find(path); found != imagined_.end()) return found->second;
     const auto found = written_.find(Key(path));
     return found != written_.end() ? found->second : inner_.FileLength(path);
+}
+
+std::unique_ptr<ByteFile> DryRunDisk::OpenForReading(const std::string& path) {
+    const auto found = imagined_.find(path);
+    if (found == imagined_.end()) return inner_.OpenForReading(path);
+    return std::make_unique<CountingFile>(path, found->second);
+}
+
+std::string DryRunDisk::Imagine(std::int64_t bytes) {
+    // No drive has this letter, so no real file answers to the text.
+    std::string path = "?:\\converted\\" + std::to_string(imagined_.size() + 1) + ".mp3";
+    imagined_[path] = bytes;
+    return path;
 }
 
 std::unique_ptr<ByteFile> DryRunDisk::CreateTemporaryBeside(const std::string& beside) {
@@ -164,10 +179,47 @@ void DryRunDisk::Record(const std::string& to, std::int64_t bytes) {
     clustersWritten_ += Clusters(bytes);
 }
 
+std::int64_t EstimatedMp3Bytes(double seconds, std::int32_t bitrateKbps) {
+    constexpr double kRate = 44100;
+    constexpr double kFrameSamples = 1152;
+    // LAME's delay and padding, and the Info frame at the start.
+    constexpr double kExtraFrames = 2;
+    constexpr std::int64_t kTagBytes = 256;
+    const double frames = std::ceil(seconds * kRate / kFrameSamples) + kExtraFrames;
+    const double frameBytes = 144.0 * bitrateKbps * 1000 / kRate;
+    return static_cast<std::int64_t>(std::ceil(frames * frameBytes)) + kTagBytes;
+}
+
+namespace {
+
+class KnownConversion : public ConversionJob {
+public:
+    explicit KnownConversion(ConvertedSong song) : song_(std::move(song)) {}
+    ConvertedSong Run(const std::atomic<bool>&) override { return song_; }
+
+private:
+    ConvertedSong song_;
+};
+
+}  // namespace
+
+std::unique_ptr<ConversionJob> EstimatingConverter::Prepare(const std::string& source,
+                                                            const ConversionSettings& settings) {
+    if (auto kept = real_.Cached(source, settings)) return std::make_unique<KnownConversion>(std::move(*kept));
+    const std::int64_t bytes = EstimatedMp3Bytes(real_.Seconds(source), settings.bitrateKbps);
+    return std::make_unique<KnownConversion>(ConvertedSong{disk_.Imagine(bytes), bytes, true, {}});
+}
+
 std::unique_ptr<FileSystemObject> DryRunFactory::CreateFileSystemObject(const std::string& progId) {
     auto real = real_.CreateFileSystemObject(progId);
     if (!real) return nullptr;
     return std::make_unique<DryRunFileSystem>(std::move(real), disk_);
+}
+
+DryRunHost::DryRunHost(WindowsApi& api, ObjectFactory& factory, CopyHistory* history, Converter* converter)
+    : disk_(api), factory_(factory, disk_) {
+    if (history) history_.emplace(*history);
+    if (converter) converter_.emplace(*converter, disk_);
 }
 
 }  // namespace velbrook

@@ -2,9 +2,11 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
+#include "platform/Converter.h"
 #include "platform/CopyHistory.h"
 #include "platform/common/ForwardingWindowsApi.h"
 #include "scripting/ObjectFactory.h"
@@ -29,7 +31,11 @@ public:
     // The real hold's checks, with every change kept in memory here.
     std::unique_ptr<DestinationHold> HoldDestination(const std::string& folder) override;
 
+    std::unique_ptr<ByteFile> OpenForReading(const std::string& path) override;
+
     bool Exists(const std::string& path);
+    // A converted song that is not made, only counted: a path text that reads as `bytes` long.
+    std::string Imagine(std::int64_t bytes);
     // A copy of `bytes` now carries the name `to`.
     void Record(const std::string& to, std::int64_t bytes);
     void MakeFolder(const std::string& path) { folders_.insert(Key(path)); }
@@ -41,14 +47,36 @@ private:
     std::int64_t Clusters(std::int64_t bytes) const;
     void LearnClusterSize(const std::string& path);
 
-    std::map<std::string, std::int64_t> pending_;  // temporary path → bytes
-    std::map<std::string, std::int64_t> written_;  // copy's key → bytes
+    std::map<std::string, std::int64_t> pending_;   // temporary path → bytes
+    std::map<std::string, std::int64_t> written_;   // copy's key → bytes
+    std::map<std::string, std::int64_t> imagined_;  // path → bytes
     std::set<std::string> deleted_;
     std::set<std::string> folders_;
     std::int64_t clusterBytes_ = 0;  // learnt from the card's first answer
     std::int64_t clustersWritten_ = 0;
     std::int64_t clustersFreed_ = 0;
     int temporaries_ = 0;
+};
+
+// The bytes of a constant-bitrate MP3 of `seconds` at 44.1 kHz: its frames,
+// the encoder's delay and its Info frame, and room for its tags.
+std::int64_t EstimatedMp3Bytes(double seconds, std::int32_t bitrateKbps);
+
+// Converts nothing: a song's conversion is the one kept from an earlier run,
+// or a file on the dry-run disk whose size is reckoned from the song's length.
+class EstimatingConverter : public Converter {
+public:
+    EstimatingConverter(Converter& real, DryRunDisk& disk) : real_(real), disk_(disk) {}
+    std::string Codec(const std::string& source) override { return real_.Codec(source); }
+    double Seconds(const std::string& source) override { return real_.Seconds(source); }
+    std::optional<ConvertedSong> Cached(const std::string& source, const ConversionSettings& settings) override {
+        return real_.Cached(source, settings);
+    }
+    std::unique_ptr<ConversionJob> Prepare(const std::string& source, const ConversionSettings& settings) override;
+
+private:
+    Converter& real_;
+    DryRunDisk& disk_;
 };
 
 // Makes file-system objects that work over a dry-run disk.
@@ -75,6 +103,27 @@ public:
 
 private:
     CopyHistory& real_;
+};
+
+// What a dry run works over in place of the host's own parts, made over them:
+// the dry-run disk, its file-system objects, a history that keeps nothing
+// and a converter that converts nothing.
+class DryRunHost {
+public:
+    DryRunHost(WindowsApi& api, ObjectFactory& factory, CopyHistory* history, Converter* converter);
+    DryRunHost(const DryRunHost&) = delete;
+    DryRunHost& operator=(const DryRunHost&) = delete;
+
+    DryRunDisk& Disk() { return disk_; }
+    ObjectFactory& Factory() { return factory_; }
+    CopyHistory* History() { return history_ ? &*history_ : nullptr; }
+    Converter* SongConverter() { return converter_ ? &*converter_ : nullptr; }
+
+private:
+    DryRunDisk disk_;
+    DryRunFactory factory_;
+    std::optional<ReadOnlyHistory> history_;
+    std::optional<EstimatingConverter> converter_;
 };
 
 }  // namespace velbrook

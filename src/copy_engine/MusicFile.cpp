@@ -4,12 +4,6 @@
 
 namespace velbrook {
 
-bool IsMusicPath(std::string_view path) {
-    if (path.size() < 4) return false;
-    const auto ending = path.substr(path.size() - 4);
-    return EqualsIgnoringCase(ending, ".mp3") || EqualsIgnoringCase(ending, ".wma");
-}
-
 bool IsCompanionName(std::string_view name) { return name.starts_with("._"); }
 
 std::string CompanionName(std::string_view name) {
@@ -18,8 +12,8 @@ std::string CompanionName(std::string_view name) {
     return companion;
 }
 
-bool IsSongName(std::string_view name, bool skipCompanions) {
-    return IsMusicPath(name) && !(skipCompanions && IsCompanionName(name));
+bool IsSongName(std::string_view name, const SongFormats& formats, bool skipCompanions) {
+    return formats.IsSong(name) && !(skipCompanions && IsCompanionName(name));
 }
 
 std::string NameKey(std::string_view name) {

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "copy_engine/SongFormats.h"
+#include "platform/Converter.h"
+
 namespace velbrook {
 
 // The choices of the Options dialog that shape a run. A default-made value
@@ -23,7 +26,22 @@ struct RunOptions {
     bool playlist = false;
     // Each copy is read back from the card, past the computer's cache, and compared with its song.
     bool verify = false;
+    // The formats copied as they are, as MusicFormat bits.
+    std::uint32_t copiedFormats = kMp3AndWma;
+    // Songs of the other known formats are converted to MP3 on the way.
+    bool convert = false;
+    std::int32_t bitrateKbps = 192;
+    // A converted song keeps the cover art its source embeds.
+    bool keepArt = false;
+    // Megabytes the converted songs kept on the computer may take.
+    std::int64_t cacheMB = 2048;
+
+    SongFormats Formats() const { return {copiedFormats, convert}; }
+    ConversionSettings Conversion() const { return {bitrateKbps, keepArt, cacheMB << 20}; }
 };
+
+// The bitrates a conversion offers, in kbit/s.
+constexpr std::int32_t kBitrates[] = {128, 192, 256, 320};
 
 // What a user who never opened the dialog gets.
 constexpr RunOptions kDefaultRunOptions{.freshSongs = true,
@@ -33,6 +51,11 @@ constexpr RunOptions kDefaultRunOptions{.freshSongs = true,
                                         .skipCompanions = true,
                                         .keepFreeMB = 0,
                                         .playlist = false,
-                                        .verify = false};
+                                        .verify = false,
+                                        .copiedFormats = kMp3AndWma,
+                                        .convert = false,
+                                        .bitrateKbps = 192,
+                                        .keepArt = false,
+                                        .cacheMB = 2048};
 
 }  // namespace velbrook

@@ -46,6 +46,8 @@ public:
     virtual void SongWritten(const std::string& /*source*/, const std::string& /*target*/, std::int64_t /*bytes*/) {}
     // A copy is in place under its name on the card.
     virtual void SongCopied(const std::string& /*source*/, const std::string& /*target*/, std::int64_t /*bytes*/) {}
+    // The song's converted size is reckoned from its length (a dry run); its SongCopied follows.
+    virtual void SizeEstimated(const std::string& /*source*/) {}
     virtual void SongSkipped(const std::string& /*source*/, const std::string& /*reason*/) {}
 };
 

@@ -1,5 +1,6 @@
 #include "copy_engine/ShuffleCopyRun.h"
 
+#include <thread>
 #include <unordered_set>
 #include <utility>
 
@@ -29,6 +30,8 @@ constexpr const char* kDestinationFailed = "Copying stopped because the destinat
 constexpr const char* kNotWritten = "The copied files could not be written to the destination disk.";
 constexpr const char* kAllExcluded = "Every music file of the source is excluded by the patterns.";
 constexpr double kMegabyte = 1024.0 * 1024.0;
+constexpr const char* kNoConverter = "This build of Velbrook converts no songs. Turn converting to MP3 off.";
+constexpr const char* kNoProbe = "this build of Velbrook cannot tell AAC from Apple Lossless";
 
 }  // namespace
 
@@ -45,7 +48,7 @@ ShuffleCopyRun::ShuffleCopyRun(EngineContext& context, Capacity& capacity, FileT
 bool ShuffleCopyRun::CollectionHasKey(const KeyedList& list, const std::string& key) { return list.HasKey(key); }
 
 ShuffleCopyRun::Pools ShuffleCopyRun::FillPools(const PathStore& found, const KeyedList& destinationNames,
-                                                CardNaming naming, std::vector<std::string>& sameNames) {
+                                                const CardTargets& targets, std::vector<std::string>& sameNames) {
     Pools pools{DrawPool(found.Count()), DrawPool(found.Count()), DrawPool(found.Count())};
     // Paths equal apart from letter case share a key: the first one found is kept.
     const auto hash = [&](std::uint32_t index) { return HashIgnoringCase(found.At(index)); };
@@ -58,7 +61,7 @@ ShuffleCopyRun::Pools ShuffleCopyRun::FillPools(const PathStore& found, const Ke
         }
         pools.allNames.Insert(index);
         // A song is new to the card by the name it would take there.
-        const std::string name = CardName(GetFileName(found.At(index)), naming);
+        const std::string name = targets.NameOf(std::string(found.At(index)));
         if (!CollectionHasKey(destinationNames, NameKey(name))) pools.newNames.Insert(index);
     }
     return pools;
@@ -127,11 +130,12 @@ RunOutcome::End ShuffleCopyRun::Run() {
     auto& targets = run.targets.emplace(
         WithTrailingBackslash(destination),
         CardNaming{.safeNames = options.safeNames && windowsNameRules, .asciiOnly = options.asciiNames},
-        windowsNameRules);
+        windowsNameRules, options.Formats());
 
     // The source is scanned first: nothing on the card is deleted for a source
     // that cannot be read or holds no music.
-    scan_.GetFiles(run.request.source, options.skipCompanions, run.found);
+    if (options.convert && !converter_) throw RunRefused(kNoConverter);
+    scan_.GetFiles(run.request.source, options.Formats(), options.skipCompanions, run.found);
     run.outcome.unnamable = scan_.Unnamable();
     for (const auto& path : run.outcome.unnamable) view.SongSkipped(path, "a backslash in its name");
     if (stop.raised) return End::Stopped;
@@ -149,12 +153,15 @@ RunOutcome::End ShuffleCopyRun::Run() {
     run.outcome.emptySongs = survey_.EmptySongs();
     if (stop.raised) return End::Stopped;
 
-    Pools pools = FillPools(run.found, destinationNames, targets.Naming(), run.outcome.sameNames);
+    Pools pools = FillPools(run.found, destinationNames, targets, run.outcome.sameNames);
     for (const auto& path : run.outcome.sameNames) view.SongSkipped(path, "another song of the same name");
     if (options.songsPerFolder > 0) targets.UseNumberedFolders(options.songsPerFolder, survey_.KeptSongs());
     if (options.freshSongs && history_) {
         run.fresh.emplace(*history_, CopyHistoryKeyOf(context_.api, destination));
         run.fresh->Prepare(run.found, run.exclusions, pools.newNames, pools.staleNames);
+    }
+    if (options.convert) {
+        run.conversions.emplace(*converter_, options.Conversion(), std::max(std::thread::hardware_concurrency(), 1U));
     }
     capacity_.TrackWrites(true);
     capacity_.ShowFreeSpace();
@@ -190,26 +197,67 @@ void ShuffleCopyRun::CheckSomethingToCopy() {
 }
 
 std::optional<RunOutcome::End> ShuffleCopyRun::DrawEvery(DrawPool& pool, CopyPhase phase, DrawPool* alsoIn) {
-    while (pool.Count() > 0) {
-        std::uint32_t drawn = 0;
-        const auto outcome = Draw(pool, phase, drawn);
+    std::deque<std::uint32_t> ahead;
+    while (pool.Count() > 0 || !ahead.empty()) {
+        if (context_.stop.raised) return RunOutcome::End::Stopped;
+        VerifyDestination();
+        while ((ahead.empty() || ahead.size() < DrawnAhead()) && pool.Count() > 0) ahead.push_back(Draw(pool, alsoIn));
+        const std::uint32_t drawn = ahead.front();
+        ahead.pop_front();
+        const auto outcome = Take(drawn, phase);
         if (outcome == DrawOutcome::Stopped) return RunOutcome::End::Stopped;
         if (outcome == DrawOutcome::Full) return RunOutcome::End::Completed;
-        // The pools share the path's index, so the other pool drops it without a search.
-        if (alsoIn) alsoIn->Remove(drawn);
-        pool.Remove(drawn);
         context_.view.Yield();
     }
     return std::nullopt;
 }
 
-ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Draw(const DrawPool& pool, CopyPhase phase, std::uint32_t& drawn) {
+std::size_t ShuffleCopyRun::DrawnAhead() const { return run_->conversions ? run_->conversions->Workers() + 1 : 1; }
+
+std::uint32_t ShuffleCopyRun::Draw(DrawPool& pool, DrawPool* alsoIn) {
+    auto& run = *run_;
+    random_.Randomize();
+    const std::uint32_t drawn = pool.IndexAt(RandomDraw::Position(pool.Count(), random_.Rnd()));
+    // The pools share the path's index, so the other pool drops it without a search.
+    pool.Remove(drawn);
+    if (alsoIn) alsoIn->Remove(drawn);
+    if (run.conversions) {
+        const std::string path(run.found.At(drawn));
+        if (!run.exclusions.Excludes(path) && !run.targets->RefusesName(path) &&
+            RouteOf(path).route == Route::Convert) {
+            run.conversions->Ask(path);
+        }
+    }
+    return drawn;
+}
+
+ShuffleCopyRun::RouteFound ShuffleCopyRun::RouteOf(const std::string& path) {
+    auto& run = *run_;
+    if (const auto known = run.routes.find(path); known != run.routes.end()) return known->second;
+    const SongFormats formats = run.request.options.Formats();
+    RouteFound found;
+    if (formats.Converts(path)) {
+        found.route = Route::Convert;
+    } else if (formats.ProbesCodec(path)) {
+        // An .m4a may hold Apple Lossless, which players that take AAC refuse.
+        try {
+            if (!converter_) throw ConversionFailed(ConversionFailed::Kind::Undecodable, kNoProbe);
+            const std::string codec = converter_->Codec(path);
+            if (codec != "aac") {
+                found.route = formats.convert ? Route::Convert : Route::Refuse;
+                found.reason = "its audio is " + codec + ", not AAC; converting to MP3 in Tool > Options would take it";
+            }
+        } catch (const ConversionFailed& failed) {
+            found = {Route::Refuse, std::string("it cannot be read as AAC: ") + failed.what()};
+        }
+    }
+    run.routes.emplace(path, found);
+    return found;
+}
+
+ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Take(std::uint32_t drawn, CopyPhase phase) {
     auto& view = context_.view;
     auto& run = *run_;
-    if (context_.stop.raised) return DrawOutcome::Stopped;
-    VerifyDestination();
-    random_.Randomize();
-    drawn = pool.IndexAt(RandomDraw::Position(pool.Count(), random_.Rnd()));
     const std::string path(run.found.At(drawn));
     if (run.targets->AllFoldersFull()) return DrawOutcome::Full;
     if (run.exclusions.Excludes(path)) {
@@ -221,11 +269,15 @@ ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Draw(const DrawPool& pool, CopyPhase
     } else if (run.targets->NameElsewhereOnCard(path)) {
         ++run.outcome.namesakes;
         view.SongSkipped(path, "a song of that name is on the card");
+    } else if (const RouteFound route = RouteOf(path); route.route == Route::Refuse) {
+        CopyFailed(path, route.reason);
+    } else if (route.route == Route::Convert) {
+        if (CopyConverted(path, phase) == DrawOutcome::Stopped) return DrawOutcome::Stopped;
     } else {
         const std::string target = run.targets->TargetOf(path);
         const CopyCheck check = capacity_.CheckCopy(path, target);
         if (check.verdict == CopyCheck::Verdict::Fits) {
-            CopyDrawn(path, target, check.bytes, phase);
+            CopyDrawn(path, target, check.bytes, phase, path);
         } else {
             CountRefusal(path, target, check);
         }
@@ -239,6 +291,41 @@ ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Draw(const DrawPool& pool, CopyPhase
         return context_.stop.raised ? DrawOutcome::Stopped : DrawOutcome::Full;
     }
     view.Drawing();
+    return DrawOutcome::Continue;
+}
+
+ShuffleCopyRun::DrawOutcome ShuffleCopyRun::CopyConverted(const std::string& path, CopyPhase phase) {
+    using Kind = ConversionFailed::Kind;
+    auto& view = context_.view;
+    auto& run = *run_;
+    view.SongStarted(phase, path);
+    view.RepaintStatus();
+    auto result = run.conversions->Take(path, [&] {
+        view.Yield();
+        return !context_.stop.raised;
+    });
+    if (const auto* failed = std::get_if<ConversionFailed>(&result)) {
+        switch (failed->kind) {
+            case Kind::Stopped: return DrawOutcome::Stopped;
+            case Kind::SourceUnreadable:
+                SourceFailed(path, FileError(path + ": " + failed->what(), FailureScope::SourceFile));
+                break;
+            case Kind::Undecodable:
+            case Kind::NoRoom: CopyFailed(path, std::string("it cannot be converted: ") + failed->what()); break;
+        }
+        return DrawOutcome::Continue;
+    }
+    auto& song = std::get<ConvertedSong>(result);
+    if (song.estimate) view.SizeEstimated(path);
+    const std::string target = run.targets->TargetOf(path, true);
+    const CopyCheck check = capacity_.CheckCopy(song.path, target);
+    if (check.verdict != CopyCheck::Verdict::Fits) {
+        CountRefusal(path, target, check);
+        return DrawOutcome::Continue;
+    }
+    run.convertedFrom[song.path] = path;
+    run.leases.push_back(std::move(song.lease));
+    CopyDrawn(path, target, check.bytes, phase, song.path);
     return DrawOutcome::Continue;
 }
 
@@ -298,16 +385,17 @@ void ShuffleCopyRun::MakeFolderOf(const std::string& target) {
 }
 
 void ShuffleCopyRun::CopyDrawn(const std::string& path, const std::string& destination, std::int64_t bytes,
-                               CopyPhase phase) {
+                               CopyPhase phase, const std::string& readFrom) {
     auto& view = context_.view;
     auto& run = *run_;
-    view.SongStarted(phase, path);
+    // A converted song was started before its conversion was waited for.
+    if (readFrom == path) view.SongStarted(phase, path);
     view.RepaintStatus();
     view.Yield();
     try {
         if (run.targets->InNumberedFolders()) MakeFolderOf(destination);
         // CheckCopy has just found no file of this name on the card.
-        const auto copied = transfer_.CopyOneFile(path, destination, FileTransfer::Target::FoundAbsent);
+        const auto copied = transfer_.CopyOneFile(readFrom, destination, FileTransfer::Target::FoundAbsent);
         if (copied != FileTransfer::Copied::No) {
             run.namesGiven.insert(FoldCase(GetFileName(destination)));
             run.source.SongRead();
@@ -375,6 +463,9 @@ void ShuffleCopyRun::CommitWaiting() {
         if (result.placed[i]) CopyInPlace(waiting[i]);
     }
     for (auto& failure : result.failures) {
+        if (const auto song = run.convertedFrom.find(failure.source); song != run.convertedFrom.end()) {
+            failure.source = song->second;
+        }
         if (failure.cause == FailureCause::NameTaken) {
             // Something else took the name meanwhile; the copy is gone, the card's file stays.
             ++run.outcome.nameTaken;
@@ -384,6 +475,8 @@ void ShuffleCopyRun::CommitWaiting() {
         }
     }
     if (!result.lastCommitted.empty()) run.ledger.Wrote(result.lastCommitted);
+    run.convertedFrom.clear();
+    run.leases.clear();
     if (result.cardFailure) throw RunFailure(std::string(kDestinationFailed) + "\r\n" + *result.cardFailure);
 }
 

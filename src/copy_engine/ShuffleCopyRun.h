@@ -1,8 +1,10 @@
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "copy_engine/Capacity.h"
 #include "copy_engine/CardName.h"
 #include "copy_engine/CardTargets.h"
+#include "copy_engine/ConversionQueue.h"
 #include "copy_engine/DestinationSurvey.h"
 #include "copy_engine/DrawPool.h"
 #include "copy_engine/EngineContext.h"
@@ -40,11 +43,19 @@ public:
 
     // Where the run remembers what it copied to each card; none, no memory.
     void UseHistory(CopyHistory* history) { history_ = history; }
+    // What converts songs to MP3 for runs that ask for it; none, no conversion.
+    void UseConverter(Converter* converter) { converter_ = converter; }
 
     static bool CollectionHasKey(const KeyedList& list, const std::string& key);
 
 private:
     enum class DrawOutcome { Continue, Full, Stopped };
+    // How a drawn song reaches the card: as it is, converted, or not at all.
+    enum class Route { Copy, Convert, Refuse };
+    struct RouteFound {
+        Route route = Route::Copy;
+        std::string reason;  // for Refuse
+    };
 
     // Every found path is in allNames once (paths equal apart from letter case
     // count as one); newNames holds those whose names the destination lacks.
@@ -70,10 +81,16 @@ private:
         SourceHealth source;
         // The card names this run gave its copies, letter case folded.
         std::unordered_set<std::string> namesGiven;
+        std::optional<ConversionQueue> conversions;
+        // Each drawn song's route, found once when it was drawn.
+        std::unordered_map<std::string, RouteFound> routes;
+        // Converted files waiting in the group: the song each was made from, and the lease that keeps it.
+        std::unordered_map<std::string, std::string> convertedFrom;
+        std::vector<std::shared_ptr<const void>> leases;
     };
 
     // Songs whose paths equal an earlier one's apart from letter case go to `sameNames`.
-    static Pools FillPools(const PathStore& found, const KeyedList& destinationNames, CardNaming naming,
+    static Pools FillPools(const PathStore& found, const KeyedList& destinationNames, const CardTargets& targets,
                            std::vector<std::string>& sameNames);
     // The run up to its end; throws RunFailure when the run itself fails.
     RunOutcome::End Run();
@@ -86,10 +103,19 @@ private:
     // Makes the numbered folder of a target, through the hold, when it is not there yet.
     void MakeFolderOf(const std::string& target);
     void VerifyDestination();
-    DrawOutcome Draw(const DrawPool& pool, CopyPhase phase, std::uint32_t& drawn);
+    // Draws one song and takes it out of the pools; with conversion, workers start on it.
+    std::uint32_t Draw(DrawPool& pool, DrawPool* alsoIn);
+    // What becomes of a drawn song.
+    DrawOutcome Take(std::uint32_t drawn, CopyPhase phase);
     // Draws until the pool is empty; the run's end when it ended on the way.
     std::optional<RunOutcome::End> DrawEvery(DrawPool& pool, CopyPhase phase, DrawPool* alsoIn);
-    void CopyDrawn(const std::string& path, const std::string& target, std::int64_t bytes, CopyPhase phase);
+    // Songs drawn ahead of the one being copied: as many as can be converted meanwhile.
+    std::size_t DrawnAhead() const;
+    RouteFound RouteOf(const std::string& path);
+    DrawOutcome CopyConverted(const std::string& path, CopyPhase phase);
+    // `readFrom` is the file whose bytes go to the card: the song, or its conversion.
+    void CopyDrawn(const std::string& path, const std::string& target, std::int64_t bytes, CopyPhase phase,
+                   const std::string& readFrom);
     void CountRefusal(const std::string& path, const std::string& target, const CopyCheck& check);
     // One song not copied, for the report and the view.
     void CopyFailed(const std::string& path, const std::string& reason);
@@ -113,6 +139,7 @@ private:
     SourceScan scan_;
     DestinationSurvey survey_;
     CopyHistory* history_ = nullptr;
+    Converter* converter_ = nullptr;
     std::optional<RunState> run_;
 };
 

@@ -12,7 +12,9 @@ constexpr const char* kUnreadable = "The source folder cannot be read.";
 
 }  // namespace
 
-void SourceScan::GetFiles(const std::string& folder, bool skipCompanions, PathStore& found) {
+void SourceScan::GetFiles(const std::string& folder, const SongFormats& formats, bool skipCompanions,
+                          PathStore& found) {
+    formats_ = formats;
     skipCompanions_ = skipCompanions;
     entered_.clear();
     unnamable_.clear();
@@ -59,11 +61,11 @@ void SourceScan::ScanFolder(const Folder& folder, const std::string& text, PathS
         ScanFolder(*sub, prefix + name, found);
     }
     for (const auto& name : listing.unnamable) {
-        if (IsSongName(name, skipCompanions_)) unnamable_.push_back(prefix + name);
+        if (IsSongName(name, formats_, skipCompanions_)) unnamable_.push_back(prefix + name);
     }
     for (const auto& name : listing.files) {
         if (context_.stop.raised) return;
-        if (IsSongName(name, skipCompanions_)) {
+        if (IsSongName(name, formats_, skipCompanions_)) {
             found.Add(prefix, name);
             view.RepaintStatus();
         }

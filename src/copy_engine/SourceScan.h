@@ -7,6 +7,7 @@
 
 #include "common/PathStore.h"
 #include "copy_engine/EngineContext.h"
+#include "copy_engine/SongFormats.h"
 
 namespace velbrook {
 
@@ -21,7 +22,7 @@ public:
     // Throws RunFailure when the source folder itself cannot be read; a
     // sub-folder that cannot be listed is skipped. With `skipCompanions`,
     // "._" files are no songs.
-    void GetFiles(const std::string& folder, bool skipCompanions, PathStore& found);
+    void GetFiles(const std::string& folder, const SongFormats& formats, bool skipCompanions, PathStore& found);
     // The source folder as the last scan found it, to tell later whether its disk is still there.
     const FolderId& TopFolder() const { return top_; }
     // Songs of the last scan whose names hold a backslash: no path text can name them.
@@ -34,6 +35,7 @@ private:
     // Folders already entered, so that a link back into the tree is not followed again.
     std::set<FolderId> entered_;
     FolderId top_;
+    SongFormats formats_;
     bool skipCompanions_ = false;
     std::vector<std::string> unnamable_;
 };

@@ -225,7 +225,10 @@ bool MainWindow::Load() {
 
 bool MainWindow::CreateFileSystemObject() {
     engine_ = Engine::Create(*this, stop_, services_.host.api, services_.host.factory, services_.random);
-    if (engine_) engine_->run.UseHistory(services_.host.history);
+    if (engine_) {
+        engine_->run.UseHistory(services_.host.history);
+        engine_->run.UseConverter(services_.host.converter);
+    }
     return engine_ != nullptr;
 }
 

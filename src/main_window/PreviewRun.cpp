@@ -47,13 +47,11 @@ private:
 std::string PreviewRun(const RunRequest& request, HostServices host, RandomDraw& random) {
     PreviewView view(request, host.paths);
     StopFlag stop;
-    DryRunDisk disk(host.api);
-    DryRunFactory factory(host.factory, disk);
-    std::optional<ReadOnlyHistory> history;
-    if (host.history) history.emplace(*host.history);
-    const auto engine = Engine::Create(view, stop, disk, factory, random);
+    DryRunHost dry(host.api, host.factory, host.history, host.converter);
+    const auto engine = Engine::Create(view, stop, dry.Disk(), dry.Factory(), random);
     if (!engine) return "The file-system object cannot be created.\n";
-    engine->run.UseHistory(history ? &*history : nullptr);
+    engine->run.UseHistory(dry.History());
+    engine->run.UseConverter(dry.SongConverter());
     return view.Text(engine->run.CopyAll());
 }
 

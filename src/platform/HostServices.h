@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Converter.h"
 #include "platform/CopyHistory.h"
 #include "platform/DesktopServices.h"
 #include "platform/PathMap.h"
@@ -20,6 +21,8 @@ struct HostServices {
     CopyHistory* history = nullptr;
     // The host's own paths as path texts; none, drive-letter texts only.
     const PathMap* paths = nullptr;
+    // Songs to MP3s; none in a build without the converter.
+    Converter* converter = nullptr;
 };
 
 }  // namespace velbrook

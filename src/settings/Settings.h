@@ -25,6 +25,11 @@ enum SettingNumber : std::int32_t {
     // The identity of the card that held the destination when the command line saved it.
     kSavedCardSetting = 12,
     kVerifySetting = 13,
+    kFormatsSetting = 14,
+    kConvertSetting = 15,
+    kBitrateSetting = 16,
+    kKeepArtSetting = 17,
+    kCacheMBSetting = 18,
 };
 
 // The numbered settings under HKCU\Software\Velbrook\, read and written

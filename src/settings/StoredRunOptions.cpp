@@ -1,5 +1,6 @@
 #include "settings/StoredRunOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -62,6 +63,13 @@ RunOptions ReadRunOptions(Settings& settings) {
     options.keepFreeMB = ReadCount(settings, kKeepFreeMBSetting, fallback.keepFreeMB);
     options.playlist = ReadSwitch(settings, kPlaylistSetting, fallback.playlist);
     options.verify = ReadSwitch(settings, kVerifySetting, fallback.verify);
+    options.copiedFormats = ParseFormatList(settings.ReadSetting(kFormatsSetting, FormatList(fallback.copiedFormats)))
+                                .value_or(fallback.copiedFormats);
+    options.convert = ReadSwitch(settings, kConvertSetting, fallback.convert);
+    const auto bitrate = static_cast<std::int32_t>(ReadCount(settings, kBitrateSetting, fallback.bitrateKbps));
+    options.bitrateKbps = std::ranges::find(kBitrates, bitrate) != std::end(kBitrates) ? bitrate : fallback.bitrateKbps;
+    options.keepArt = ReadSwitch(settings, kKeepArtSetting, fallback.keepArt);
+    options.cacheMB = ReadCount(settings, kCacheMBSetting, fallback.cacheMB);
     return options;
 }
 
@@ -75,6 +83,11 @@ void WriteRunOptions(Settings& settings, const RunOptions& options) {
     settings.WriteSetting(kKeepFreeMBSetting, std::to_string(options.keepFreeMB));
     settings.WriteSetting(kPlaylistSetting, flag(options.playlist));
     settings.WriteSetting(kVerifySetting, flag(options.verify));
+    settings.WriteSetting(kFormatsSetting, FormatList(options.copiedFormats));
+    settings.WriteSetting(kConvertSetting, flag(options.convert));
+    settings.WriteSetting(kBitrateSetting, std::to_string(options.bitrateKbps));
+    settings.WriteSetting(kKeepArtSetting, flag(options.keepArt));
+    settings.WriteSetting(kCacheMBSetting, std::to_string(options.cacheMB));
 }
 
 }  // namespace velbrook

@@ -20,7 +20,7 @@ class SourceScanTest : public EngineFixture {
 protected:
     std::vector<std::string> Scan() {
         PathStore found;
-        SourceScan(context).GetFiles(view.source, view.options.skipCompanions, found);
+        SourceScan(context).GetFiles(view.source, view.options.Formats(), view.options.skipCompanions, found);
         std::vector<std::string> files;
         for (std::size_t i = 0; i < found.Count(); ++i) files.emplace_back(found.At(i));
         return files;
@@ -37,7 +37,7 @@ TEST_F(SourceScanTest, ASongWhoseNameHoldsABackslashIsSetApart) {
     WriteFile(Music() / "A/plain.mp3", 1);
     PathStore found;
     SourceScan scan(context);
-    scan.GetFiles(view.source, view.options.skipCompanions, found);
+    scan.GetFiles(view.source, view.options.Formats(), view.options.skipCompanions, found);
     ASSERT_EQ(found.Count(), 1u);
     EXPECT_EQ(std::string(found.At(0)), MusicText("A\\plain.mp3"));
     EXPECT_EQ(scan.Unnamable(), std::vector<std::string>{MusicText("A\\back\\slash.mp3")});

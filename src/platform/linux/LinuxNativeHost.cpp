@@ -6,6 +6,9 @@
 #include "platform/linux/LinuxWindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
 #include "platform/linux/LogindPowerActions.h"
+#ifdef VELBROOK_CONVERTER
+#include "platform/ffmpeg/FfmpegConverter.h"
+#endif
 #include "platform/qt/QtDesktopServices.h"
 
 namespace velbrook {
@@ -19,6 +22,9 @@ struct NativeHost::Parts {
     QtDesktopServices desktop{drives, dirs.stateHome + "/velbrook/last-run.txt",
                               QtDesktopServices::FindGuideFolder(QCoreApplication::applicationDirPath().toStdString())};
     FileCopyHistory history{dirs.dataHome + "/velbrook/copied"};
+#ifdef VELBROOK_CONVERTER
+    FfmpegConverter converter{drives, dirs.cacheHome + "/velbrook/converted"};
+#endif
 };
 
 void UseStartingTerminal() {}
@@ -28,7 +34,12 @@ std::vector<std::string> CommandArguments(int argc, char* argv[]) { return {argv
 NativeHost::NativeHost() : parts_(std::make_unique<Parts>()) {}
 NativeHost::~NativeHost() = default;
 HostServices NativeHost::Services() {
-    return {parts_->api, parts_->factory, parts_->power, parts_->desktop, &parts_->history, &parts_->drives};
+    HostServices services{parts_->api,     parts_->factory,  parts_->power,
+                          parts_->desktop, &parts_->history, &parts_->drives};
+#ifdef VELBROOK_CONVERTER
+    services.converter = &parts_->converter;
+#endif
+    return services;
 }
 
 }  // namespace velbrook

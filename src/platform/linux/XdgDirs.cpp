@@ -34,6 +34,8 @@ XdgDirs XdgDirs::FromEnvironment() {
     }
     dirs.stateHome = Env("XDG_STATE_HOME");
     if (dirs.stateHome.empty()) dirs.stateHome = dirs.home + "/.local/state";
+    dirs.cacheHome = Env("XDG_CACHE_HOME");
+    if (dirs.cacheHome.empty()) dirs.cacheHome = dirs.home + "/.cache";
     return dirs;
 }
 

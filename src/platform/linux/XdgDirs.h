@@ -12,6 +12,7 @@ struct XdgDirs {
     std::string configHome;  // $XDG_CONFIG_HOME or ~/.config
     std::string dataHome;    // $XDG_DATA_HOME or ~/.local/share
     std::string stateHome;   // $XDG_STATE_HOME or ~/.local/state
+    std::string cacheHome;   // $XDG_CACHE_HOME or ~/.cache
     // $XDG_DATA_DIRS: where installed programs keep their shared files.
     std::vector<std::string> dataDirs = {"/usr/local/share", "/usr/share"};
 

@@ -25,4 +25,8 @@ if(VELBROOK_WINDOW)
     NativeHost.h qt/DesktopOpener.h qt/QtDesktopServices.cpp qt/QtDesktopServices.h
     linux/DesktopOpener.cpp linux/LinuxNativeHost.cpp linux/LogindPowerActions.cpp linux/LogindPowerActions.h)
   target_link_libraries(velbrook_host_qt PUBLIC velbrook_host Qt6::Core Qt6::Widgets Qt6::DBus)
+  if(VELBROOK_CONVERTER)
+    target_link_libraries(velbrook_host_qt PUBLIC velbrook_converter)
+    target_compile_definitions(velbrook_host_qt PRIVATE VELBROOK_CONVERTER)
+  endif()
 endif()

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace velbrook {
+
+// How songs are turned into MP3s: constant bitrate, cover art or none, and
+// how much of the computer's disk the converted files may keep.
+struct ConversionSettings {
+    std::int32_t bitrateKbps = 192;
+    bool keepArt = false;
+    std::int64_t cacheBytes = std::int64_t{2048} << 20;
+};
+
+// Why a song was not converted.
+class ConversionFailed : public std::runtime_error {
+public:
+    enum class Kind {
+        Undecodable,  // corrupt, truncated or of a codec the decoder does not know
+        SourceUnreadable,  // the song could not be opened or read: its disk may be gone
+        NoRoom,  // the computer's disk under the converted files is full
+        Stopped,
+    };
+    ConversionFailed(Kind why, const std::string& reason) : std::runtime_error(reason), kind(why) {}
+    Kind kind;
+};
+
+// A song as an MP3 on the computer's disk, ready to be copied.
+struct ConvertedSong {
+    std::string path;  // a path text the WindowsApi opens
+    std::int64_t bytes = 0;
+    // The size is reckoned from the song's length, not measured (a dry run).
+    bool estimate = false;
+    // Keeps the converted file from being evicted while the run holds it.
+    std::shared_ptr<const void> lease;
+};
+
+// One song's conversion, ready to run on any thread: it holds host paths
+// only, made on the engine's thread.
+class ConversionJob {
+public:
+    virtual ~ConversionJob() = default;
+    // Converts the song, or takes the kept conversion; returns early with
+    // Kind::Stopped when `cancel` is raised, leaving no file behind.
+    virtual ConvertedSong Run(const std::atomic<bool>& cancel) = 0;
+};
+
+// Decodes songs and encodes them as MP3s. Its calls take the engine's path
+// texts and come from the engine's thread; the jobs it makes may run anywhere.
+class Converter {
+public:
+    virtual ~Converter() = default;
+    // The codec of the song's first audio stream ("aac", "alac", "flac" ...).
+    virtual std::string Codec(const std::string& source) = 0;
+    // The song's length in seconds.
+    virtual double Seconds(const std::string& source) = 0;
+    // The converted song when an earlier conversion with these settings is kept.
+    virtual std::optional<ConvertedSong> Cached(const std::string& source, const ConversionSettings& settings) = 0;
+    virtual std::unique_ptr<ConversionJob> Prepare(const std::string& source, const ConversionSettings& settings) = 0;
+};
+
+}  // namespace velbrook

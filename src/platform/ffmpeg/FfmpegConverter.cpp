@@ -1,0 +1,97 @@
+#include "platform/ffmpeg/FfmpegConverter.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/ffmpeg/FfmpegTranscoder.h"
+
+namespace velbrook {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Kind = ConversionFailed::Kind;
+
+class FfmpegJob : public ConversionJob {
+public:
+    FfmpegJob(ConversionCache& cache, std::string hostSource, std::string key, ConversionSettings settings,
+              std::string keptText)
+        : cache_(cache),
+          hostSource_(std::move(hostSource)),
+          key_(std::move(key)),
+          settings_(settings),
+          keptText_(std::move(keptText)) {}
+
+    ConvertedSong Run(const std::atomic<bool>& cancel) override {
+        if (auto kept = cache_.Find(key_)) return Song(std::move(*kept));
+        ConversionCache::Entry scratch = cache_.Scratch(key_);
+        try {
+            TranscodeToMp3(hostSource_, scratch.path.string(), settings_, cancel);
+        } catch (const ConversionFailed& failed) {
+            std::error_code ignored;
+            fs::remove(scratch.path, ignored);
+            // A full disk under the cache: room for the next song, perhaps.
+            if (failed.kind == Kind::NoRoom) cache_.Trim(settings_.cacheBytes);
+            throw;
+        }
+        return Song(cache_.Keep(std::move(scratch), key_, settings_.cacheBytes));
+    }
+
+private:
+    ConvertedSong Song(ConversionCache::Entry entry) const {
+        return {keptText_, entry.bytes, false, std::move(entry.lease)};
+    }
+
+    ConversionCache& cache_;
+    std::string hostSource_;
+    std::string key_;
+    ConversionSettings settings_;
+    std::string keptText_;
+};
+
+}  // namespace
+
+std::string FfmpegConverter::HostPath(const std::string& source) const {
+    auto host = paths_.ToHost(source);
+    if (!host) throw ConversionFailed(Kind::SourceUnreadable, "its drive is not there");
+    return *host;
+}
+
+std::string FfmpegConverter::KeyOf(const std::string& hostSource, const ConversionSettings& settings) {
+    std::error_code error;
+    const auto bytes = fs::file_size(hostSource, error);
+    const auto time = fs::last_write_time(hostSource, error);
+    if (error) throw ConversionFailed(Kind::SourceUnreadable, "cannot be read: " + error.message());
+    return hostSource + '\n' + std::to_string(bytes) + '\n' + std::to_string(time.time_since_epoch().count()) + '\n' +
+           std::to_string(settings.bitrateKbps) + (settings.keepArt ? " art" : "");
+}
+
+ConvertedSong FfmpegConverter::Song(ConversionCache::Entry entry) const {
+    auto text = paths_.ToText(entry.path.string());
+    if (!text) throw ConversionFailed(Kind::NoRoom, "the folder of converted songs is on no drive");
+    return {*text, entry.bytes, false, std::move(entry.lease)};
+}
+
+std::string FfmpegConverter::Codec(const std::string& source) { return ProbeAudio(HostPath(source)).codec; }
+
+double FfmpegConverter::Seconds(const std::string& source) { return ProbeAudio(HostPath(source)).seconds; }
+
+std::optional<ConvertedSong> FfmpegConverter::Cached(const std::string& source, const ConversionSettings& settings) {
+    auto kept = cache_.Find(KeyOf(HostPath(source), settings));
+    if (!kept) return std::nullopt;
+    return Song(std::move(*kept));
+}
+
+std::unique_ptr<ConversionJob> FfmpegConverter::Prepare(const std::string& source,
+                                                        const ConversionSettings& settings) {
+    std::string host = HostPath(source);
+    std::string key = KeyOf(host, settings);
+    std::error_code error;
+    fs::create_directories(cache_.Folder(), error);
+    auto text = paths_.ToText(cache_.PathOf(key).string());
+    if (!text) throw ConversionFailed(Kind::NoRoom, "the folder of converted songs is on no drive");
+    return std::make_unique<FfmpegJob>(cache_, std::move(host), std::move(key), settings, std::move(*text));
+}
+
+}  // namespace velbrook

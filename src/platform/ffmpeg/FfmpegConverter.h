@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/Converter.h"
+#include "platform/PathMap.h"
+#include "platform/common/ConversionCache.h"
+
+namespace velbrook {
+
+// The converter of the program: FFmpeg's libraries over the host's paths,
+// with the converted songs kept in a cache folder on the computer.
+class FfmpegConverter : public Converter {
+public:
+    FfmpegConverter(const PathMap& paths, std::filesystem::path cacheFolder)
+        : paths_(paths), cache_(std::move(cacheFolder)) {}
+
+    std::string Codec(const std::string& source) override;
+    double Seconds(const std::string& source) override;
+    std::optional<ConvertedSong> Cached(const std::string& source, const ConversionSettings& settings) override;
+    std::unique_ptr<ConversionJob> Prepare(const std::string& source, const ConversionSettings& settings) override;
+
+private:
+    std::string HostPath(const std::string& source) const;
+    // What a conversion's file is kept under: the song's path, size and time, and the settings.
+    static std::string KeyOf(const std::string& hostSource, const ConversionSettings& settings);
+    ConvertedSong Song(ConversionCache::Entry entry) const;
+
+    const PathMap& paths_;
+    ConversionCache cache_;
+};
+
+}  // namespace velbrook

@@ -1,0 +1,356 @@
+#include "platform/ffmpeg/FfmpegTranscoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+namespace velbrook {
+
+namespace {
+
+using Kind = ConversionFailed::Kind;
+
+constexpr int kSampleRate = 44100;
+// A song that decodes to less than this share of its stated length is truncated.
+constexpr double kWholeShare = 0.99;
+constexpr std::array kCarriedTags{"title", "artist", "album", "track", "date", "genre"};
+
+struct InputCloser {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+struct OutputCloser {
+    void operator()(AVFormatContext* context) const {
+        if (context->pb) avio_closep(&context->pb);
+        avformat_free_context(context);
+    }
+};
+struct CodecCloser {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct ResamplerCloser {
+    void operator()(SwrContext* context) const { swr_free(&context); }
+};
+struct FifoCloser {
+    void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
+};
+struct FrameCloser {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketCloser {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+using Input = std::unique_ptr<AVFormatContext, InputCloser>;
+using Output = std::unique_ptr<AVFormatContext, OutputCloser>;
+using Codec = std::unique_ptr<AVCodecContext, CodecCloser>;
+using Frame = std::unique_ptr<AVFrame, FrameCloser>;
+using Packet = std::unique_ptr<AVPacket, PacketCloser>;
+
+std::string ErrorText(int error) {
+    std::array<char, AV_ERROR_MAX_STRING_SIZE> text{};
+    av_strerror(error, text.data(), text.size());
+    return text.data();
+}
+
+bool IsReadError(int error) {
+    return error == AVERROR(ENOENT) || error == AVERROR(EACCES) || error == AVERROR(EIO) ||
+           error == AVERROR(ENXIO) || error == AVERROR(ENODEV) || error == AVERROR(ESTALE) ||
+           error == AVERROR(EPERM);
+}
+
+[[noreturn]] void FailReading(int error, const std::string& what) {
+    throw ConversionFailed(IsReadError(error) ? Kind::SourceUnreadable : Kind::Undecodable,
+                           what + ": " + ErrorText(error));
+}
+
+[[noreturn]] void FailWriting(int error, const std::string& what) {
+    throw ConversionFailed(error == AVERROR(ENOSPC) || error == AVERROR(EDQUOT) ? Kind::NoRoom : Kind::Undecodable,
+                           what + ": " + ErrorText(error));
+}
+
+// The demuxer a song's extension names: the content must be what the name says.
+const AVInputFormat* DemuxerFor(const std::string& path) {
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos) return nullptr;
+    std::string extension = path.substr(dot + 1);
+    std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (extension == "m4a") extension = "mp4";
+    if (extension == "opus" || extension == "oga") extension = "ogg";
+    if (extension == "wma") extension = "asf";
+    return av_find_input_format(extension.c_str());
+}
+
+Input OpenInput(const std::string& path) {
+    const AVInputFormat* demuxer = DemuxerFor(path);
+    if (!demuxer) throw ConversionFailed(Kind::Undecodable, "no demuxer for this kind of file");
+    AVFormatContext* raw = nullptr;
+    if (const int error = avformat_open_input(&raw, path.c_str(), demuxer, nullptr); error < 0) {
+        FailReading(error, "cannot be opened as " + std::string(demuxer->name));
+    }
+    Input input(raw);
+    if (const int error = avformat_find_stream_info(input.get(), nullptr); error < 0) {
+        FailReading(error, "cannot be read");
+    }
+    return input;
+}
+
+int AudioStream(AVFormatContext& input, const AVCodec** decoder) {
+    const int index = av_find_best_stream(&input, AVMEDIA_TYPE_AUDIO, -1, -1, decoder, 0);
+    if (index == AVERROR_DECODER_NOT_FOUND) throw ConversionFailed(Kind::Undecodable, "no decoder for its codec");
+    if (index < 0) throw ConversionFailed(Kind::Undecodable, "holds no audio");
+    return index;
+}
+
+double SecondsOf(const AVFormatContext& input, const AVStream& stream) {
+    if (stream.duration > 0) return static_cast<double>(stream.duration) * av_q2d(stream.time_base);
+    if (input.duration > 0) return static_cast<double>(input.duration) / AV_TIME_BASE;
+    return 0;
+}
+
+// Decoding, resampling, encoding and writing one song.
+class Transcode {
+public:
+    Transcode(const std::string& source, const std::string& target, const ConversionSettings& settings)
+        : input_(OpenInput(source)), settings_(settings) {
+        const AVCodec* decoder = nullptr;
+        audio_ = AudioStream(*input_, &decoder);
+        OpenDecoder(*decoder);
+        OpenEncoder();
+        OpenOutput(target);
+        OpenResampler();
+    }
+
+    void Run(const std::atomic<bool>& cancel) {
+        Packet packet(av_packet_alloc());
+        WriteHeader();
+        while (true) {
+            if (cancel) throw ConversionFailed(Kind::Stopped, "stopped");
+            const int read = av_read_frame(input_.get(), packet.get());
+            if (read == AVERROR_EOF) break;
+            if (read < 0) FailReading(read, "cannot be read");
+            if (packet->stream_index == audio_) Decode(packet.get());
+            av_packet_unref(packet.get());
+        }
+        Decode(nullptr);
+        Resample(nullptr);
+        Encode(true);
+        CheckWhole();
+        if (const int error = av_write_trailer(output_.get()); error < 0) FailWriting(error, "cannot be written");
+        if (const int error = avio_closep(&output_->pb); error < 0) FailWriting(error, "cannot be written");
+    }
+
+private:
+    void OpenDecoder(const AVCodec& decoder) {
+        decoder_.reset(avcodec_alloc_context3(&decoder));
+        avcodec_parameters_to_context(decoder_.get(), input_->streams[audio_]->codecpar);
+        if (const int error = avcodec_open2(decoder_.get(), &decoder, nullptr); error < 0) {
+            FailReading(error, "its decoder refuses it");
+        }
+        if (decoder_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+            const int channels = decoder_->ch_layout.nb_channels;
+            av_channel_layout_uninit(&decoder_->ch_layout);
+            av_channel_layout_default(&decoder_->ch_layout, channels);
+        }
+    }
+
+    void OpenEncoder() {
+        const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MP3);
+        if (!encoder) throw ConversionFailed(Kind::Undecodable, "this program has no MP3 encoder");
+        encoder_.reset(avcodec_alloc_context3(encoder));
+        av_channel_layout_default(&encoder_->ch_layout, decoder_->ch_layout.nb_channels == 1 ? 1 : 2);
+        encoder_->sample_rate = kSampleRate;
+        encoder_->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
+        encoder_->bit_rate = std::int64_t{settings_.bitrateKbps} * 1000;
+        encoder_->time_base = AVRational{1, kSampleRate};
+        if (const int error = avcodec_open2(encoder_.get(), encoder, nullptr); error < 0) {
+            throw ConversionFailed(Kind::Undecodable, "the MP3 encoder refuses its settings: " + ErrorText(error));
+        }
+        fifo_.reset(av_audio_fifo_alloc(encoder_->sample_fmt, encoder_->ch_layout.nb_channels, encoder_->frame_size));
+    }
+
+    void OpenOutput(const std::string& target) {
+        AVFormatContext* raw = nullptr;
+        avformat_alloc_output_context2(&raw, nullptr, "mp3", nullptr);
+        if (!raw) throw ConversionFailed(Kind::Undecodable, "no MP3 muxer");
+        output_.reset(raw);
+        AVStream* stream = avformat_new_stream(output_.get(), nullptr);
+        avcodec_parameters_from_context(stream->codecpar, encoder_.get());
+        stream->time_base = encoder_->time_base;
+        CarryTags();
+        if (settings_.keepArt) AddCoverArt();
+        if (const int error = avio_open(&output_->pb, target.c_str(), AVIO_FLAG_WRITE); error < 0) {
+            FailWriting(error, "the converted file cannot be made");
+        }
+    }
+
+    void CarryTags() {
+        for (const char* key : kCarriedTags) {
+            const AVDictionaryEntry* entry = av_dict_get(input_->metadata, key, nullptr, 0);
+            if (!entry) entry = av_dict_get(input_->streams[audio_]->metadata, key, nullptr, 0);
+            if (entry) av_dict_set(&output_->metadata, key, entry->value, 0);
+        }
+    }
+
+    void AddCoverArt() {
+        for (unsigned i = 0; i < input_->nb_streams; ++i) {
+            const AVStream* picture = input_->streams[i];
+            if (!(picture->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;
+            AVStream* art = avformat_new_stream(output_.get(), nullptr);
+            avcodec_parameters_copy(art->codecpar, picture->codecpar);
+            art->disposition = AV_DISPOSITION_ATTACHED_PIC;
+            art->time_base = picture->time_base;
+            pictures_.push_back({picture->index, art->index});
+            return;
+        }
+    }
+
+    void WriteHeader() {
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "id3v2_version", "3", 0);
+        const int error = avformat_write_header(output_.get(), &options);
+        av_dict_free(&options);
+        if (error < 0) FailWriting(error, "the converted file cannot be written");
+        for (const auto& [from, to] : pictures_) {
+            Packet picture(av_packet_clone(&input_->streams[from]->attached_pic));
+            picture->stream_index = to;
+            Write(picture.get());
+        }
+    }
+
+    void OpenResampler() {
+        SwrContext* raw = nullptr;
+        if (swr_alloc_set_opts2(&raw, &encoder_->ch_layout, encoder_->sample_fmt, kSampleRate, &decoder_->ch_layout,
+                                decoder_->sample_fmt, decoder_->sample_rate, 0, nullptr) < 0 ||
+            swr_init(raw) < 0) {
+            swr_free(&raw);
+            throw ConversionFailed(Kind::Undecodable, "its samples cannot be resampled");
+        }
+        resampler_.reset(raw);
+    }
+
+    void Decode(const AVPacket* packet) {
+        if (const int error = avcodec_send_packet(decoder_.get(), packet); error < 0 && error != AVERROR_EOF) {
+            FailReading(error, "corrupt at " + std::to_string(static_cast<int>(Seconds())) + " s");
+        }
+        Frame frame(av_frame_alloc());
+        while (true) {
+            const int error = avcodec_receive_frame(decoder_.get(), frame.get());
+            if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) return;
+            if (error < 0) FailReading(error, "corrupt at " + std::to_string(static_cast<int>(Seconds())) + " s");
+            decodedSamples_ += frame->nb_samples;
+            Resample(frame.get());
+            Encode(false);
+        }
+    }
+
+    void Resample(const AVFrame* frame) {
+        const int inSamples = frame ? frame->nb_samples : 0;
+        const int room = swr_get_out_samples(resampler_.get(), inSamples);
+        if (room <= 0) return;
+        Frame converted(av_frame_alloc());
+        converted->format = encoder_->sample_fmt;
+        converted->nb_samples = room;
+        av_channel_layout_copy(&converted->ch_layout, &encoder_->ch_layout);
+        if (av_frame_get_buffer(converted.get(), 0) < 0) throw std::bad_alloc();
+        const int made = swr_convert(resampler_.get(), converted->data, room,
+                                     frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
+                                     inSamples);
+        if (made < 0) throw ConversionFailed(Kind::Undecodable, "its samples cannot be resampled");
+        av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(converted->data), made);
+    }
+
+    // Encodes whole frames from the FIFO; at the end the short last one and the encoder's delay too.
+    void Encode(bool last) {
+        const int frameSize = encoder_->frame_size;
+        while (av_audio_fifo_size(fifo_.get()) >= frameSize || (last && av_audio_fifo_size(fifo_.get()) > 0)) {
+            Frame frame(av_frame_alloc());
+            frame->nb_samples = std::min(frameSize, av_audio_fifo_size(fifo_.get()));
+            frame->format = encoder_->sample_fmt;
+            frame->sample_rate = kSampleRate;
+            av_channel_layout_copy(&frame->ch_layout, &encoder_->ch_layout);
+            if (av_frame_get_buffer(frame.get(), 0) < 0) throw std::bad_alloc();
+            av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(frame->data), frame->nb_samples);
+            frame->pts = encodedSamples_;
+            encodedSamples_ += frame->nb_samples;
+            SendToEncoder(frame.get());
+        }
+        if (last) SendToEncoder(nullptr);
+    }
+
+    void SendToEncoder(const AVFrame* frame) {
+        if (const int error = avcodec_send_frame(encoder_.get(), frame); error < 0) {
+            throw ConversionFailed(Kind::Undecodable, "cannot be encoded: " + ErrorText(error));
+        }
+        Packet packet(av_packet_alloc());
+        while (true) {
+            const int error = avcodec_receive_packet(encoder_.get(), packet.get());
+            if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) return;
+            if (error < 0) throw ConversionFailed(Kind::Undecodable, "cannot be encoded: " + ErrorText(error));
+            packet->stream_index = 0;
+            av_packet_rescale_ts(packet.get(), encoder_->time_base, output_->streams[0]->time_base);
+            Write(packet.get());
+        }
+    }
+
+    void Write(AVPacket* packet) {
+        if (const int error = av_interleaved_write_frame(output_.get(), packet); error < 0) {
+            FailWriting(error, "the converted file cannot be written");
+        }
+    }
+
+    double Seconds() const {
+        return decoder_->sample_rate > 0 ? static_cast<double>(decodedSamples_) / decoder_->sample_rate : 0;
+    }
+
+    void CheckWhole() const {
+        const double stated = SecondsOf(*input_, *input_->streams[audio_]);
+        if (stated > 0 && Seconds() < stated * kWholeShare) {
+            throw ConversionFailed(Kind::Undecodable, "truncated: it ends at " +
+                                                          std::to_string(static_cast<int>(Seconds())) + " s of " +
+                                                          std::to_string(static_cast<int>(stated)) + " s");
+        }
+    }
+
+    Input input_;
+    ConversionSettings settings_;
+    int audio_ = -1;
+    Codec decoder_;
+    Codec encoder_;
+    Output output_;
+    std::unique_ptr<SwrContext, ResamplerCloser> resampler_;
+    std::unique_ptr<AVAudioFifo, FifoCloser> fifo_;
+    std::vector<std::pair<int, int>> pictures_;  // input stream → output stream
+    std::int64_t decodedSamples_ = 0;
+    std::int64_t encodedSamples_ = 0;
+};
+
+}  // namespace
+
+AudioFacts ProbeAudio(const std::string& hostPath) {
+    av_log_set_level(AV_LOG_QUIET);
+    const Input input = OpenInput(hostPath);
+    const AVCodec* decoder = nullptr;
+    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (index < 0) throw ConversionFailed(Kind::Undecodable, "holds no audio");
+    const AVStream& stream = *input->streams[index];
+    return {avcodec_get_name(stream.codecpar->codec_id), SecondsOf(*input, stream)};
+}
+
+void TranscodeToMp3(const std::string& hostSource, const std::string& hostTarget, const ConversionSettings& settings,
+                    const std::atomic<bool>& cancel) {
+    av_log_set_level(AV_LOG_QUIET);
+    Transcode(hostSource, hostTarget, settings).Run(cancel);
+}
+
+}  // namespace velbrook
