@@ -145,14 +145,18 @@ void TerminalView::SongWritten(const std::string& source, const std::string& tar
     Event("written", fields, lossy);
 }
 
+void TerminalView::SizeEstimated(const std::string& source) { estimated_.insert(source); }
+
 void TerminalView::SongCopied(const std::string& source, const std::string& target, std::int64_t bytes) {
     bytesCopied_ += bytes;
+    const bool estimated = estimated_.erase(source) > 0;
     bool lossy = false;
     const std::string fields = PathFields("source", source, lossy) + PathFields("target", target, lossy) +
-                               ",\"bytes\":" + std::to_string(bytes);
+                               ",\"bytes\":" + std::to_string(bytes) + (estimated ? ",\"estimated\":true" : "");
     Event(dryRun_ ? "would_copy" : "copied", fields, lossy);
     if (dryRun_) {
-        Result(Shown(source) + " -> " + Shown(target) + " (" + Megabytes(bytes) + " MB)");
+        Result(Shown(source) + " -> " + Shown(target) + " (" + (estimated ? "about " : "") + Megabytes(bytes) +
+               " MB)");
     } else if (songLines_) {
         Result("Copied " + Shown(source) + " -> " + Shown(target));
     }

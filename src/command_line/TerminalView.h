@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 
 #include "command_line/CommandLine.h"
 #include "common/StopFlag.h"
@@ -41,6 +42,7 @@ public:
     void SongsFound(std::int64_t count) override;
     void SongDeleted(const std::string& path) override;
     void SongWritten(const std::string& source, const std::string& target, std::int64_t bytes) override;
+    void SizeEstimated(const std::string& source) override;
     void SongCopied(const std::string& source, const std::string& target, std::int64_t bytes) override;
     void SongSkipped(const std::string& source, const std::string& reason) override;
 
@@ -70,6 +72,8 @@ private:
     std::int64_t bytesCopied_ = 0;
     std::string freeMB_ = "?";
     std::string current_;
+    // Songs whose converted sizes are reckoned, not measured, until their SongCopied.
+    std::unordered_set<std::string> estimated_;
     bool barShown_ = false;
     std::chrono::steady_clock::time_point lastBar_{};
 };

@@ -251,7 +251,7 @@ void MainWindow::ForgetCopiesToCard() {
 }
 
 void MainWindow::ChooseOptions() {
-    OptionsDialog dialog(options_, services_.host.history != nullptr, this);
+    OptionsDialog dialog(options_, services_.host.history != nullptr, services_.host.converter != nullptr, this);
     if (dialog.exec() != QDialog::Accepted) return;
     if (dialog.ForgetChosen()) TryStep([this] { ForgetCopiesToCard(); });
     options_ = dialog.Chosen();

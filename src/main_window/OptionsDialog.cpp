@@ -11,7 +11,8 @@ void Name(QWidget& widget, const char* objectName, const char* text = nullptr) {
 
 }  // namespace
 
-OptionsDialog::OptionsDialog(const RunOptions& options, bool canForget, QWidget* parent) : QDialog(parent) {
+OptionsDialog::OptionsDialog(const RunOptions& options, bool canForget, bool canConvert, QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Options"));
     Name(freshSongs_, "chkFreshSongs", "&Fresh songs: songs this card has not had yet go first");
@@ -49,10 +50,77 @@ OptionsDialog::OptionsDialog(const RunOptions& options, bool canForget, QWidget*
                                : QStringLiteral("Forget what was copied to this card"));
     });
 
+    SetUpFormats(options, canConvert);
     buttons_.setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(&buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(&buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
     PlaceControls();
+}
+
+void OptionsDialog::SetUpFormats(const RunOptions& options, bool canConvert) {
+    static constexpr const char* kBoxes[][2] = {
+        {"chkFormatMp3", "MP3"},          {"chkFormatWma", "WMA"},   {"chkFormatAac", "AAC (.m4a)"},
+        {"chkFormatVorbis", "Ogg Vorbis"}, {"chkFormatOpus", "Opus"}, {"chkFormatFlac", "FLAC"},
+        {"chkFormatWav", "WAV"},
+    };
+    for (std::size_t i = 0; i < formats_.size(); ++i) {
+        formats_[i].setParent(&formatsBox_);
+        Name(formats_[i], kBoxes[i][0], kBoxes[i][1]);
+        formats_[i].setChecked((options.copiedFormats & static_cast<std::uint32_t>(kFormatOrder[i])) != 0);
+    }
+    formatsBox_.setTitle(QStringLiteral("Music files copied as they are"));
+    Name(convert_, "chkConvert", "&Convert the other formats to MP3 at");
+    convert_.setChecked(options.convert && canConvert);
+    convert_.setEnabled(canConvert);
+    if (!canConvert) convert_.setToolTip(QStringLiteral("This build of Velbrook converts no songs."));
+    Name(bitrate_, "cmbBitrate");
+    for (const std::int32_t rate : kBitrates) bitrate_.addItem(QStringLiteral("%1 kbit/s").arg(rate), rate);
+    bitrate_.setCurrentIndex(std::max(0, bitrate_.findData(options.bitrateKbps)));
+    Name(keepArt_, "chkKeepArt", "Keep the songs' cover &art (some car stereos skip songs with large art)");
+    keepArt_.setChecked(options.keepArt);
+    Name(cacheMB_, "txtCacheMB");
+    cacheMB_.setRange(0, 1'000'000);
+    cacheMB_.setValue(static_cast<int>(options.cacheMB));
+    cacheMB_.setSuffix(QStringLiteral(" MB"));
+    const auto converting = [this] {
+        for (QWidget* widget : {static_cast<QWidget*>(&bitrate_), static_cast<QWidget*>(&keepArt_),
+                                static_cast<QWidget*>(&cacheMB_)}) {
+            widget->setEnabled(convert_.isChecked());
+        }
+    };
+    connect(&convert_, &QCheckBox::toggled, this, converting);
+    converting();
+    // A run copies at least one format.
+    for (auto& box : formats_) {
+        connect(&box, &QCheckBox::toggled, this,
+                [this] { buttons_.button(QDialogButtonBox::Ok)->setEnabled(CopiedFormats() != 0); });
+    }
+}
+
+void OptionsDialog::PlaceFormats() {
+    for (std::size_t i = 0; i < formats_.size(); ++i) {
+        formatsGrid_.addWidget(&formats_[i], static_cast<int>(i / 4), static_cast<int>(i % 4));
+    }
+    convertRow_.addWidget(&convert_);
+    convertRow_.addWidget(&bitrate_);
+    convertRow_.addStretch();
+    cacheLabel_.setText(QStringLiteral("Converted songs &kept on this computer, at most:"));
+    cacheLabel_.setBuddy(&cacheMB_);
+    cacheRow_.addWidget(&cacheLabel_);
+    cacheRow_.addWidget(&cacheMB_);
+    cacheRow_.addStretch();
+    formatsLayout_.addLayout(&formatsGrid_);
+    formatsLayout_.addLayout(&convertRow_);
+    formatsLayout_.addWidget(&keepArt_);
+    formatsLayout_.addLayout(&cacheRow_);
+}
+
+std::uint32_t OptionsDialog::CopiedFormats() const {
+    std::uint32_t copied = 0;
+    for (std::size_t i = 0; i < formats_.size(); ++i) {
+        if (formats_[i].isChecked()) copied |= static_cast<std::uint32_t>(kFormatOrder[i]);
+    }
+    return copied;
 }
 
 void OptionsDialog::PlaceControls() {
@@ -73,6 +141,8 @@ void OptionsDialog::PlaceControls() {
     layout_.addLayout(&keepFreeRow_);
     layout_.addWidget(&playlist_);
     layout_.addWidget(&verify_);
+    PlaceFormats();
+    layout_.addWidget(&formatsBox_);
     layout_.addWidget(&buttons_);
 }
 
@@ -86,7 +156,12 @@ RunOptions OptionsDialog::Chosen() const {
                       .skipCompanions = skipCompanions_.isChecked(),
                       .keepFreeMB = keepFreeMB_.value(),
                       .playlist = playlist_.isChecked(),
-                      .verify = verify_.isChecked()};
+                      .verify = verify_.isChecked(),
+                      .copiedFormats = CopiedFormats(),
+                      .convert = convert_.isChecked(),
+                      .bitrateKbps = bitrate_.currentData().toInt(),
+                      .keepArt = keepArt_.isChecked(),
+                      .cacheMB = cacheMB_.value()};
 }
 
 }  // namespace velbrook

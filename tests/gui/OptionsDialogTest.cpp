@@ -1,4 +1,7 @@
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QSpinBox>
 
 #include "gui/WindowFixture.h"
@@ -59,6 +62,38 @@ TEST_F(OptionsDialogTest, ShowsTheStoredChoicesAndStoresThemOnlyWhenAccepted) {
     EXPECT_EQ(ReadText(ValueFile(10)), "40");
     EXPECT_EQ(ReadText(ValueFile(11)), "1");
     EXPECT_EQ(window->Request().options.keepFreeMB, 40) << "the next run takes the new choices";
+}
+
+TEST_F(OptionsDialogTest, TheFormatsAndTheConversionAreStoredAsValues14To18) {
+    Store(14, "mp3,flac");
+    Store(16, "320");
+    Store(18, "500");
+    ASSERT_TRUE(Load());
+    AnswerOptions(
+        [](OptionsDialog& dialog) {
+            const auto box = [&](const char* name) { return dialog.findChild<QCheckBox*>(QLatin1String(name)); };
+            EXPECT_TRUE(box("chkFormatMp3")->isChecked());
+            EXPECT_FALSE(box("chkFormatWma")->isChecked());
+            EXPECT_TRUE(box("chkFormatFlac")->isChecked());
+            EXPECT_FALSE(box("chkConvert")->isEnabled()) << "this window's host has no converter";
+            EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("cmbBitrate"))->currentData().toInt(), 320);
+            EXPECT_EQ(dialog.findChild<QSpinBox*>(QStringLiteral("txtCacheMB"))->value(), 500);
+            box("chkFormatMp3")->setChecked(false);
+            box("chkFormatFlac")->setChecked(false);
+            auto* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            EXPECT_FALSE(ok->isEnabled()) << "a run copies at least one format";
+            box("chkFormatVorbis")->setChecked(true);
+            box("chkFormatMp3")->setChecked(true);
+            EXPECT_TRUE(ok->isEnabled());
+        },
+        true);
+    Menu("mnuOptions").trigger();
+    EXPECT_EQ(ReadText(ValueFile(14)), "mp3,ogg");
+    EXPECT_EQ(ReadText(ValueFile(15)), "0");
+    EXPECT_EQ(ReadText(ValueFile(16)), "320");
+    EXPECT_EQ(ReadText(ValueFile(17)), "0");
+    EXPECT_EQ(ReadText(ValueFile(18)), "500");
+    EXPECT_EQ(window->Request().options.Formats().copied, 9u) << "MP3 and Ogg Vorbis";
 }
 
 }  // namespace
