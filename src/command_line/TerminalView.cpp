@@ -155,8 +155,7 @@ void TerminalView::SongCopied(const std::string& source, const std::string& targ
                                ",\"bytes\":" + std::to_string(bytes) + (estimated ? ",\"estimated\":true" : "");
     Event(dryRun_ ? "would_copy" : "copied", fields, lossy);
     if (dryRun_) {
-        Result(Shown(source) + " -> " + Shown(target) + " (" + (estimated ? "about " : "") + Megabytes(bytes) +
-               " MB)");
+        Result(Shown(source) + " -> " + Shown(target) + " (" + (estimated ? "about " : "") + Megabytes(bytes) + " MB)");
     } else if (songLines_) {
         Result("Copied " + Shown(source) + " -> " + Shown(target));
     }

@@ -12,9 +12,9 @@ struct Extension {
 };
 
 constexpr Extension kExtensions[] = {
-    {".mp3", MusicFormat::Mp3},     {".wma", MusicFormat::Wma},   {".m4a", MusicFormat::Aac},
-    {".aac", MusicFormat::Aac},     {".ogg", MusicFormat::Vorbis}, {".opus", MusicFormat::Opus},
-    {".flac", MusicFormat::Flac},   {".wav", MusicFormat::Wav},
+    {".mp3", MusicFormat::Mp3},   {".wma", MusicFormat::Wma},    {".m4a", MusicFormat::Aac},
+    {".aac", MusicFormat::Aac},   {".ogg", MusicFormat::Vorbis}, {".opus", MusicFormat::Opus},
+    {".flac", MusicFormat::Flac}, {".wav", MusicFormat::Wav},
 };
 
 bool Has(std::uint32_t formats, MusicFormat format) { return (formats & static_cast<std::uint32_t>(format)) != 0; }
@@ -85,7 +85,8 @@ bool SongFormats::IsCardMusic(std::string_view name) const {
 
 bool SongFormats::Converts(std::string_view name) const {
     const auto format = FormatOf(name);
-    return convert && format && !Has(copied, *format);
+    // An MP3 is what a conversion makes: it goes as it is.
+    return convert && format && !Has(copied, *format) && *format != MusicFormat::Mp3;
 }
 
 bool SongFormats::ProbesCodec(std::string_view name) const {

@@ -37,7 +37,8 @@ struct SongFormats {
     // Music on the card that the run counts, deletes and names after: the formats copied, and MP3s when converting.
     bool IsCardMusic(std::string_view name) const;
     // The song is converted by its name's format (an .m4a copied as AAC may
-    // still turn out to need converting once its codec is known).
+    // still turn out to need converting once its codec is known); an MP3
+    // never is.
     bool Converts(std::string_view name) const;
     // An .m4a taken as AAC: its codec decides, not its name.
     bool ProbesCodec(std::string_view name) const;

@@ -59,7 +59,7 @@ OptionsDialog::OptionsDialog(const RunOptions& options, bool canForget, bool can
 
 void OptionsDialog::SetUpFormats(const RunOptions& options, bool canConvert) {
     static constexpr const char* kBoxes[][2] = {
-        {"chkFormatMp3", "MP3"},          {"chkFormatWma", "WMA"},   {"chkFormatAac", "AAC (.m4a)"},
+        {"chkFormatMp3", "MP3"},           {"chkFormatWma", "WMA"},   {"chkFormatAac", "AAC (.m4a)"},
         {"chkFormatVorbis", "Ogg Vorbis"}, {"chkFormatOpus", "Opus"}, {"chkFormatFlac", "FLAC"},
         {"chkFormatWav", "WAV"},
     };
@@ -83,8 +83,8 @@ void OptionsDialog::SetUpFormats(const RunOptions& options, bool canConvert) {
     cacheMB_.setValue(static_cast<int>(options.cacheMB));
     cacheMB_.setSuffix(QStringLiteral(" MB"));
     const auto converting = [this] {
-        for (QWidget* widget : {static_cast<QWidget*>(&bitrate_), static_cast<QWidget*>(&keepArt_),
-                                static_cast<QWidget*>(&cacheMB_)}) {
+        for (QWidget* widget :
+             {static_cast<QWidget*>(&bitrate_), static_cast<QWidget*>(&keepArt_), static_cast<QWidget*>(&cacheMB_)}) {
             widget->setEnabled(convert_.isChecked());
         }
     };

@@ -21,9 +21,9 @@ struct ConversionSettings {
 class ConversionFailed : public std::runtime_error {
 public:
     enum class Kind {
-        Undecodable,  // corrupt, truncated or of a codec the decoder does not know
+        Undecodable,       // corrupt, truncated or of a codec the decoder does not know
         SourceUnreadable,  // the song could not be opened or read: its disk may be gone
-        NoRoom,  // the computer's disk under the converted files is full
+        NoRoom,            // the computer's disk under the converted files is full
         Stopped,
     };
     ConversionFailed(Kind why, const std::string& reason) : std::runtime_error(reason), kind(why) {}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,9 +12,12 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "cards/Cards.h"
+#include "conversion/ToneSongs.h"
 #include "support/TempDir.h"
 
 namespace velbrook::test {
@@ -485,10 +490,153 @@ TEST(CommandLineUsageTest, MistakesHelpAndVersionAnswerWithoutAWindow) {
     EXPECT_NE(help.find("--no-ascii-names"), std::string::npos);
 }
 
+// Songs converted to MP3 on the way, on the cards this machine mounts itself
+// (conversion is no matter of the card's driver).
+class ConversionE2eTest : public CommandLineE2eTest {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!CanMakeSongs(why)) GTEST_SKIP() << why;
+        CommandLineE2eTest::SetUp();
+    }
+    fs::path Converted() const { return Home() / ".cache/velbrook/converted"; }
+    // Each kept conversion's name and inode: a second conversion makes a new file.
+    std::map<std::string, ino_t> CacheFiles() const {
+        std::map<std::string, ino_t> files;
+        for (const auto& entry : fs::directory_iterator(Converted())) {
+            struct stat status {};
+            ::stat(entry.path().c_str(), &status);
+            files[entry.path().filename().string()] = status.st_ino;
+        }
+        return files;
+    }
+    std::string Report() const { return ReadText(Home() / ".local/state/velbrook/last-run.txt"); }
+};
+
+TEST_P(ConversionE2eTest, ConvertedSongsFillTheCardAndASecondFillReusesThem) {
+    for (int i = 0; i < 16; ++i)
+        MakeSong(Music() / ("Album/song " + std::to_string(i) + ".flac"), {.seconds = 40.0 + i});
+    const Result estimate = Run("--convert --bitrate 320 --delete-old --dry-run --json");
+    ASSERT_EQ(estimate.exit, 0);
+    const auto estimated = [](const std::vector<std::string>& lines) {
+        std::set<std::string> songs;
+        for (const auto& line : lines) {
+            if (line.find("\"estimated\":true") != std::string::npos)
+                songs.insert(line.substr(0, line.find("\"target")));
+        }
+        return songs;
+    };
+    EXPECT_EQ(estimated(estimate.lines).size(), EventsOf(estimate.lines, "would_copy").size());
+    EXPECT_FALSE(fs::exists(Converted())) << "a dry run converts nothing";
+
+    const Result first = Run("--convert --bitrate 320 --delete-old --json");
+    ASSERT_EQ(first.exit, 0);
+    const std::vector<std::string> onCard = CardFiles();
+    ASSERT_GT(onCard.size(), 8u);
+    EXPECT_LT(onCard.size(), 16u) << "the card holds fewer than all";
+    const auto kept = [&] {
+        std::set<std::string> files;
+        for (const auto& [name, inode] : CacheFiles()) files.insert(ReadText(Converted() / name));
+        return files;
+    };
+    for (const auto& name : onCard) {
+        EXPECT_TRUE(name.ends_with(".mp3")) << name;
+        EXPECT_TRUE(kept().contains(ReadText(Card() / name))) << name << " is no whole conversion";
+    }
+    struct statvfs space {};
+    ASSERT_EQ(::statvfs(Card().c_str(), &space), 0);
+    EXPECT_LT(space.f_bavail * space.f_frsize, 40u * 40'000) << "room for one more song of 40 s at 320 kbit/s";
+
+    const auto before = CacheFiles();
+    // The songs converted are measured now, not reckoned.
+    const Result sized = Run("--convert --bitrate 320 --delete-old --dry-run --json");
+    EXPECT_EQ(estimated(sized.lines).size() + before.size(), 16u);
+    const Result second = Run("--convert --bitrate 320 --delete-old --json --seed 5");
+    ASSERT_EQ(second.exit, 0);
+    for (const auto& [name, inode] : CacheFiles()) {
+        if (before.contains(name)) {
+            EXPECT_EQ(inode, before.at(name)) << name << " was converted again";
+        }
+    }
+    ASSERT_TRUE(card->Remount());
+    for (const auto& name : CardFiles()) EXPECT_TRUE(kept().contains(ReadText(Card() / name))) << name;
+}
+
+TEST_P(ConversionE2eTest, EachFormatIsCopiedOrConvertedAsTheOptionsSay) {
+    WriteFile(Music() / "a.mp3", 50'000, 1);
+    MakeSong(Music() / "b.flac", {});
+    MakeSong(Music() / "c.ogg", {.codec = "libvorbis"});
+    MakeSong(Music() / "d.m4a", {.codec = "aac"});
+    MakeSong(Music() / "e.m4a", {.codec = "alac"});
+    MakeSong(Music() / "f.wav", {.codec = "pcm_s16le"});
+    struct Case {
+        const char* arguments;
+        std::vector<std::string> card;
+    };
+    const Case cases[] = {
+        {"", {"a.mp3", "old.flac", "old.wav"}},
+        {"--formats mp3,m4a", {"a.mp3", "d.m4a", "old.flac", "old.wav"}},
+        {"--formats mp3,flac --convert", {"a.mp3", "b.flac", "c.mp3", "d.mp3", "e.mp3", "f.mp3", "old.wav"}},
+        {"--formats wav,m4a --convert", {"a.mp3", "b.mp3", "c.mp3", "d.m4a", "e.mp3", "f.wav", "old.flac"}},
+        {"--formats opus --convert", {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3", "f.mp3", "old.flac", "old.wav"}},
+    };
+    for (const Case& run : cases) {
+        SCOPED_TRACE(run.arguments);
+        for (const auto& entry : fs::directory_iterator(Card())) fs::remove_all(entry.path());
+        for (const char* old : {"old.mp3", "old.flac", "old.wav"}) WriteFile(Card() / old, 1000, 9);
+        const Result result = Run(std::string(run.arguments) + " --delete-old --json");
+        EXPECT_EQ(result.exit, 0);
+        EXPECT_EQ(CardFiles(), run.card) << "delete mode deletes only the formats it takes";
+        EXPECT_TRUE(ReadText(Card() / "a.mp3") == ReadText(Music() / "a.mp3")) << "an MP3 goes as it is";
+        if (fs::exists(Card() / "d.m4a")) {
+            EXPECT_TRUE(ReadText(Card() / "d.m4a") == ReadText(Music() / "d.m4a"));
+        }
+    }
+    Run("--formats mp3,m4a --delete-old");
+    EXPECT_NE(Report().find("e.m4a\n    its audio is alac, not AAC"), std::string::npos)
+        << "Apple Lossless is never copied as AAC";
+}
+
+TEST_P(ConversionE2eTest, ASongThatCannotBeDecodedIsAListedSkip) {
+    MakeSong(Music() / "good.flac", {});
+    WriteFile(Music() / "noise.flac", 300'000, 3);
+    MakeSong(Music() / "cut.flac", {.seconds = 10});
+    fs::resize_file(Music() / "cut.flac", fs::file_size(Music() / "cut.flac") / 2);
+    const Result result = Run("--convert --delete-old --json");
+    EXPECT_EQ(result.exit, 0);
+    EXPECT_EQ(CardFiles(), std::vector<std::string>{"good.mp3"});
+    bool skipped = false;
+    for (const auto& line : result.lines) {
+        skipped |= line.starts_with("{\"event\":\"skipped\"") && line.find("noise.flac") != std::string::npos &&
+                   line.find("cannot be converted") != std::string::npos;
+    }
+    EXPECT_TRUE(skipped);
+    for (const char* name : {"noise.flac\n    it cannot be converted", "cut.flac\n    it cannot be converted"}) {
+        EXPECT_NE(Report().find(name), std::string::npos) << Report();
+    }
+    for (const auto& [name, inode] : CacheFiles()) EXPECT_FALSE(name.ends_with(".part")) << name;
+}
+
+TEST_P(ConversionE2eTest, StoppedWhileConvertingLeavesNothingBehind) {
+    for (int i = 0; i < 3; ++i) MakeSong(Music() / ("long " + std::to_string(i) + ".flac"), {.seconds = 900});
+    bool interrupted = false;
+    const Result result = Run("--convert --delete-old --json", [&](const std::string& line, pid_t child) {
+        if (interrupted || line.find("\"scanned\"") == std::string::npos) return;
+        for (int i = 0; i < 5000 && (!fs::exists(Converted()) || fs::is_empty(Converted())); ++i) ::usleep(200);
+        interrupted = true;
+        ::kill(child, SIGINT);
+    });
+    ASSERT_TRUE(interrupted);
+    EXPECT_EQ(result.exit, 130);
+    EXPECT_EQ(CardFiles(), std::vector<std::string>{});
+    EXPECT_EQ(CacheFiles().size(), 0u) << "no part of a conversion is kept";
+}
+
 std::string KindName(const testing::TestParamInfo<std::string>& card) { return card.param; }
 
 INSTANTIATE_TEST_SUITE_P(Cards, CommandLineE2eTest, testing::Values("tmpfs", "exfat", "fat32", "kernelexfat"),
                          KindName);
+INSTANTIATE_TEST_SUITE_P(Cards, ConversionE2eTest, testing::Values("tmpfs", "exfat"), KindName);
 
 }  // namespace
 }  // namespace velbrook::test

@@ -83,8 +83,7 @@ std::optional<ConvertedSong> FfmpegConverter::Cached(const std::string& source, 
     return Song(std::move(*kept));
 }
 
-std::unique_ptr<ConversionJob> FfmpegConverter::Prepare(const std::string& source,
-                                                        const ConversionSettings& settings) {
+std::unique_ptr<ConversionJob> FfmpegConverter::Prepare(const std::string& source, const ConversionSettings& settings) {
     std::string host = HostPath(source);
     std::string key = KeyOf(host, settings);
     std::error_code error;

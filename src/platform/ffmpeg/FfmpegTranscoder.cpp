@@ -64,9 +64,8 @@ std::string ErrorText(int error) {
 }
 
 bool IsReadError(int error) {
-    return error == AVERROR(ENOENT) || error == AVERROR(EACCES) || error == AVERROR(EIO) ||
-           error == AVERROR(ENXIO) || error == AVERROR(ENODEV) || error == AVERROR(ESTALE) ||
-           error == AVERROR(EPERM);
+    return error == AVERROR(ENOENT) || error == AVERROR(EACCES) || error == AVERROR(EIO) || error == AVERROR(ENXIO) ||
+           error == AVERROR(ENODEV) || error == AVERROR(ESTALE) || error == AVERROR(EPERM);
 }
 
 [[noreturn]] void FailReading(int error, const std::string& what) {
@@ -263,9 +262,9 @@ private:
         converted->nb_samples = room;
         av_channel_layout_copy(&converted->ch_layout, &encoder_->ch_layout);
         if (av_frame_get_buffer(converted.get(), 0) < 0) throw std::bad_alloc();
-        const int made = swr_convert(resampler_.get(), converted->data, room,
-                                     frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
-                                     inSamples);
+        const int made =
+            swr_convert(resampler_.get(), converted->data, room,
+                        frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr, inSamples);
         if (made < 0) throw ConversionFailed(Kind::Undecodable, "its samples cannot be resampled");
         av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(converted->data), made);
     }

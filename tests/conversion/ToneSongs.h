@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace velbrook::test {
+
+// A song made for a test by the ffmpeg program: a tone of some seconds,
+// encoded by `codec` ("flac", "libvorbis", "libopus", "aac", "alac",
+// "pcm_s16le") with the tags title, artist, album, track, date and genre.
+struct ToneSong {
+    std::string codec = "flac";
+    double seconds = 5;
+    int channels = 2;
+    int sampleRate = 48000;
+    std::string title = "A Tone";
+    // A small picture embedded as the song's cover art.
+    bool coverArt = false;
+};
+
+// False with the reason in `why` when this machine has no ffmpeg program.
+bool CanMakeSongs(std::string& why);
+void MakeSong(const std::filesystem::path& path, const ToneSong& song);
+
+// What the ffprobe program reads in a file: its tags, duration and streams.
+struct Probed {
+    std::map<std::string, std::string> tags;
+    double seconds = 0;
+    std::vector<std::string> codecs;  // one per stream, in order
+    std::vector<int> channels;        // one per audio stream
+};
+Probed Probe(const std::filesystem::path& path);
+
+// The bitrate of every MPEG audio frame after the file's ID3v2 tag, in kbit/s.
+std::vector<int> Mp3FrameBitrates(const std::filesystem::path& path);
+// The version of the file's ID3v2 tag (3 for ID3v2.3); 0 when it has none.
+int Id3Version(const std::filesystem::path& path);
+
+}  // namespace velbrook::test
