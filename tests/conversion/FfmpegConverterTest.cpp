@@ -75,6 +75,8 @@ struct FormatCase {
     int channels;  // of the MP3
 };
 
+void PrintTo(const FormatCase& format, std::ostream* out) { *out << format.name; }
+
 class TranscodeTest : public ConverterTest, public testing::WithParamInterface<FormatCase> {};
 
 TEST_P(TranscodeTest, TheMp3HasTheSongsLengthTagsAndAConstantBitrate) {
