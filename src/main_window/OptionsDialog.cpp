@@ -69,14 +69,14 @@ void OptionsDialog::SetUpFormats(const RunOptions& options, bool canConvert) {
         formats_[i].setChecked((options.copiedFormats & static_cast<std::uint32_t>(kFormatOrder[i])) != 0);
     }
     formatsBox_.setTitle(QStringLiteral("Music files copied as they are"));
-    Name(convert_, "chkConvert", "&Convert the other formats to MP3 at");
+    Name(convert_, "chkConvert", "Convert the other formats to &MP3 at");
     convert_.setChecked(options.convert && canConvert);
     convert_.setEnabled(canConvert);
     if (!canConvert) convert_.setToolTip(QStringLiteral("This build of Velbrook converts no songs."));
     Name(bitrate_, "cmbBitrate");
     for (const std::int32_t rate : kBitrates) bitrate_.addItem(QStringLiteral("%1 kbit/s").arg(rate), rate);
     bitrate_.setCurrentIndex(std::max(0, bitrate_.findData(options.bitrateKbps)));
-    Name(keepArt_, "chkKeepArt", "Keep the songs' cover &art (some car stereos skip songs with large art)");
+    Name(keepArt_, "chkKeepArt", "Keep the songs' cover a&rt (some car stereos skip songs with large art)");
     keepArt_.setChecked(options.keepArt);
     Name(cacheMB_, "txtCacheMB");
     cacheMB_.setRange(0, 1'000'000);
@@ -104,7 +104,7 @@ void OptionsDialog::PlaceFormats() {
     convertRow_.addWidget(&convert_);
     convertRow_.addWidget(&bitrate_);
     convertRow_.addStretch();
-    cacheLabel_.setText(QStringLiteral("Converted songs &kept on this computer, at most:"));
+    cacheLabel_.setText(QStringLiteral("Converted songs kept on this computer, at m&ost:"));
     cacheLabel_.setBuddy(&cacheMB_);
     cacheRow_.addWidget(&cacheLabel_);
     cacheRow_.addWidget(&cacheMB_);

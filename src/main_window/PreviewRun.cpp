@@ -1,6 +1,7 @@
 #include "main_window/PreviewRun.h"
 
 #include <optional>
+#include <unordered_set>
 
 #include "copy_engine/DryRun.h"
 #include "copy_engine/Engine.h"
@@ -19,8 +20,11 @@ public:
     void Yield() override {}
     void RepaintStatus() override {}
     void SongDeleted(const std::string& path) override { deleted_ += "Would delete " + Shown(path) + "\n"; }
+    void SizeEstimated(const std::string& source) override { estimated_.insert(source); }
     void SongCopied(const std::string& source, const std::string& target, std::int64_t bytes) override {
-        copied_ += Shown(source) + " -> " + Shown(target) + " (" + MegabytesText(bytes) + ")\n";
+        const bool estimated = estimated_.erase(source) > 0;
+        copied_ +=
+            Shown(source) + " -> " + Shown(target) + " (" + (estimated ? "about " : "") + MegabytesText(bytes) + ")\n";
         bytes_ += bytes;
     }
 
@@ -38,6 +42,8 @@ private:
     RunRequest request_;
     const PathMap* paths_;
     std::string deleted_;
+    // Songs to be converted whose sizes are reckoned from their length, not measured.
+    std::unordered_set<std::string> estimated_;
     std::string copied_;
     std::int64_t bytes_ = 0;
 };
