@@ -15,7 +15,7 @@ test=(
   dbus python3-dbusmock exfatprogs exfat-fuse libfuse3-dev user-mode-linux kmod dosfstools mtools
   xvfb xauth desktop-file-utils appstream man-db lintian ffmpeg
 )
-windows=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 nsis imagemagick)
+windows=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 nsis imagemagick ffmpeg)
 
 packages=("${build[@]}")
 for group in "$@"; do

@@ -15,6 +15,7 @@ export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -qq --no-install-recommends nsis xvfb xauth xdotool imagemagick x11-apps cmark > /dev/null
 
 qt=$(scripts/build-qt-mingw.sh | tail -1)
+ffmpeg=$(scripts/build-ffmpeg-mingw.sh | tail -1)
 version=$(sed -n 's/^project(Velbrook VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 # The program's icon, drawn by the Linux build's render_icons, as one .ico.
 cmake -S . -B build-icons -DVELBROOK_TESTS=OFF -DVELBROOK_BENCH=OFF > /dev/null
@@ -24,6 +25,7 @@ convert build-icons/icons/{16x16,24x24,32x32,48x48,64x64,128x128,256x256}/apps/o
 
 build=build-windows-app
 cmake -S . -B $build -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-x86_64.cmake -DVELBROOK_QT_PREFIX="$qt" \
+      -DVELBROOK_CONVERTER=ON -DVELBROOK_FFMPEG_PREFIX="$ffmpeg" \
       -DVELBROOK_WINDOWS_ICON="$icon" \
       -DQT_HOST_PATH=/usr -DQt6HostInfo_DIR=/usr/lib/x86_64-linux-gnu/cmake/Qt6HostInfo \
       -DCMAKE_BUILD_TYPE=Release -DVELBROOK_TESTS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
@@ -36,7 +38,10 @@ x86_64-w64-mingw32-strip -o "$stage/velbrook-cli.exe" $build/src/console/velbroo
 cmake -DREADME=README.md -DDOCS=docs -DLICENSE=LICENSE -DOUT="$stage/guide" -DHOST=windows -P cmake/BuildGuide.cmake
 sed 's/$/\r/' LICENSE > "$stage/LICENSE.txt"
 qt_package=$(basename "$(ls ~/.cache/velbrook/qt6-base-source/qt6-base_*.dsc)" .dsc)
+ffmpeg_package=$(basename "$(ls ~/.cache/velbrook/ffmpeg-source/ffmpeg_*.dsc)" .dsc)
+lame_package=$(basename "$(ls ~/.cache/velbrook/ffmpeg-source/lame_*.dsc)" .dsc)
 sed -e "s/@VERSION@/$version/g" -e "s/@QT_VERSION@/6.4.2/" -e "s/@QT_PACKAGE@/$qt_package/" \
+    -e "s/@FFMPEG_PACKAGE@/$ffmpeg_package/" -e "s/@LAME_PACKAGE@/$lame_package/" \
     packaging/windows/SOURCE.txt.in | sed 's/$/\r/' > "$stage/SOURCE.txt"
 git archive --format=tar.gz --prefix="velbrook-$version/" -o "$stage/source/velbrook-$version-source.tar.gz" HEAD
 
@@ -48,6 +53,8 @@ makensis -V2 -DSTAGE="$here/$stage" -DVERSION="$version" -DICON="$icon" -DSIZE_K
 # The Qt source the GPL and LGPL ask for travels beside the installer.
 cp ~/.cache/velbrook/qt6-base-source/qt6-base_* "$package/qt-source/"
 cp scripts/patch-qt-no-opengl.py "$package/qt-source/"
+mkdir -p "$package/ffmpeg-source"
+cp ~/.cache/velbrook/ffmpeg-source/{ffmpeg,lame}_* "$package/ffmpeg-source/"
 echo "installer: $installer ($(du -h "$installer" | cut -f1))"
 
 # The smoke test, in a Wine prefix and an X server of its own.
@@ -137,3 +144,18 @@ copied=$(grep -c '"event":"copied"' <<< "$events" || true)
 [[ $copied -eq 5 ]] || { echo "velbrook fill copied $copied songs, not the 5 missing:"; echo "$events"; exit 1; }
 check_card "velbrook fill"
 echo "smoke test: velbrook drives lists E: as removable; velbrook fill put the 5 songs taken off the card back"
+
+# Conversion: a FLAC and an Opus song become MP3s on the card.
+mkdir -p "$work/convert"
+ffmpeg -loglevel error -f lavfi -i sine=frequency=440:duration=5 -ac 2 -metadata title=Flac "$work/convert/a.flac"
+ffmpeg -loglevel error -f lavfi -i sine=frequency=440:duration=5 -c:a libopus -metadata title=Opus "$work/convert/b.opus"
+status=0
+events=$(wine "$program_exe" fill --source "$(winepath -w "$work/convert")" --destination 'E:\' --delete-old \
+         --convert --json | tr -d '\r') || status=$?
+[[ $status -eq 0 ]] || { echo "velbrook fill --convert ended with $status:"; echo "$events"; exit 1; }
+for name in a b; do
+    probed=$(ffprobe -v error -show_entries stream=codec_name:format=duration -of default=nw=1 "$card/$name.mp3" || true)
+    grep -q '^codec_name=mp3$' <<< "$probed" && grep -q '^duration=5\.' <<< "$probed" ||
+        { echo "$name.mp3 on the card is no MP3 of 5 s:"; echo "$probed"; echo "$events"; exit 1; }
+done
+echo "smoke test: velbrook fill --convert put a FLAC and an Opus song on the card as MP3s"

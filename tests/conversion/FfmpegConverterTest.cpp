@@ -165,7 +165,7 @@ protected:
     }
 
     FolderAsDrive drive{dir.Path()};
-    FfmpegConverter converter{drive, dir.Path() / "cache"};
+    FfmpegConverter converter{drive, (dir.Path() / "cache").string()};
 };
 
 TEST_F(CachedConverterTest, ASecondConversionIsTakenFromTheCacheUntilTheSongChanges) {

@@ -28,6 +28,13 @@ std::string NameOf(const std::string& key) {
 
 }  // namespace
 
+fs::path PathFromUtf8(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
+std::string Utf8Of(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
 fs::path ConversionCache::PathOf(const std::string& key) const { return folder_ / NameOf(key); }
 
 std::shared_ptr<const void> ConversionCache::Lease(const std::string& name) {

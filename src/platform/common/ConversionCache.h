@@ -10,6 +10,11 @@
 
 namespace velbrook {
 
+// A path from a UTF-8 text, and back: the narrow forms of std::filesystem
+// follow the code page on Windows.
+std::filesystem::path PathFromUtf8(const std::string& text);
+std::string Utf8Of(const std::filesystem::path& path);
+
 // Converted songs kept on the computer's disk, one file per song and set of
 // conversion settings, so that a second fill reuses the work. Files in use
 // are leased and never evicted; the others go oldest first when the folder
@@ -22,7 +27,7 @@ public:
         std::shared_ptr<const void> lease;
     };
 
-    explicit ConversionCache(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    explicit ConversionCache(std::filesystem::path folder) : folder_(std::move(folder)) { folder_.make_preferred(); }
 
     // The kept file under `key`, marked as just used.
     std::optional<Entry> Find(const std::string& key);

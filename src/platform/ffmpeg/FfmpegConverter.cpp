@@ -27,7 +27,7 @@ public:
         if (auto kept = cache_.Find(key_)) return Song(std::move(*kept));
         ConversionCache::Entry scratch = cache_.Scratch(key_);
         try {
-            TranscodeToMp3(hostSource_, scratch.path.string(), settings_, cancel);
+            TranscodeToMp3(hostSource_, Utf8Of(scratch.path), settings_, cancel);
         } catch (const ConversionFailed& failed) {
             std::error_code ignored;
             fs::remove(scratch.path, ignored);
@@ -60,15 +60,16 @@ std::string FfmpegConverter::HostPath(const std::string& source) const {
 
 std::string FfmpegConverter::KeyOf(const std::string& hostSource, const ConversionSettings& settings) {
     std::error_code error;
-    const auto bytes = fs::file_size(hostSource, error);
-    const auto time = fs::last_write_time(hostSource, error);
+    const fs::path source = PathFromUtf8(hostSource);
+    const auto bytes = fs::file_size(source, error);
+    const auto time = fs::last_write_time(source, error);
     if (error) throw ConversionFailed(Kind::SourceUnreadable, "cannot be read: " + error.message());
     return hostSource + '\n' + std::to_string(bytes) + '\n' + std::to_string(time.time_since_epoch().count()) + '\n' +
            std::to_string(settings.bitrateKbps) + (settings.keepArt ? " art" : "");
 }
 
 ConvertedSong FfmpegConverter::Song(ConversionCache::Entry entry) const {
-    auto text = paths_.ToText(entry.path.string());
+    auto text = paths_.ToText(Utf8Of(entry.path));
     if (!text) throw ConversionFailed(Kind::NoRoom, "the folder of converted songs is on no drive");
     return {*text, entry.bytes, false, std::move(entry.lease)};
 }
@@ -88,7 +89,7 @@ std::unique_ptr<ConversionJob> FfmpegConverter::Prepare(const std::string& sourc
     std::string key = KeyOf(host, settings);
     std::error_code error;
     fs::create_directories(cache_.Folder(), error);
-    auto text = paths_.ToText(cache_.PathOf(key).string());
+    auto text = paths_.ToText(Utf8Of(cache_.PathOf(key)));
     if (!text) throw ConversionFailed(Kind::NoRoom, "the folder of converted songs is on no drive");
     return std::make_unique<FfmpegJob>(cache_, std::move(host), std::move(key), settings, std::move(*text));
 }

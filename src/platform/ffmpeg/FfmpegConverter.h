@@ -10,8 +10,9 @@ namespace velbrook {
 // with the converted songs kept in a cache folder on the computer.
 class FfmpegConverter : public Converter {
 public:
-    FfmpegConverter(const PathMap& paths, std::filesystem::path cacheFolder)
-        : paths_(paths), cache_(std::move(cacheFolder)) {}
+    // `cacheFolder` is a host path in UTF-8.
+    FfmpegConverter(const PathMap& paths, const std::string& cacheFolder)
+        : paths_(paths), cache_(PathFromUtf8(cacheFolder)) {}
 
     std::string Codec(const std::string& source) override;
     double Seconds(const std::string& source) override;

@@ -7,6 +7,9 @@
 #include <iterator>
 
 #include "platform/common/FileCopyHistory.h"
+#ifdef VELBROOK_CONVERTER
+#include "platform/ffmpeg/FfmpegConverter.h"
+#endif
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Headers.h"
 #include "platform/win32/Win32ObjectFactory.h"
@@ -78,13 +81,21 @@ struct Win32ConsoleHost::Parts {
     Win32PathMap paths;
     ConsoleDesktop desktop{DataPath("last-run.txt")};
     FileCopyHistory history{DataPath("copied")};
+#ifdef VELBROOK_CONVERTER
+    FfmpegConverter converter{paths, DataPath("converted")};
+#endif
 };
 
 Win32ConsoleHost::Win32ConsoleHost() : parts_(std::make_unique<Parts>()) {}
 Win32ConsoleHost::~Win32ConsoleHost() = default;
 
 HostServices Win32ConsoleHost::Services() {
-    return {parts_->api, parts_->factory, parts_->power, parts_->desktop, &parts_->history, &parts_->paths};
+    HostServices services{parts_->api,     parts_->factory,  parts_->power,
+                          parts_->desktop, &parts_->history, &parts_->paths};
+#ifdef VELBROOK_CONVERTER
+    services.converter = &parts_->converter;
+#endif
+    return services;
 }
 
 }  // namespace velbrook

@@ -4,6 +4,9 @@
 
 #include "platform/NativeHost.h"
 #include "platform/common/FileCopyHistory.h"
+#ifdef VELBROOK_CONVERTER
+#include "platform/ffmpeg/FfmpegConverter.h"
+#endif
 #include "platform/qt/QtDesktopServices.h"
 #include "platform/win32/WideArguments.h"
 #include "platform/win32/Win32Headers.h"
@@ -32,6 +35,9 @@ struct NativeHost::Parts {
     QtDesktopServices desktop{paths, DataPath("last-run.txt"),
                               QtDesktopServices::FindGuideFolder(QCoreApplication::applicationDirPath().toStdString())};
     FileCopyHistory history{DataPath("copied")};
+#ifdef VELBROOK_CONVERTER
+    FfmpegConverter converter{paths, DataPath("converted")};
+#endif
 };
 
 void UseStartingTerminal() {
@@ -49,7 +55,12 @@ std::vector<std::string> CommandArguments(int argc, char* argv[]) {
 NativeHost::NativeHost() : parts_(std::make_unique<Parts>()) {}
 NativeHost::~NativeHost() = default;
 HostServices NativeHost::Services() {
-    return {parts_->api, parts_->factory, parts_->power, parts_->desktop, &parts_->history, &parts_->paths};
+    HostServices services{parts_->api,     parts_->factory,  parts_->power,
+                          parts_->desktop, &parts_->history, &parts_->paths};
+#ifdef VELBROOK_CONVERTER
+    services.converter = &parts_->converter;
+#endif
+    return services;
 }
 
 }  // namespace velbrook

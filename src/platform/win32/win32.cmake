@@ -18,6 +18,10 @@ add_library(velbrook_host STATIC
   win32/Win32WindowsApi.cpp win32/Win32WindowsApi.h)
 target_link_libraries(velbrook_host PUBLIC velbrook_platform velbrook_scripting ole32 oleaut32 uuid shell32)
 target_compile_definitions(velbrook_host PUBLIC UNICODE _UNICODE)
+if(VELBROOK_CONVERTER)
+  target_link_libraries(velbrook_host PUBLIC velbrook_converter)
+  target_compile_definitions(velbrook_host PUBLIC VELBROOK_CONVERTER)
+endif()
 
 # The parts that need Qt: the desktop (message boxes, the opener, the run
 # report) and the host as a whole.
