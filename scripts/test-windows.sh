@@ -49,7 +49,7 @@ for test in test_common test_engine test_command_line test_win32; do
     echo "== $test (x86_64, Wine)"
     wine "$build/tests/$test.exe" --gtest_brief=1 || status=1
 done
-echo "== test_conversion: skipped, this Windows build has no converter (FFmpeg is not cross-built for it yet)"
+echo "== test_conversion: skipped, the Windows test build has no converter (only scripts/package-windows.sh cross-builds FFmpeg, and smoke-tests the conversion)"
 
 # The console program as a user meets it in cmd: cmd waits for it and keeps its
 # exit code; names in any script pass the command line and reach the console

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -614,6 +615,26 @@ TEST_P(ConversionE2eTest, ASongThatCannotBeDecodedIsAListedSkip) {
     for (const char* name : {"noise.flac\n    it cannot be converted", "cut.flac\n    it cannot be converted"}) {
         EXPECT_NE(Report().find(name), std::string::npos) << Report();
     }
+    for (const auto& [name, inode] : CacheFiles()) EXPECT_FALSE(name.ends_with(".part")) << name;
+}
+
+TEST_P(ConversionE2eTest, AFullDiskUnderTheCacheIsASkipWithItsReason) {
+    fs::create_directories(Converted());
+    TmpfsMount cache(Converted().string(), 600 << 10);
+    VELBROOK_REQUIRE_MOUNT(cache);
+    // An earlier fill's conversion, the oldest in the cache.
+    WriteFile(Converted() / "0123456789abcdef.mp3", 300'000);
+    fs::last_write_time(Converted() / "0123456789abcdef.mp3", fs::file_time_type::clock::now() - std::chrono::hours(5));
+    MakeSong(Music() / "long.flac", {.seconds = 40});
+    MakeSong(Music() / "short.flac", {.seconds = 5});
+    const Result result = Run("--convert --bitrate 320 --delete-old --json");
+    EXPECT_EQ(result.exit, 0);
+    // The short song fits, unless the long one's conversion filled the disk at the same moment.
+    for (const auto& name : CardFiles()) EXPECT_EQ(name, "short.mp3");
+    EXPECT_NE(Report().find("long.flac\n    it cannot be converted: the converted file cannot be written: No space"),
+              std::string::npos)
+        << Report();
+    EXPECT_FALSE(fs::exists(Converted() / "0123456789abcdef.mp3")) << "the cache gave up its oldest half for room";
     for (const auto& [name, inode] : CacheFiles()) EXPECT_FALSE(name.ends_with(".part")) << name;
 }
 

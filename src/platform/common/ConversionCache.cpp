@@ -78,13 +78,19 @@ ConversionCache::Entry ConversionCache::Keep(Entry scratch, const std::string& k
 
 void ConversionCache::Trim(std::int64_t limitBytes) {
     const std::lock_guard lock(mutex_);
-    struct Kept {
-        fs::path path;
-        fs::file_time_type used;
-        std::int64_t bytes;
-    };
-    std::vector<Kept> files;
+    Evict(limitBytes);
+}
+
+void ConversionCache::MakeRoom() {
+    const std::lock_guard lock(mutex_);
     std::int64_t total = 0;
+    Evictable(total);
+    Evict(total / 2);
+}
+
+std::vector<ConversionCache::Kept> ConversionCache::Evictable(std::int64_t& total) {
+    std::vector<Kept> files;
+    total = 0;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder_, error)) {
         if (!entry.is_regular_file(error)) continue;
@@ -102,7 +108,13 @@ void ConversionCache::Trim(std::int64_t limitBytes) {
         }
     }
     std::sort(files.begin(), files.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
-    for (const auto& file : files) {
+    return files;
+}
+
+void ConversionCache::Evict(std::int64_t limitBytes) {
+    std::int64_t total = 0;
+    std::error_code error;
+    for (const auto& file : Evictable(total)) {
         if (total <= limitBytes) break;
         if (fs::remove(file.path, error)) total -= file.bytes;
     }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velbrook {
 
@@ -37,12 +38,22 @@ public:
     Entry Keep(Entry scratch, const std::string& key, std::int64_t limitBytes);
     // Removes the files not in use, oldest first, until the rest fit in `limitBytes`.
     void Trim(std::int64_t limitBytes);
+    // The disk under the cache is full: the older half of what it keeps goes.
+    void MakeRoom();
 
     const std::filesystem::path& Folder() const { return folder_; }
     std::filesystem::path PathOf(const std::string& key) const;
 
 private:
     std::shared_ptr<const void> Lease(const std::string& name);
+    // The files not in use, oldest first, and the bytes of all; the caller holds the lock.
+    struct Kept {
+        std::filesystem::path path;
+        std::filesystem::file_time_type used;
+        std::int64_t bytes;
+    };
+    std::vector<Kept> Evictable(std::int64_t& total);
+    void Evict(std::int64_t limitBytes);
 
     std::filesystem::path folder_;
     std::mutex mutex_;

@@ -32,7 +32,7 @@ public:
             std::error_code ignored;
             fs::remove(scratch.path, ignored);
             // A full disk under the cache: room for the next song, perhaps.
-            if (failed.kind == Kind::NoRoom) cache_.Trim(settings_.cacheBytes);
+            if (failed.kind == Kind::NoRoom) cache_.MakeRoom();
             throw;
         }
         return Song(cache_.Keep(std::move(scratch), key_, settings_.cacheBytes));
