@@ -47,6 +47,8 @@ const char* const kFillHelpText =
     "  --keep-free MB            room to leave free on the card\n"
     "  --playlist | --no-playlist   write Velbrook.m3u8 in the destination\n"
     "  --verify | --no-verify    read each copy back from the card and compare it\n"
+    "  --balance-artists | --no-balance-artists   every artist (first folder below the\n"
+    "                            source) the same chance, however many songs\n"
     "  --formats LIST            formats copied as they are: mp3,wma,m4a,ogg,opus,flac,wav\n"
     "                            (default mp3,wma)\n"
     "  --convert | --no-convert  convert the other formats to MP3 on the way\n"
@@ -106,6 +108,8 @@ void ParseFill(const std::vector<std::string>& arguments, FillRequest& fill) {
         {"--no-verify", [](FillRequest& f) { f.verify = false; }},
         {"--convert", [](FillRequest& f) { f.convert = true; }},
         {"--no-convert", [](FillRequest& f) { f.convert = false; }},
+        {"--balance-artists", [](FillRequest& f) { f.balanceArtists = true; }},
+        {"--no-balance-artists", [](FillRequest& f) { f.balanceArtists = false; }},
         {"--keep-art", [](FillRequest& f) { f.keepArt = true; }},
         {"--no-keep-art", [](FillRequest& f) { f.keepArt = false; }},
         {"--save", [](FillRequest& f) { f.save = true; }},
@@ -258,6 +262,7 @@ RunOptions WithFlags(RunOptions stored, const FillRequest& request) {
     stored.bitrateKbps = request.bitrateKbps.value_or(stored.bitrateKbps);
     stored.keepArt = request.keepArt.value_or(stored.keepArt);
     stored.cacheMB = request.cacheMB.value_or(stored.cacheMB);
+    stored.balanceArtists = request.balanceArtists.value_or(stored.balanceArtists);
     return stored;
 }
 

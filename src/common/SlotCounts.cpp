@@ -22,4 +22,10 @@ std::size_t SlotCounts::SlotAt(std::int64_t position) const {
     return index;
 }
 
+std::int64_t SlotCounts::LiveBefore(std::size_t slot) const {
+    std::int64_t count = 0;
+    for (std::size_t i = slot; i > 0; i -= i & (~i + 1)) count += tree_[i];
+    return count;
+}
+
 }  // namespace velbrook

@@ -18,6 +18,8 @@ public:
     // The slot of the live entry at `position` (from 1); the position must be
     // at most the number of live entries.
     std::size_t SlotAt(std::int64_t position) const;
+    // The live entries in the slots before `slot`.
+    std::int64_t LiveBefore(std::size_t slot) const;
 
 private:
     std::vector<std::int64_t> tree_;  // 1-based

@@ -23,6 +23,8 @@ public:
     // The path index at a position from 1 to Count().
     std::uint32_t IndexAt(std::int64_t position) const;
     void Remove(std::uint32_t index);
+    // The entries whose path index is below `index`.
+    std::int64_t CountBefore(std::uint32_t index) const { return counts_.LiveBefore(index); }
 
 private:
     std::vector<bool> live_;

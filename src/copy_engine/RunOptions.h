@@ -35,6 +35,8 @@ struct RunOptions {
     bool keepArt = false;
     // Megabytes the converted songs kept on the computer may take.
     std::int64_t cacheMB = 2048;
+    // Every artist (the first folder below the source) has the same chance in each draw.
+    bool balanceArtists = false;
 
     SongFormats Formats() const { return {copiedFormats, convert}; }
     ConversionSettings Conversion() const { return {bitrateKbps, keepArt, cacheMB << 20}; }
@@ -56,6 +58,7 @@ constexpr RunOptions kDefaultRunOptions{.freshSongs = true,
                                         .convert = false,
                                         .bitrateKbps = 192,
                                         .keepArt = false,
-                                        .cacheMB = 2048};
+                                        .cacheMB = 2048,
+                                        .balanceArtists = false};
 
 }  // namespace velbrook

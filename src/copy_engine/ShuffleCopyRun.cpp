@@ -154,6 +154,7 @@ RunOutcome::End ShuffleCopyRun::Run() {
     if (stop.raised) return End::Stopped;
 
     Pools pools = FillPools(run.found, destinationNames, targets, run.outcome.sameNames);
+    if (options.balanceArtists) run.balance.emplace(ArtistBalance::Of(run.found, run.request.source));
     for (const auto& path : run.outcome.sameNames) view.SongSkipped(path, "another song of the same name");
     if (options.songsPerFolder > 0) targets.UseNumberedFolders(options.songsPerFolder, survey_.KeptSongs());
     if (options.freshSongs && history_) {
@@ -198,10 +199,14 @@ void ShuffleCopyRun::CheckSomethingToCopy() {
 
 std::optional<RunOutcome::End> ShuffleCopyRun::DrawEvery(DrawPool& pool, CopyPhase phase, DrawPool* alsoIn) {
     std::deque<std::uint32_t> ahead;
+    std::optional<DrawPool> artists;
+    if (run_->balance) artists.emplace(run_->balance->ArtistsIn(pool));
     while (pool.Count() > 0 || !ahead.empty()) {
         if (context_.stop.raised) return RunOutcome::End::Stopped;
         VerifyDestination();
-        while ((ahead.empty() || ahead.size() < DrawnAhead()) && pool.Count() > 0) ahead.push_back(Draw(pool, alsoIn));
+        while ((ahead.empty() || ahead.size() < DrawnAhead()) && pool.Count() > 0) {
+            ahead.push_back(Draw(pool, alsoIn, artists ? &*artists : nullptr));
+        }
         const std::uint32_t drawn = ahead.front();
         ahead.pop_front();
         const auto outcome = Take(drawn, phase);
@@ -214,10 +219,15 @@ std::optional<RunOutcome::End> ShuffleCopyRun::DrawEvery(DrawPool& pool, CopyPha
 
 std::size_t ShuffleCopyRun::DrawnAhead() const { return run_->conversions ? run_->conversions->Workers() + 1 : 1; }
 
-std::uint32_t ShuffleCopyRun::Draw(DrawPool& pool, DrawPool* alsoIn) {
+std::uint32_t ShuffleCopyRun::Draw(DrawPool& pool, DrawPool* alsoIn, DrawPool* artists) {
     auto& run = *run_;
-    random_.Randomize();
-    const std::uint32_t drawn = pool.IndexAt(RandomDraw::Position(pool.Count(), random_.Rnd()));
+    std::uint32_t drawn = 0;
+    if (artists) {
+        drawn = run.balance->Draw(pool, *artists, random_);
+    } else {
+        random_.Randomize();
+        drawn = pool.IndexAt(RandomDraw::Position(pool.Count(), random_.Rnd()));
+    }
     // The pools share the path's index, so the other pool drops it without a search.
     pool.Remove(drawn);
     if (alsoIn) alsoIn->Remove(drawn);

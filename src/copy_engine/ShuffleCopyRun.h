@@ -10,6 +10,7 @@
 
 #include "common/KeyedList.h"
 #include "common/PathStore.h"
+#include "copy_engine/ArtistBalance.h"
 #include "copy_engine/Capacity.h"
 #include "copy_engine/CardName.h"
 #include "copy_engine/CardTargets.h"
@@ -82,6 +83,8 @@ private:
         // The card names this run gave its copies, letter case folded.
         std::unordered_set<std::string> namesGiven;
         std::optional<ConversionQueue> conversions;
+        // With artists in balance: the artists of the scan.
+        std::optional<ArtistBalance> balance;
         // Each drawn song's route, found once when it was drawn.
         std::unordered_map<std::string, RouteFound> routes;
         // Converted files waiting in the group: the song each was made from, and the lease that keeps it.
@@ -104,7 +107,8 @@ private:
     void MakeFolderOf(const std::string& target);
     void VerifyDestination();
     // Draws one song and takes it out of the pools; with conversion, workers start on it.
-    std::uint32_t Draw(DrawPool& pool, DrawPool* alsoIn);
+    // `artists`: the pool's artists, with artists in balance.
+    std::uint32_t Draw(DrawPool& pool, DrawPool* alsoIn, DrawPool* artists);
     // What becomes of a drawn song.
     DrawOutcome Take(std::uint32_t drawn, CopyPhase phase);
     // Draws until the pool is empty; the run's end when it ended on the way.

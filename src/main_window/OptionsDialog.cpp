@@ -24,6 +24,8 @@ OptionsDialog::OptionsDialog(const RunOptions& options, bool canForget, bool can
     Name(keepFreeMB_, "txtKeepFreeMB");
     Name(playlist_, "chkPlaylist", "Write a &playlist, Velbrook.m3u8, in the destination folder");
     Name(verify_, "chkVerify", "&Verify copies: read each one back from the card");
+    Name(balanceArtists_, "chkBalanceArtists",
+         "Artists in &balance: every artist the same chance, however many songs they have");
 
     freshSongs_.setChecked(options.freshSongs);
     safeNames_.setChecked(options.safeNames);
@@ -40,6 +42,7 @@ OptionsDialog::OptionsDialog(const RunOptions& options, bool canForget, bool can
     keepFreeMB_.setSuffix(QStringLiteral(" MB"));
     playlist_.setChecked(options.playlist);
     verify_.setChecked(options.verify);
+    balanceArtists_.setChecked(options.balanceArtists);
     forget_.setObjectName(QStringLiteral("cmdForget"));
     forget_.setText(QStringLiteral("Forget what was copied to this card"));
     forget_.setEnabled(canForget);
@@ -141,6 +144,7 @@ void OptionsDialog::PlaceControls() {
     layout_.addLayout(&keepFreeRow_);
     layout_.addWidget(&playlist_);
     layout_.addWidget(&verify_);
+    layout_.addWidget(&balanceArtists_);
     PlaceFormats();
     layout_.addWidget(&formatsBox_);
     layout_.addWidget(&buttons_);
@@ -161,7 +165,8 @@ RunOptions OptionsDialog::Chosen() const {
                       .convert = convert_.isChecked(),
                       .bitrateKbps = bitrate_.currentData().toInt(),
                       .keepArt = keepArt_.isChecked(),
-                      .cacheMB = cacheMB_.value()};
+                      .cacheMB = cacheMB_.value(),
+                      .balanceArtists = balanceArtists_.isChecked()};
 }
 
 }  // namespace velbrook

@@ -53,6 +53,7 @@ private:
     QSpinBox keepFreeMB_{this};
     QCheckBox playlist_{this};
     QCheckBox verify_{this};
+    QCheckBox balanceArtists_{this};
     // One box per format, in the order of kFormatOrder.
     std::array<QCheckBox, std::size(kFormatOrder)> formats_;
     QCheckBox convert_{this};

@@ -30,6 +30,7 @@ enum SettingNumber : std::int32_t {
     kBitrateSetting = 16,
     kKeepArtSetting = 17,
     kCacheMBSetting = 18,
+    kBalanceArtistsSetting = 21,
 };
 
 // The numbered settings under HKCU\Software\Velbrook\, read and written

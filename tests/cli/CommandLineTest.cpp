@@ -58,11 +58,25 @@ TEST(CommandLineTest, CommandsAndMistakes) {
     }
     EXPECT_TRUE(ParseCommandLine({"drives", "--json"}).json);
     EXPECT_EQ(ParseCommandLine({"fill"}).fill.then, Finishing::Nothing) << "no --then: nothing at the end";
-    for (const Args& wrong : {Args{"fill", "--bogus"}, Args{"fill", "--source"}, Args{"fill", "--then", "sleep"},
-                              Args{"fill", "--per-folder", "ten"}, Args{"fill", "--keep-free", "-1"},
-                              Args{"fill", "--dry-run", "--save"}, Args{"drives", "--all"}}) {
+    for (const Args& wrong :
+         {Args{"fill", "--bogus"}, Args{"fill", "--source"}, Args{"fill", "--then", "sleep"},
+          Args{"fill", "--per-folder", "ten"}, Args{"fill", "--keep-free", "-1"}, Args{"fill", "--dry-run", "--save"},
+          Args{"drives", "--all"}, Args{"fill", "--bitrate", "160"}, Args{"fill", "--formats", "mp3,aiff"},
+          Args{"fill", "--formats", ""}, Args{"fill", "--cache-mb", "-5"}}) {
         EXPECT_THROW(ParseCommandLine(wrong), UsageError) << wrong[1];
     }
+}
+
+TEST(CommandLineTest, TheFormatsAndTheConversionOverrideTheStoredChoices) {
+    const RunOptions chosen = WithFlags(
+        kDefaultRunOptions,
+        ParseCommandLine({"fill", "--formats", "flac,MP3", "--convert", "--bitrate", "320", "--cache-mb", "10"}).fill);
+    EXPECT_EQ(FormatList(chosen.copiedFormats), "mp3,flac");
+    EXPECT_TRUE(chosen.convert);
+    EXPECT_EQ(chosen.bitrateKbps, 320);
+    EXPECT_EQ(chosen.cacheMB, 10);
+    EXPECT_EQ(WithFlags(chosen, ParseCommandLine({"fill"}).fill).bitrateKbps, 320)
+        << "unnamed, the stored choice holds";
 }
 
 TEST(CommandLineTest, AnUnknownWordIsNamedInTheError) {
@@ -85,16 +99,19 @@ TEST(CommandLineTest, AnUnknownWordIsNamedInTheError) {
 }
 
 TEST(CommandLineTest, EveryOnOffOptionHasBothForms) {
-    const Args on = {"fill", "--fresh", "--safe-names", "--ascii-names", "--skip-companions", "--playlist", "--verify"};
-    const Args off = {"fill",          "--no-fresh", "--no-safe-names", "--no-ascii-names", "--no-skip-companions",
-                      "--no-playlist", "--no-verify"};
+    const Args on = {"fill",       "--fresh",  "--safe-names", "--ascii-names",     "--skip-companions",
+                     "--playlist", "--verify", "--convert",    "--balance-artists", "--keep-art"};
+    const Args off = {"fill",          "--no-fresh",  "--no-safe-names", "--no-ascii-names",     "--no-skip-companions",
+                      "--no-playlist", "--no-verify", "--no-convert",    "--no-balance-artists", "--no-keep-art"};
     RunOptions stored = kDefaultRunOptions;
     const RunOptions allOn = WithFlags(stored, ParseCommandLine(on).fill);
     const RunOptions allOff = WithFlags(stored, ParseCommandLine(off).fill);
     for (const auto& [onValue, offValue] :
          {std::pair{allOn.freshSongs, allOff.freshSongs}, std::pair{allOn.safeNames, allOff.safeNames},
           std::pair{allOn.asciiNames, allOff.asciiNames}, std::pair{allOn.skipCompanions, allOff.skipCompanions},
-          std::pair{allOn.playlist, allOff.playlist}, std::pair{allOn.verify, allOff.verify}}) {
+          std::pair{allOn.playlist, allOff.playlist}, std::pair{allOn.verify, allOff.verify},
+          std::pair{allOn.convert, allOff.convert}, std::pair{allOn.balanceArtists, allOff.balanceArtists},
+          std::pair{allOn.keepArt, allOff.keepArt}}) {
         EXPECT_TRUE(onValue);
         EXPECT_FALSE(offValue);
     }

@@ -64,7 +64,7 @@ TEST_F(OptionsDialogTest, ShowsTheStoredChoicesAndStoresThemOnlyWhenAccepted) {
     EXPECT_EQ(window->Request().options.keepFreeMB, 40) << "the next run takes the new choices";
 }
 
-TEST_F(OptionsDialogTest, TheFormatsAndTheConversionAreStoredAsValues14To18) {
+TEST_F(OptionsDialogTest, TheFormatsTheConversionAndTheBalanceAreStoredAsValues14To18And21) {
     Store(14, "mp3,flac");
     Store(16, "320");
     Store(18, "500");
@@ -85,6 +85,7 @@ TEST_F(OptionsDialogTest, TheFormatsAndTheConversionAreStoredAsValues14To18) {
             box("chkFormatVorbis")->setChecked(true);
             box("chkFormatMp3")->setChecked(true);
             EXPECT_TRUE(ok->isEnabled());
+            box("chkBalanceArtists")->setChecked(true);
         },
         true);
     Menu("mnuOptions").trigger();
@@ -93,6 +94,7 @@ TEST_F(OptionsDialogTest, TheFormatsAndTheConversionAreStoredAsValues14To18) {
     EXPECT_EQ(ReadText(ValueFile(16)), "320");
     EXPECT_EQ(ReadText(ValueFile(17)), "0");
     EXPECT_EQ(ReadText(ValueFile(18)), "500");
+    EXPECT_EQ(ReadText(ValueFile(21)), "1");
     EXPECT_EQ(window->Request().options.Formats().copied, 9u) << "MP3 and Ogg Vorbis";
 }
 

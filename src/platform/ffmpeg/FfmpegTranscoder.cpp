@@ -64,8 +64,18 @@ std::string ErrorText(int error) {
 }
 
 bool IsReadError(int error) {
+#ifdef ESTALE
+    if (error == AVERROR(ESTALE)) return true;
+#endif
     return error == AVERROR(ENOENT) || error == AVERROR(EACCES) || error == AVERROR(EIO) || error == AVERROR(ENXIO) ||
-           error == AVERROR(ENODEV) || error == AVERROR(ESTALE) || error == AVERROR(EPERM);
+           error == AVERROR(ENODEV) || error == AVERROR(EPERM);
+}
+
+bool IsFullDisk(int error) {
+#ifdef EDQUOT
+    if (error == AVERROR(EDQUOT)) return true;
+#endif
+    return error == AVERROR(ENOSPC);
 }
 
 [[noreturn]] void FailReading(int error, const std::string& what) {
@@ -74,8 +84,7 @@ bool IsReadError(int error) {
 }
 
 [[noreturn]] void FailWriting(int error, const std::string& what) {
-    throw ConversionFailed(error == AVERROR(ENOSPC) || error == AVERROR(EDQUOT) ? Kind::NoRoom : Kind::Undecodable,
-                           what + ": " + ErrorText(error));
+    throw ConversionFailed(IsFullDisk(error) ? Kind::NoRoom : Kind::Undecodable, what + ": " + ErrorText(error));
 }
 
 // The demuxer a song's extension names: the content must be what the name says.
