@@ -42,3 +42,4 @@ section "Scan of 100,000 files in 10,000 folders"; build-bench/bench/bench_scan 
 section "System calls per copied song, engine alone"; build-bench/bench/bench_syscalls --files 2000; end
 section "Keyed list: take and remove per draw";   build-bench/bench/bench_keyed_list; end
 section "Drawing and memory, engine alone";       build-bench/bench/bench_draw; end
+section "Converting FLAC to MP3, against ffmpeg two at a time"; bench/conversion.sh build-bench/src/app/velbrook; end
