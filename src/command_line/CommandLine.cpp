@@ -47,6 +47,8 @@ const char* const kFillHelpText =
     "  --keep-free MB            room to leave free on the card\n"
     "  --playlist | --no-playlist   write Velbrook.m3u8 in the destination\n"
     "  --verify | --no-verify    read each copy back from the card and compare it\n"
+    "  --keep-folders | --no-keep-folders   songs land at their paths below the source\n"
+    "                            (Artist/Album/song.mp3); not with --per-folder\n"
     "  --balance-artists | --no-balance-artists   every artist (first folder below the\n"
     "                            source) the same chance, however many songs\n"
     "  --formats LIST            formats copied as they are: mp3,wma,m4a,ogg,opus,flac,wav\n"
@@ -108,6 +110,8 @@ void ParseFill(const std::vector<std::string>& arguments, FillRequest& fill) {
         {"--no-verify", [](FillRequest& f) { f.verify = false; }},
         {"--convert", [](FillRequest& f) { f.convert = true; }},
         {"--no-convert", [](FillRequest& f) { f.convert = false; }},
+        {"--keep-folders", [](FillRequest& f) { f.keepFolders = true; }},
+        {"--no-keep-folders", [](FillRequest& f) { f.keepFolders = false; }},
         {"--balance-artists", [](FillRequest& f) { f.balanceArtists = true; }},
         {"--no-balance-artists", [](FillRequest& f) { f.balanceArtists = false; }},
         {"--keep-art", [](FillRequest& f) { f.keepArt = true; }},
@@ -171,6 +175,9 @@ void ParseFill(const std::vector<std::string>& arguments, FillRequest& fill) {
         }
     }
     if (fill.dryRun && fill.save) throw UsageError("--dry-run writes nothing, so it cannot --save");
+    if (fill.keepFolders.value_or(false) && fill.songsPerFolder.value_or(0) > 0) {
+        throw UsageError("--keep-folders and --per-folder exclude each other");
+    }
 }
 
 // Qt's own options, which the window takes; every other word is a mistake.
@@ -263,6 +270,10 @@ RunOptions WithFlags(RunOptions stored, const FillRequest& request) {
     stored.keepArt = request.keepArt.value_or(stored.keepArt);
     stored.cacheMB = request.cacheMB.value_or(stored.cacheMB);
     stored.balanceArtists = request.balanceArtists.value_or(stored.balanceArtists);
+    stored.keepFolders = request.keepFolders.value_or(stored.keepFolders);
+    // One given on the command line turns the stored other off.
+    if (request.keepFolders.value_or(false)) stored.songsPerFolder = request.songsPerFolder.value_or(0);
+    if (request.songsPerFolder.value_or(0) > 0) stored.keepFolders = false;
     return stored;
 }
 

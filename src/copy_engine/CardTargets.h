@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/PathStore.h"
 #include "copy_engine/CardName.h"
 #include "copy_engine/NumberedFolders.h"
 #include "copy_engine/SongFormats.h"
@@ -28,6 +29,13 @@ public:
     // are the songs left on the card, as paths below the destination folder.
     void UseNumberedFolders(std::int32_t songsPerFolder, const std::vector<std::string>& keptSongs);
     bool InNumberedFolders() const { return filler_.has_value(); }
+    // Songs land at their paths below `sourceFolder` (a path text), each
+    // folder's name under the card's rules too.
+    void KeepFolders(const std::string& sourceFolder);
+    bool KeepsFolders() const { return !sourceFolder_.empty(); }
+    // With folders kept: the card folders the source's songs land in, and
+    // those above them, as paths below the destination, letter case folded.
+    std::unordered_set<std::string> CardFolders(const PathStore& found) const;
     // All 999 numbered folders are full.
     bool AllFoldersFull() const { return filler_ && filler_->Current() == 0; }
 
@@ -38,6 +46,9 @@ public:
     bool NameElsewhereOnCard(const std::string& path) const;
     // The song's name on the card; `asMp3` for a song converted whatever its format.
     std::string NameOf(const std::string& path, bool asMp3 = false) const;
+    // Where the song lands below the destination folder, numbered folders
+    // aside: its name, or with folders kept its card folders and its name.
+    std::string PlaceOf(const std::string& path, bool asMp3 = false) const;
     // The full path text a drawn song lands as.
     std::string TargetOf(const std::string& path, bool asMp3 = false) const;
     // A song was copied to `target`.
@@ -47,11 +58,15 @@ public:
     CardNaming Naming() const { return naming_; }
 
 private:
+    // With folders kept: the names of the folders from the source folder down to the song's.
+    std::vector<std::string> FoldersOf(const std::string& path) const;
+
     std::string destinationFolder_;
     CardNaming naming_;
     bool windowsNameRules_;
     SongFormats formats_;
     std::optional<FolderFiller> filler_;
+    std::string sourceFolder_;  // ends in a backslash; empty unless folders are kept
     // The names on the card in any numbered folder, letter case folded.
     std::unordered_set<std::string> namesOnCard_;
 };

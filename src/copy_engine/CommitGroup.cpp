@@ -23,12 +23,12 @@ bool CommitGroup::FoldedEqual::operator()(const std::string& a, const std::strin
 }
 
 void CommitGroup::Add(std::unique_ptr<PendingFile> copy, std::string source, std::int64_t bytes) {
-    names_.insert(GetFileName(copy->Destination()));
+    names_.insert(copy->Destination());
     waiting_.push_back({std::move(copy), std::move(source)});
     bytes_ += bytes;
 }
 
-bool CommitGroup::Holds(const std::string& fileName) const { return names_.contains(fileName); }
+bool CommitGroup::Holds(const std::string& destination) const { return names_.contains(destination); }
 
 bool CommitGroup::Full() const { return bytes_ >= kGroupBytes || waiting_.size() >= kGroupFiles; }
 

@@ -36,8 +36,8 @@ public:
     };
 
     void Add(std::unique_ptr<PendingFile> copy, std::string source, std::int64_t bytes);
-    // True when a copy of this name (letter case ignored) is waiting.
-    bool Holds(const std::string& fileName) const;
+    // True when a copy of this full path text (letter case ignored) is waiting.
+    bool Holds(const std::string& destination) const;
     // True when the group is big enough to be put in place.
     bool Full() const;
     // Tells whether a flushed copy, read back from its card, holds the bytes of its song.

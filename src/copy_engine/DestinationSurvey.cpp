@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/LetterCase.h"
 #include "common/PathText.h"
 #include "common/Wildcard.h"
 #include "copy_engine/MusicFile.h"
@@ -77,17 +78,38 @@ void DestinationSurvey::RemoveCopiesLeftInNumberedFolders(DestinationHold& card,
     }
 }
 
-void DestinationSurvey::Survey(DestinationHold& card, const RunRequest& request, KeyedList& destinationNames) {
+void DestinationSurvey::SurveyKeptFolders(DestinationHold& card, const std::string& folder,
+                                          const FolderListing& listing, const RunOptions& options,
+                                          const std::unordered_set<std::string>& cardFolders) {
+    const std::string below = folder.substr(folder_.size());
+    for (const auto& name : listing.files) {
+        // A file in a kept folder's place: no song of that folder could be put there.
+        if (cardFolders.contains(FoldCase(below + name))) throw RunRefused(NotAFolder(folder + name));
+    }
+    for (const auto& name : listing.folders) {
+        if (!cardFolders.contains(FoldCase(below + name))) continue;
+        const std::string sub = folder + name;
+        found_.keptFolders.push_back(sub);
+        const FolderListing subListing = ListDestination(card, sub);
+        SurveyFolder(sub + "\\", subListing, options);
+        SurveyKeptFolders(card, sub + "\\", subListing, options, cardFolders);
+    }
+}
+
+void DestinationSurvey::Survey(DestinationHold& card, const RunRequest& request, KeyedList& destinationNames,
+                               const std::unordered_set<std::string>* cardFolders) {
     context_.view.SurveyingCard();
     folder_ = WithTrailingBackslash(request.destination);
     deleteMode_ = request.DeletesOldSongs();
     capacity_.ShowFreeSpace();
     found_ = {};
     kept_.clear();
+    byPlace_ = cardFolders != nullptr;
 
     const RunOptions& options = request.options;
     const FolderListing top = ListDestination(card, folder_);
     SurveyFolder(folder_, top, options);
+    if (cardFolders) SurveyKeptFolders(card, folder_, top, options, *cardFolders);
     if (options.songsPerFolder == 0) RemoveCopiesLeftInNumberedFolders(card, top);
     if (options.songsPerFolder > 0) {
         for (const auto& name : top.files) {
@@ -102,7 +124,7 @@ void DestinationSurvey::Survey(DestinationHold& card, const RunRequest& request,
         }
     }
     for (const auto& path : found_.songs) {
-        const std::string name = GetFileName(path);
+        const std::string name = byPlace_ ? path.substr(folder_.size()) : GetFileName(path);
         // On a file system that tells letter case apart two names may share a key: the first is kept.
         if (!destinationNames.HasKey(NameKey(name))) destinationNames.Add(name, NameKey(name));
     }
@@ -120,8 +142,11 @@ void DestinationSurvey::DeleteSongs(DestinationHold& card) {
         if (found_.companions.contains(companion)) transfer_.DeleteFileWithRetry(companion);
         capacity_.ShowFreeSpace();
     }
-    // Numbered folders that held only songs go too.
+    // Numbered folders, and kept folders, that held only songs go too; sub-folders first.
     for (const auto& numbered : found_.numberedFolders) card.RemoveEmptyFolder(numbered);
+    for (auto kept = found_.keptFolders.rbegin(); kept != found_.keptFolders.rend(); ++kept) {
+        card.RemoveEmptyFolder(*kept);
+    }
     capacity_.ShowFreeSpace();
 }
 

@@ -27,7 +27,11 @@ public:
     // in `destinationNames`; deletes nothing yet. Throws RunFailure when the
     // destination cannot be listed, and RunRefused when a numbered folder is
     // not the card's own.
-    void Survey(DestinationHold& card, const RunRequest& request, KeyedList& destinationNames);
+    // With folders kept, `cardFolders` are the folders below the destination
+    // that the source's folders become (letter case folded): their songs are
+    // the destination's too, named by their paths below it.
+    void Survey(DestinationHold& card, const RunRequest& request, KeyedList& destinationNames,
+                const std::unordered_set<std::string>* cardFolders = nullptr);
     // The bytes the deletion of the surveyed songs would free (with delete mode).
     std::int64_t BytesToDelete() const { return deleteMode_ ? found_.bytes : 0; }
     // Deletes the surveyed songs with delete mode, else keeps them; returns the full paths of those deleted.
@@ -45,6 +49,7 @@ private:
         std::unordered_set<std::string> companions;
         std::vector<std::string> numberedFolders;
         std::vector<std::string> empties;
+        std::vector<std::string> keptFolders;  // parents before their sub-folders
         std::int64_t bytes = 0;
     };
 
@@ -53,6 +58,9 @@ private:
     void RemoveUnfinishedCopies(const std::string& folder, const FolderListing& listing);
     void RemoveCopiesLeftInNumberedFolders(DestinationHold& card, const FolderListing& top);
     void DeleteSongs(DestinationHold& card);
+    // The kept folders below `folder` (a path text ending in a backslash), depth first.
+    void SurveyKeptFolders(DestinationHold& card, const std::string& folder, const FolderListing& listing,
+                           const RunOptions& options, const std::unordered_set<std::string>& cardFolders);
 
     EngineContext& context_;
     Capacity& capacity_;
@@ -61,6 +69,7 @@ private:
     bool deleteMode_ = false;
     Found found_;
     std::vector<std::string> kept_;
+    bool byPlace_ = false;  // songs are named by their paths below the destination
 };
 
 }  // namespace velbrook

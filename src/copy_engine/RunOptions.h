@@ -35,6 +35,8 @@ struct RunOptions {
     bool keepArt = false;
     // Megabytes the converted songs kept on the computer may take.
     std::int64_t cacheMB = 2048;
+    // A song lands at its path below the source folder, in folders made as needed.
+    bool keepFolders = false;
     // Every artist (the first folder below the source) has the same chance in each draw.
     bool balanceArtists = false;
 
@@ -59,6 +61,7 @@ constexpr RunOptions kDefaultRunOptions{.freshSongs = true,
                                         .bitrateKbps = 192,
                                         .keepArt = false,
                                         .cacheMB = 2048,
+                                        .keepFolders = false,
                                         .balanceArtists = false};
 
 }  // namespace velbrook

@@ -30,6 +30,9 @@ constexpr const char* kDestinationFailed = "Copying stopped because the destinat
 constexpr const char* kNotWritten = "The copied files could not be written to the destination disk.";
 constexpr const char* kAllExcluded = "Every music file of the source is excluded by the patterns.";
 constexpr double kMegabyte = 1024.0 * 1024.0;
+constexpr const char* kFoldersExclude =
+    "Songs in numbered folders and the source's folders kept on the card exclude each other. Turn one of them off "
+    "in Tool > Options.";
 constexpr const char* kNoConverter = "This build of Velbrook converts no songs. Turn converting to MP3 off.";
 constexpr const char* kNoProbe = "this build of Velbrook cannot tell AAC from Apple Lossless";
 
@@ -61,7 +64,7 @@ ShuffleCopyRun::Pools ShuffleCopyRun::FillPools(const PathStore& found, const Ke
         }
         pools.allNames.Insert(index);
         // A song is new to the card by the name it would take there.
-        const std::string name = targets.NameOf(std::string(found.At(index)));
+        const std::string name = targets.PlaceOf(std::string(found.At(index)));
         if (!CollectionHasKey(destinationNames, NameKey(name))) pools.newNames.Insert(index);
     }
     return pools;
@@ -143,8 +146,17 @@ RunOutcome::End ShuffleCopyRun::Run() {
     view.SongsFound(run.found.Count());
     run.exclusions = Exclusions(run.request.exclusions, run.request.source);
 
+    if (options.keepFolders) {
+        if (options.songsPerFolder > 0) throw RunRefused(kFoldersExclude);
+        targets.KeepFolders(run.request.source);
+    }
     KeyedList destinationNames;
-    survey_.Survey(*run.hold, run.request, destinationNames);
+    if (options.keepFolders) {
+        const auto cardFolders = targets.CardFolders(run.found);
+        survey_.Survey(*run.hold, run.request, destinationNames, &cardFolders);
+    } else {
+        survey_.Survey(*run.hold, run.request, destinationNames);
+    }
     if (stop.raised) return End::Stopped;
     if (options.songsPerFolder > 0) CheckSourceOutsideNumberedFolders();
     CheckSomethingToCopy();
@@ -353,7 +365,7 @@ void ShuffleCopyRun::CountRefusal(const std::string& path, const std::string& ta
     switch (check.verdict) {
         case CopyCheck::Verdict::NoRoom: ++outcome.noRoom; return view.SongSkipped(path, "no room left on the card");
         case CopyCheck::Verdict::Namesake:
-            if (run_->namesGiven.contains(FoldCase(GetFileName(target)))) {
+            if (run_->namesGiven.contains(FoldCase(target))) {
                 // Another song of this run took the name: two albums' songs of one title, or
                 // titles that differ only in what the card cannot show.
                 outcome.cardNameTaken.push_back(path);
@@ -383,10 +395,14 @@ void ShuffleCopyRun::CopyInPlace(const RunLedger::Copy& copy) {
     context_.view.SongCopied(copy.source, copy.target, copy.bytes);
 }
 
-void ShuffleCopyRun::MakeFolderOf(const std::string& target) {
-    const std::string folder = target.substr(0, target.size() - GetFileName(target).size() - 1);
+void ShuffleCopyRun::MakeFoldersOf(const std::string& target) {
+    const std::string& destination = run_->targets->DestinationFolder();
     try {
-        run_->hold->MakeFolder(folder);
+        // Each folder from the destination down, the song's own last.
+        for (auto slash = target.find('\\', destination.size()); slash != std::string::npos;
+             slash = target.find('\\', slash + 1)) {
+            run_->hold->MakeFolder(target.substr(0, slash));
+        }
     } catch (const DestinationRefused& refused) {
         throw RunFailure(refused.what());
     } catch (const FileError& error) {
@@ -403,11 +419,11 @@ void ShuffleCopyRun::CopyDrawn(const std::string& path, const std::string& desti
     view.RepaintStatus();
     view.Yield();
     try {
-        if (run.targets->InNumberedFolders()) MakeFolderOf(destination);
+        if (run.targets->InNumberedFolders() || run.targets->KeepsFolders()) MakeFoldersOf(destination);
         // CheckCopy has just found no file of this name on the card.
         const auto copied = transfer_.CopyOneFile(readFrom, destination, FileTransfer::Target::FoundAbsent);
         if (copied != FileTransfer::Copied::No) {
-            run.namesGiven.insert(FoldCase(GetFileName(destination)));
+            run.namesGiven.insert(FoldCase(destination));
             run.source.SongRead();
             run.targets->Added(destination);
         }

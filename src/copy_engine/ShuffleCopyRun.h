@@ -80,7 +80,7 @@ private:
         std::optional<FreshSongs> fresh;
         RunLedger ledger;
         SourceHealth source;
-        // The card names this run gave its copies, letter case folded.
+        // The card paths this run gave its copies, letter case folded.
         std::unordered_set<std::string> namesGiven;
         std::optional<ConversionQueue> conversions;
         // With artists in balance: the artists of the scan.
@@ -103,8 +103,8 @@ private:
     void CheckSomethingToCopy();
     // Songs go into the destination's numbered folders and may be deleted from them.
     void CheckSourceOutsideNumberedFolders();
-    // Makes the numbered folder of a target, through the hold, when it is not there yet.
-    void MakeFolderOf(const std::string& target);
+    // Makes the folders of a target below the destination, through the hold, where they are not there yet.
+    void MakeFoldersOf(const std::string& target);
     void VerifyDestination();
     // Draws one song and takes it out of the pools; with conversion, workers start on it.
     // `artists`: the pool's artists, with artists in balance.

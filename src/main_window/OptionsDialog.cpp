@@ -24,6 +24,7 @@ OptionsDialog::OptionsDialog(const RunOptions& options, bool canForget, bool can
     Name(keepFreeMB_, "txtKeepFreeMB");
     Name(playlist_, "chkPlaylist", "Write a &playlist, Velbrook.m3u8, in the destination folder");
     Name(verify_, "chkVerify", "&Verify copies: read each one back from the card");
+    Name(keepFolders_, "chkKeepFolders", "Keep the source's fol&ders on the card (Artist/Album/song.mp3)");
     Name(balanceArtists_, "chkBalanceArtists",
          "Artists in &balance: every artist the same chance, however many songs they have");
 
@@ -43,6 +44,15 @@ OptionsDialog::OptionsDialog(const RunOptions& options, bool canForget, bool can
     playlist_.setChecked(options.playlist);
     verify_.setChecked(options.verify);
     balanceArtists_.setChecked(options.balanceArtists);
+    keepFolders_.setChecked(options.keepFolders && options.songsPerFolder == 0);
+    // Songs go into numbered folders or into the source's folders, not both.
+    const auto exclusive = [this] {
+        perFolder_.setEnabled(!keepFolders_.isChecked());
+        keepFolders_.setEnabled(!perFolder_.isChecked());
+    };
+    connect(&keepFolders_, &QCheckBox::toggled, this, exclusive);
+    connect(&perFolder_, &QCheckBox::toggled, this, exclusive);
+    exclusive();
     forget_.setObjectName(QStringLiteral("cmdForget"));
     forget_.setText(QStringLiteral("Forget what was copied to this card"));
     forget_.setEnabled(canForget);
@@ -140,6 +150,7 @@ void OptionsDialog::PlaceControls() {
         layout_.addWidget(widget);
     }
     layout_.addLayout(&perFolderRow_);
+    layout_.addWidget(&keepFolders_);
     layout_.addWidget(&skipCompanions_);
     layout_.addLayout(&keepFreeRow_);
     layout_.addWidget(&playlist_);
@@ -166,6 +177,7 @@ RunOptions OptionsDialog::Chosen() const {
                       .bitrateKbps = bitrate_.currentData().toInt(),
                       .keepArt = keepArt_.isChecked(),
                       .cacheMB = cacheMB_.value(),
+                      .keepFolders = keepFolders_.isChecked(),
                       .balanceArtists = balanceArtists_.isChecked()};
 }
 

@@ -54,6 +54,7 @@ private:
     QCheckBox playlist_{this};
     QCheckBox verify_{this};
     QCheckBox balanceArtists_{this};
+    QCheckBox keepFolders_{this};
     // One box per format, in the order of kFormatOrder.
     std::array<QCheckBox, std::size(kFormatOrder)> formats_;
     QCheckBox convert_{this};

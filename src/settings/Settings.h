@@ -30,6 +30,7 @@ enum SettingNumber : std::int32_t {
     kBitrateSetting = 16,
     kKeepArtSetting = 17,
     kCacheMBSetting = 18,
+    kKeepFoldersSetting = 19,
     kBalanceArtistsSetting = 21,
 };
 

@@ -70,6 +70,7 @@ RunOptions ReadRunOptions(Settings& settings) {
     options.bitrateKbps = std::ranges::find(kBitrates, bitrate) != std::end(kBitrates) ? bitrate : fallback.bitrateKbps;
     options.keepArt = ReadSwitch(settings, kKeepArtSetting, fallback.keepArt);
     options.cacheMB = ReadCount(settings, kCacheMBSetting, fallback.cacheMB);
+    options.keepFolders = ReadSwitch(settings, kKeepFoldersSetting, fallback.keepFolders);
     options.balanceArtists = ReadSwitch(settings, kBalanceArtistsSetting, fallback.balanceArtists);
     return options;
 }
@@ -89,6 +90,7 @@ void WriteRunOptions(Settings& settings, const RunOptions& options) {
     settings.WriteSetting(kBitrateSetting, std::to_string(options.bitrateKbps));
     settings.WriteSetting(kKeepArtSetting, flag(options.keepArt));
     settings.WriteSetting(kCacheMBSetting, std::to_string(options.cacheMB));
+    settings.WriteSetting(kKeepFoldersSetting, flag(options.keepFolders));
     settings.WriteSetting(kBalanceArtistsSetting, flag(options.balanceArtists));
 }
 

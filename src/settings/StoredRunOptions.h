@@ -7,7 +7,7 @@
 
 namespace velbrook {
 
-// The Options dialog's choices as the numbered settings 5 to 11, 13 to 18 and 21:
+// The Options dialog's choices as the numbered settings 5 to 11, 13 to 19 and 21:
 // "1"/"0" for a switch, a decimal number for a count, a comma list for the
 // formats copied ("mp3,wma"). A value that cannot be read, or is no such
 // text, gives its default.

@@ -491,6 +491,27 @@ TEST(CommandLineUsageTest, MistakesHelpAndVersionAnswerWithoutAWindow) {
     EXPECT_NE(help.find("--no-ascii-names"), std::string::npos);
 }
 
+TEST_P(CommandLineE2eTest, KeptFoldersMirrorTheSourceAndLeaveTheCardsOtherFolders) {
+    WriteFile(Music() / "Abba/Gold/01 Intro.mp3", 200'000, 1);
+    WriteFile(Music() / "Abba/Live/01 Intro.mp3", 210'000, 2);
+    WriteFile(Music() / "Kino/Live/03.mp3", 220'000, 3);
+    WriteFile(Card() / "Abba/Gold/old.mp3", 1000, 4);
+    WriteFile(Card() / "Podcasts/episode.mp3", 1000, 5);
+    EXPECT_EQ(Run("--keep-folders --per-folder 5").exit, 2) << "the two exclude each other";
+    const Result result = Run("--keep-folders --delete-old --json");
+    EXPECT_EQ(result.exit, 0);
+    ASSERT_TRUE(card->Remount());
+    std::vector<std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(Card())) {
+        if (entry.is_regular_file()) tree.push_back(fs::relative(entry.path(), Card()).generic_string());
+    }
+    std::sort(tree.begin(), tree.end());
+    const std::vector<std::string> expected = {"Abba/Gold/01 Intro.mp3", "Abba/Live/01 Intro.mp3", "Kino/Live/03.mp3",
+                                               "Podcasts/episode.mp3"};
+    EXPECT_EQ(tree, expected);
+    EXPECT_TRUE(ReadText(Card() / "Abba/Live/01 Intro.mp3") == ReadText(Music() / "Abba/Live/01 Intro.mp3"));
+}
+
 // Songs converted to MP3 on the way, on the cards this machine mounts itself
 // (conversion is no matter of the card's driver).
 class ConversionE2eTest : public CommandLineE2eTest {
