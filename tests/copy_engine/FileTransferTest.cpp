@@ -234,13 +234,14 @@ TEST_F(FileTransferTest, GroupedCopiesTakeTheirNamesTogether) {
     ASSERT_EQ(transfer.CopyOneFile(MusicText("b.mp3"), "E:\\b.mp3"), FileTransfer::Copied::Waiting);
     EXPECT_EQ(CardNames().size(), 2u);
     for (const auto& name : CardNames()) EXPECT_TRUE(name.ends_with(".tmp")) << name;
-    EXPECT_TRUE(group.Holds("A.MP3"));
+    EXPECT_TRUE(group.Holds("e:\\A.MP3"));
+    EXPECT_FALSE(group.Holds("E:\\Album\\a.mp3")) << "a copy of that name in another folder is another copy";
     EXPECT_EQ(capacity.CheckCopy(MusicText("a.mp3")).verdict, CopyCheck::Verdict::Namesake);
     const auto result = group.Commit();
     EXPECT_EQ(result.placed, (std::vector<bool>{true, true}));
     EXPECT_EQ(result.lastCommitted, "E:\\b.mp3");
     EXPECT_EQ(CardNames(), (std::vector<std::string>{"a.mp3", "b.mp3"}));
-    EXPECT_FALSE(group.Holds("a.mp3"));
+    EXPECT_FALSE(group.Holds("E:\\a.mp3"));
     // Copies dropped with the group leave nothing behind.
     ASSERT_EQ(transfer.CopyOneFile(MusicText("a.mp3"), "E:\\c.mp3"), FileTransfer::Copied::Waiting);
     group.Discard();
