@@ -512,8 +512,7 @@ TEST_P(CommandLineE2eTest, KeptFoldersMirrorTheSourceAndLeaveTheCardsOtherFolder
     EXPECT_TRUE(ReadText(Card() / "Abba/Live/01 Intro.mp3") == ReadText(Music() / "Abba/Live/01 Intro.mp3"));
 }
 
-// Songs converted to MP3 on the way, on the cards this machine mounts itself
-// (conversion is no matter of the card's driver).
+// Songs converted to MP3 on the way.
 class ConversionE2eTest : public CommandLineE2eTest {
 protected:
     void SetUp() override {
@@ -678,7 +677,9 @@ std::string KindName(const testing::TestParamInfo<std::string>& card) { return c
 
 INSTANTIATE_TEST_SUITE_P(Cards, CommandLineE2eTest, testing::Values("tmpfs", "exfat", "fat32", "kernelexfat"),
                          KindName);
-INSTANTIATE_TEST_SUITE_P(Cards, ConversionE2eTest, testing::Values("tmpfs", "exfat"), KindName);
+// Conversion happens on the computer; the card sees the same copies as of any song, which the tables above
+// cover on every kind of card.
+INSTANTIATE_TEST_SUITE_P(Cards, ConversionE2eTest, testing::Values("tmpfs"), KindName);
 
 }  // namespace
 }  // namespace velbrook::test
