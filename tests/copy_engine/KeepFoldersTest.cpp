@@ -32,7 +32,9 @@ protected:
 TEST_F(KeepFoldersTest, TheCardsTreeIsTheSourcesBelowTheSourceFolder) {
     WriteFile(Music() / "Abba/Gold/01 Intro.mp3", 1000, 1);
     WriteFile(Music() / "Abba/Live/01 Intro.mp3", 1200, 2);
-    WriteFile(Music() / fs::u8path("Bj\xC3\xB6rk/D\xC3\xA9" "but/02 Song.mp3"), 1300, 3);
+    WriteFile(Music() / fs::u8path("Bj\xC3\xB6rk/D\xC3\xA9"
+                                   "but/02 Song.mp3"),
+              1300, 3);
     view.options.asciiNames = true;
     WriteFile(Music() / "loose.mp3", 900, 4);
     const RunOutcome outcome = run.CopyAll();
