@@ -42,7 +42,9 @@ std::unordered_set<std::string> CardTargets::CardFolders(const PathStore& found)
     for (std::size_t index = 0; index < found.Count(); ++index) {
         std::string place;
         for (const auto& folder : FoldersOf(std::string(found.At(index)))) {
-            place += (place.empty() ? "" : "\\") + CardName(folder, naming_);
+            // Appended piece by piece: GCC 12 warns falsely about a literal + std::string in release builds.
+            if (!place.empty()) place += '\\';
+            place += CardName(folder, naming_);
             folders.insert(FoldCase(place));
         }
     }
