@@ -94,7 +94,7 @@ TEST_F(KeepFoldersTest, NumberedFoldersAndKeptFoldersExcludeEachOther) {
     const RunOutcome outcome = run.CopyAll();
     EXPECT_EQ(outcome.end, End::Failed);
     EXPECT_TRUE(outcome.refused);
-    EXPECT_TRUE(CardTree().empty());
+    EXPECT_TRUE(CardNames().empty()) << "nothing was copied";
 }
 
 }  // namespace
