@@ -49,8 +49,11 @@ const char* const kFillHelpText =
     "  --verify | --no-verify    read each copy back from the card and compare it\n"
     "  --keep-folders | --no-keep-folders   songs land at their paths below the source\n"
     "                            (Artist/Album/song.mp3); not with --per-folder\n"
+    "  --albums | --no-albums    whole albums (folders of songs) in track order, each in\n"
+    "                            a folder \"Artist - Album\" (\"001 Artist - Album\" with\n"
+    "                            --per-folder; at its source path with --keep-folders)\n"
     "  --balance-artists | --no-balance-artists   every artist (first folder below the\n"
-    "                            source) the same chance, however many songs\n"
+    "                            source) the same chance, however many songs or albums\n"
     "  --formats LIST            formats copied as they are: mp3,wma,m4a,ogg,opus,flac,wav\n"
     "                            (default mp3,wma)\n"
     "  --convert | --no-convert  convert the other formats to MP3 on the way\n"
@@ -114,6 +117,8 @@ void ParseFill(const std::vector<std::string>& arguments, FillRequest& fill) {
         {"--no-keep-folders", [](FillRequest& f) { f.keepFolders = false; }},
         {"--balance-artists", [](FillRequest& f) { f.balanceArtists = true; }},
         {"--no-balance-artists", [](FillRequest& f) { f.balanceArtists = false; }},
+        {"--albums", [](FillRequest& f) { f.albums = true; }},
+        {"--no-albums", [](FillRequest& f) { f.albums = false; }},
         {"--keep-art", [](FillRequest& f) { f.keepArt = true; }},
         {"--no-keep-art", [](FillRequest& f) { f.keepArt = false; }},
         {"--save", [](FillRequest& f) { f.save = true; }},
@@ -270,6 +275,7 @@ RunOptions WithFlags(RunOptions stored, const FillRequest& request) {
     stored.keepArt = request.keepArt.value_or(stored.keepArt);
     stored.cacheMB = request.cacheMB.value_or(stored.cacheMB);
     stored.balanceArtists = request.balanceArtists.value_or(stored.balanceArtists);
+    stored.albums = request.albums.value_or(stored.albums);
     stored.keepFolders = request.keepFolders.value_or(stored.keepFolders);
     // One given on the command line turns the stored other off.
     if (request.keepFolders.value_or(false)) stored.songsPerFolder = request.songsPerFolder.value_or(0);

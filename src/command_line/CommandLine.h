@@ -35,7 +35,7 @@ struct FillRequest {
     std::optional<std::int32_t> songsPerFolder;
     std::optional<std::int64_t> keepFreeMB;
     std::optional<std::uint32_t> copiedFormats;
-    std::optional<bool> convert, keepArt, balanceArtists, keepFolders;
+    std::optional<bool> convert, keepArt, balanceArtists, keepFolders, albums;
     std::optional<std::int32_t> bitrateKbps;
     std::optional<std::int64_t> cacheMB;
     bool save = false;

@@ -11,12 +11,16 @@ ArtistBalance::ArtistBalance(std::vector<std::uint32_t> firsts, std::uint32_t so
     firsts_.push_back(songs);
 }
 
-ArtistBalance ArtistBalance::Of(const PathStore& found, const std::string& source) {
+namespace {
+
+// The first of each artist's entries, given each entry's first path.
+template <typename PathAt>
+std::vector<std::uint32_t> FirstsOf(std::uint32_t count, const PathAt& pathAt, const std::string& source) {
     const std::size_t below = WithTrailingBackslash(source).size();
     std::vector<std::uint32_t> firsts;
     std::string previous;
-    for (std::uint32_t index = 0; index < found.Count(); ++index) {
-        const std::string_view path = found.At(index);
+    for (std::uint32_t index = 0; index < count; ++index) {
+        const std::string_view path = pathAt(index);
         const std::string_view rest = path.size() > below ? path.substr(below) : std::string_view{};
         const auto slash = rest.find('\\');
         // A song in the source itself has no folder to share.
@@ -24,7 +28,21 @@ ArtistBalance ArtistBalance::Of(const PathStore& found, const std::string& sourc
         if (firsts.empty() || artist.empty() || artist != previous) firsts.push_back(index);
         previous = std::move(artist);
     }
-    return {std::move(firsts), static_cast<std::uint32_t>(found.Count())};
+    return firsts;
+}
+
+}  // namespace
+
+ArtistBalance ArtistBalance::Of(const PathStore& found, const std::string& source) {
+    const auto count = static_cast<std::uint32_t>(found.Count());
+    return {FirstsOf(
+                count, [&](std::uint32_t index) { return found.At(index); }, source),
+            count};
+}
+
+ArtistBalance ArtistBalance::OfAlbums(const Albums& albums, const PathStore& found, const std::string& source) {
+    const auto pathAt = [&](std::uint32_t album) { return found.At(albums.First(album)); };
+    return {FirstsOf(albums.Count(), pathAt, source), albums.Count()};
 }
 
 DrawPool ArtistBalance::ArtistsIn(const DrawPool& pool) const {

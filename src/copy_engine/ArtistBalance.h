@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/PathStore.h"
+#include "copy_engine/Albums.h"
 #include "copy_engine/DrawPool.h"
 #include "copy_engine/RandomDraw.h"
 
@@ -20,6 +21,8 @@ public:
     ArtistBalance(std::vector<std::uint32_t> firsts, std::uint32_t songs);
     // The artists of a scan of `source` (a path text).
     static ArtistBalance Of(const PathStore& found, const std::string& source);
+    // The same over albums: an artist is a range of album numbers.
+    static ArtistBalance OfAlbums(const Albums& albums, const PathStore& found, const std::string& source);
 
     std::uint32_t Artists() const { return static_cast<std::uint32_t>(firsts_.size() - 1); }
     // The artists with a song in `pool`, as a pool of artist numbers.

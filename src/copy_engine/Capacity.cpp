@@ -1,5 +1,6 @@
 #include "copy_engine/Capacity.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -43,14 +44,18 @@ std::int64_t Capacity::LargestFile() {
     return largest;
 }
 
-double Capacity::FreeMegabytes(const std::string& root) {
+std::optional<DiskFreeSpace> Capacity::Measure(const std::string& root) {
+    if (tracking_ && measured_) return measured_;
     DiskFreeSpace space;
-    if (tracking_ && measured_) {
-        space = *measured_;
-    } else {
-        if (!context_.api.GetDiskFreeSpaceA(root, space)) return -1;
-        if (tracking_) measured_ = space;
-    }
+    if (!context_.api.GetDiskFreeSpaceA(root, space)) return std::nullopt;
+    if (tracking_) measured_ = space;
+    return space;
+}
+
+double Capacity::FreeMegabytes(const std::string& root) {
+    const auto measured = Measure(root);
+    if (!measured) return -1;
+    const DiskFreeSpace& space = *measured;
     const std::int64_t bytesPerCluster = space.sectorsPerCluster * space.bytesPerSector;
     return (static_cast<double>(space.numberOfFreeClusters) / 1024.0) * (static_cast<double>(bytesPerCluster) / 1024.0);
 }
@@ -78,6 +83,22 @@ void Capacity::ShowFreeSpace() {
     const std::string root = RemovableRoot(Destination());
     if (!root.empty() && FreeMegabytes(root) < 0) return context_.view.FreeSpace(std::nullopt);
     context_.view.FreeSpace(GetFreeSpaceMB());
+}
+
+bool Capacity::FitsWhole(const std::vector<std::int64_t>& lengths) {
+    std::optional<DiskFreeSpace> space;
+    try {
+        const std::string root = RemovableRoot(Destination());
+        if (!root.empty()) space = Measure(root);
+    } catch (const std::exception&) {
+        // A card that is gone takes nothing; the run finds it gone next.
+    }
+    if (!space) return false;
+    const std::int64_t cluster = std::max<std::int64_t>(space->sectorsPerCluster * space->bytesPerSector, 1);
+    std::int64_t needed = cluster;
+    for (const std::int64_t length : lengths) needed += (length + cluster - 1) / cluster * cluster;
+    const std::int64_t free = space->numberOfFreeClusters * cluster - (KeepFreeMB() << 20);
+    return free > needed;
 }
 
 bool Capacity::CanCopy(const std::string& sourcePath) {

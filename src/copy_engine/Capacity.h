@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "copy_engine/CommitGroup.h"
 #include "copy_engine/EngineContext.h"
@@ -56,7 +57,13 @@ public:
     // The same for a copy that lands as `target` (a full path text), not under the source's name.
     CopyCheck CheckCopy(const std::string& sourcePath, const std::string& target);
 
+    // Files of these lengths, each taking whole clusters, fit on the card
+    // together with one folder, beside the room the user keeps free.
+    bool FitsWhole(const std::vector<std::int64_t>& lengths);
+
 private:
+    // The drive's free space, measured or as last measured; nullopt when it cannot be read.
+    std::optional<DiskFreeSpace> Measure(const std::string& root);
     // The drive root of a removable destination, else empty.
     std::string RemovableRoot(const std::string& destination);
     // Free megabytes, unrounded; negative when the drive cannot be read.

@@ -1,5 +1,6 @@
 #include "copy_engine/CardTargets.h"
 
+#include <algorithm>
 #include <map>
 
 #include "common/LetterCase.h"
@@ -19,7 +20,43 @@ void CardTargets::UseNumberedFolders(std::int32_t songsPerFolder, const std::vec
 
 void CardTargets::KeepFolders(const std::string& sourceFolder) { sourceFolder_ = WithTrailingBackslash(sourceFolder); }
 
+void CardTargets::UseAlbums(const std::string& sourceFolder, bool numbered) {
+    if (KeepsFolders()) return;
+    albumSource_ = WithTrailingBackslash(sourceFolder);
+    numberedAlbums_ = numbered;
+}
+
+void CardTargets::AlbumsKept(const std::vector<std::string>& keptSongs) {
+    if (!numberedAlbums_) return;
+    for (const auto& kept : keptSongs) {
+        const auto slash = kept.find('\\');
+        if (slash == std::string::npos) continue;
+        const std::string folder = kept.substr(0, slash);
+        const auto numbered = NumberedAlbumOf(folder);
+        if (!numbered) continue;
+        albumFolders_.try_emplace(FoldCase(numbered->album), folder);
+        nextAlbum_ = std::max(nextAlbum_, numbered->number + 1);
+    }
+}
+
+std::string CardTargets::AlbumFolderOf(const std::string& path) const {
+    auto names = NamesBelow(path, albumSource_).value_or(std::vector<std::string>{});
+    if (names.size() <= 1) {
+        // Songs directly in the source: the source's own folder is their album.
+        const std::string source = GetFileName(albumSource_.substr(0, albumSource_.size() - 1));
+        return source.empty() || source.ends_with(':') ? "Music" : source;
+    }
+    names.pop_back();
+    if (names.size() == 1) return names.front();
+    // Appended piece by piece: GCC 12 warns falsely about a literal + std::string in release builds.
+    std::string album = names.front();
+    album += " - ";
+    album += names.back();
+    return album;
+}
+
 std::vector<std::string> CardTargets::FoldersOf(const std::string& path) const {
+    if (!albumSource_.empty()) return {AlbumFolderOf(path)};
     if (!KeepsFolders()) return {};
     auto names = NamesBelow(path, sourceFolder_).value_or(std::vector<std::string>{});
     if (!names.empty()) names.pop_back();
@@ -37,8 +74,10 @@ bool CardTargets::RefusesName(const std::string& path) const {
     return refused(formats_.CardFileName(GetFileName(path)));
 }
 
-std::unordered_set<std::string> CardTargets::CardFolders(const PathStore& found) const {
-    std::unordered_set<std::string> folders;
+CardFolderSet CardTargets::CardFolders(const PathStore& found) const {
+    // Album folders are the run's with or without a number, whichever way an earlier run named them.
+    CardFolderSet set{.folders = {}, .numbered = !albumSource_.empty()};
+    auto& folders = set.folders;
     for (std::size_t index = 0; index < found.Count(); ++index) {
         std::string place;
         for (const auto& folder : FoldersOf(std::string(found.At(index)))) {
@@ -48,7 +87,7 @@ std::unordered_set<std::string> CardTargets::CardFolders(const PathStore& found)
             folders.insert(FoldCase(place));
         }
     }
-    return folders;
+    return set;
 }
 
 std::string CardTargets::PlaceOf(const std::string& path, bool asMp3) const {
@@ -66,13 +105,34 @@ std::string CardTargets::NameOf(const std::string& path, bool asMp3) const {
     return CardName(asMp3 ? Mp3NameOf(name) : formats_.CardFileName(name), naming_);
 }
 
+std::string CardTargets::NumberedAlbumFolder(const std::string& album) const {
+    if (const auto known = albumFolders_.find(FoldCase(album)); known != albumFolders_.end()) return known->second;
+    std::string folder = NumberedFolderName(nextAlbum_);
+    folder += ' ';
+    folder += album;
+    return folder;
+}
+
 std::string CardTargets::TargetOf(const std::string& path, bool asMp3) const {
     const std::string name = PlaceOf(path, asMp3);
+    if (numberedAlbums_) {
+        const auto slash = name.find('\\');
+        return destinationFolder_ + NumberedAlbumFolder(name.substr(0, slash)) + name.substr(slash);
+    }
     if (!filler_) return destinationFolder_ + name;
     return destinationFolder_ + NumberedFolderName(filler_->Current()) + "\\" + name;
 }
 
 void CardTargets::Added(const std::string& target) {
+    if (numberedAlbums_) {
+        const std::string folder = target.substr(
+            destinationFolder_.size(), target.find('\\', destinationFolder_.size()) - destinationFolder_.size());
+        const auto numbered = NumberedAlbumOf(folder);
+        if (numbered && albumFolders_.try_emplace(FoldCase(numbered->album), folder).second) {
+            nextAlbum_ = std::max(nextAlbum_, numbered->number + 1);
+        }
+        return;
+    }
     if (!filler_) return;
     filler_->Added();
     namesOnCard_.insert(FoldCase(GetFileName(target)));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -12,6 +13,14 @@
 #include "copy_engine/SongFormats.h"
 
 namespace velbrook {
+
+// The card folders that the source's folders become, as paths below the
+// destination, letter case folded; with `numbered`, a top folder may also
+// carry a number before that name ("007 Artist - Album").
+struct CardFolderSet {
+    std::unordered_set<std::string> folders;
+    bool numbered = false;
+};
 
 // Where drawn songs land on the card: the name each takes there and, with
 // songs in numbered folders, the folder that takes the next one.
@@ -33,9 +42,19 @@ public:
     // folder's name under the card's rules too.
     void KeepFolders(const std::string& sourceFolder);
     bool KeepsFolders() const { return !sourceFolder_.empty(); }
-    // With folders kept: the card folders the source's songs land in, and
-    // those above them, as paths below the destination, letter case folded.
-    std::unordered_set<std::string> CardFolders(const PathStore& found) const;
+    // Whole albums of `sourceFolder` (a path text) land each in a folder of its
+    // own, "Artist - Album"; with folders kept they land at their paths instead.
+    // `numbered`: the album folders are numbered in the order their first
+    // songs are added ("007 Artist - Album").
+    void UseAlbums(const std::string& sourceFolder, bool numbered);
+    // Numbered album folders: those of `keptSongs` (paths below the
+    // destination folder) keep their numbers, and new ones come after them.
+    void AlbumsKept(const std::vector<std::string>& keptSongs);
+    // Songs land in folders that the run makes.
+    bool MakesFolders() const { return filler_ || KeepsFolders() || !albumSource_.empty(); }
+    // With folders kept or whole albums: the card folders the source's songs
+    // land in, and those above them.
+    CardFolderSet CardFolders(const PathStore& found) const;
     // All 999 numbered folders are full.
     bool AllFoldersFull() const { return filler_ && filler_->Current() == 0; }
 
@@ -58,8 +77,13 @@ public:
     CardNaming Naming() const { return naming_; }
 
 private:
-    // With folders kept: the names of the folders from the source folder down to the song's.
+    // With folders kept: the names of the folders from the source folder down
+    // to the song's; with whole albums, the album's folder.
     std::vector<std::string> FoldersOf(const std::string& path) const;
+    // "Artist - Album": the first folder below the source and the song's own.
+    std::string AlbumFolderOf(const std::string& path) const;
+    // With numbered album folders: the numbered folder of the album's card name.
+    std::string NumberedAlbumFolder(const std::string& album) const;
 
     std::string destinationFolder_;
     CardNaming naming_;
@@ -67,6 +91,11 @@ private:
     SongFormats formats_;
     std::optional<FolderFiller> filler_;
     std::string sourceFolder_;  // ends in a backslash; empty unless folders are kept
+    std::string albumSource_;   // ends in a backslash; empty unless albums land in folders of their own
+    bool numberedAlbums_ = false;
+    // Album card names, letter case folded, and their numbered folders.
+    std::unordered_map<std::string, std::string> albumFolders_;
+    int nextAlbum_ = 1;
     // The names on the card in any numbered folder, letter case folded.
     std::unordered_set<std::string> namesOnCard_;
 };

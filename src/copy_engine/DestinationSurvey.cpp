@@ -80,14 +80,22 @@ void DestinationSurvey::RemoveCopiesLeftInNumberedFolders(DestinationHold& card,
 
 void DestinationSurvey::SurveyKeptFolders(DestinationHold& card, const std::string& folder,
                                           const FolderListing& listing, const RunOptions& options,
-                                          const std::unordered_set<std::string>& cardFolders) {
+                                          const CardFolderSet& cardFolders) {
     const std::string below = folder.substr(folder_.size());
+    const auto isCardFolder = [&](const std::string& name) {
+        if (cardFolders.folders.contains(FoldCase(below + name))) return true;
+        if (cardFolders.numbered && below.empty()) {
+            const auto numbered = NumberedAlbumOf(name);
+            return numbered && cardFolders.folders.contains(FoldCase(numbered->album));
+        }
+        return false;
+    };
     for (const auto& name : listing.files) {
         // A file in a kept folder's place: no song of that folder could be put there.
-        if (cardFolders.contains(FoldCase(below + name))) throw RunRefused(NotAFolder(folder + name));
+        if (isCardFolder(name)) throw RunRefused(NotAFolder(folder + name));
     }
     for (const auto& name : listing.folders) {
-        if (!cardFolders.contains(FoldCase(below + name))) continue;
+        if (!isCardFolder(name)) continue;
         const std::string sub = folder + name;
         found_.keptFolders.push_back(sub);
         const FolderListing subListing = ListDestination(card, sub);
@@ -97,14 +105,14 @@ void DestinationSurvey::SurveyKeptFolders(DestinationHold& card, const std::stri
 }
 
 void DestinationSurvey::Survey(DestinationHold& card, const RunRequest& request, KeyedList& destinationNames,
-                               const std::unordered_set<std::string>* cardFolders) {
+                               const CardFolderSet* cardFolders) {
     context_.view.SurveyingCard();
     folder_ = WithTrailingBackslash(request.destination);
     deleteMode_ = request.DeletesOldSongs();
     capacity_.ShowFreeSpace();
     found_ = {};
     kept_.clear();
-    byPlace_ = cardFolders != nullptr;
+    cardFolders_ = cardFolders;
 
     const RunOptions& options = request.options;
     const FolderListing top = ListDestination(card, folder_);
@@ -124,10 +132,27 @@ void DestinationSurvey::Survey(DestinationHold& card, const RunRequest& request,
         }
     }
     for (const auto& path : found_.songs) {
-        const std::string name = byPlace_ ? path.substr(folder_.size()) : GetFileName(path);
+        const std::string name = PlaceOf(path);
         // On a file system that tells letter case apart two names may share a key: the first is kept.
         if (!destinationNames.HasKey(NameKey(name))) destinationNames.Add(name, NameKey(name));
     }
+    cardFolders_ = nullptr;
+}
+
+std::string DestinationSurvey::PlaceOf(const std::string& path) const {
+    // Without card folders songs are named by their file names alone.
+    if (!cardFolders_) return GetFileName(path);
+    std::string place = path.substr(folder_.size());
+    const auto slash = place.find('\\');
+    if (!cardFolders_->numbered || slash == std::string::npos) return place;
+    const std::string_view top = std::string_view(place).substr(0, slash);
+    const auto numbered = NumberedAlbumOf(top);
+    const auto& folders = cardFolders_->folders;
+    // An artist named "100 Monkeys" keeps the number that is part of the name.
+    if (numbered && folders.contains(FoldCase(numbered->album)) && !folders.contains(FoldCase(top))) {
+        place.erase(0, slash - numbered->album.size());
+    }
+    return place;
 }
 
 void DestinationSurvey::DeleteSongs(DestinationHold& card) {

@@ -7,6 +7,7 @@
 
 #include "common/KeyedList.h"
 #include "copy_engine/Capacity.h"
+#include "copy_engine/CardTargets.h"
 #include "copy_engine/EngineContext.h"
 #include "copy_engine/FileTransfer.h"
 
@@ -27,11 +28,12 @@ public:
     // in `destinationNames`; deletes nothing yet. Throws RunFailure when the
     // destination cannot be listed, and RunRefused when a numbered folder is
     // not the card's own.
-    // With folders kept, `cardFolders` are the folders below the destination
-    // that the source's folders become (letter case folded): their songs are
-    // the destination's too, named by their paths below it.
+    // With folders kept or whole albums, `cardFolders` are the folders below
+    // the destination that the source's folders become: their songs are the
+    // destination's too, named by their paths below it (numbers of numbered
+    // album folders left out).
     void Survey(DestinationHold& card, const RunRequest& request, KeyedList& destinationNames,
-                const std::unordered_set<std::string>* cardFolders = nullptr);
+                const CardFolderSet* cardFolders = nullptr);
     // The bytes the deletion of the surveyed songs would free (with delete mode).
     std::int64_t BytesToDelete() const { return deleteMode_ ? found_.bytes : 0; }
     // Deletes the surveyed songs with delete mode, else keeps them; returns the full paths of those deleted.
@@ -60,7 +62,9 @@ private:
     void DeleteSongs(DestinationHold& card);
     // The kept folders below `folder` (a path text ending in a backslash), depth first.
     void SurveyKeptFolders(DestinationHold& card, const std::string& folder, const FolderListing& listing,
-                           const RunOptions& options, const std::unordered_set<std::string>& cardFolders);
+                           const RunOptions& options, const CardFolderSet& cardFolders);
+    // A song's name for the draw: its path below the destination, without a numbered album folder's number.
+    std::string PlaceOf(const std::string& path) const;
 
     EngineContext& context_;
     Capacity& capacity_;
@@ -69,7 +73,8 @@ private:
     bool deleteMode_ = false;
     Found found_;
     std::vector<std::string> kept_;
-    bool byPlace_ = false;  // songs are named by their paths below the destination
+    // With folders kept or whole albums, while a survey runs.
+    const CardFolderSet* cardFolders_ = nullptr;
 };
 
 }  // namespace velbrook

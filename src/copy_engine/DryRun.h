@@ -69,6 +69,7 @@ public:
     EstimatingConverter(Converter& real, DryRunDisk& disk) : real_(real), disk_(disk) {}
     std::string Codec(const std::string& source) override { return real_.Codec(source); }
     double Seconds(const std::string& source) override { return real_.Seconds(source); }
+    TrackTag Track(const std::string& source) override { return real_.Track(source); }
     std::optional<ConvertedSong> Cached(const std::string& source, const ConversionSettings& settings) override {
         return real_.Cached(source, settings);
     }

@@ -18,6 +18,16 @@ std::string NumberedFolderName(int number) {
     return text;
 }
 
+std::optional<NumberedAlbum> NumberedAlbumOf(std::string_view folderName) {
+    std::size_t digits = 0;
+    int number = 0;
+    while (digits < folderName.size() && folderName[digits] >= '0' && folderName[digits] <= '9' && digits < 9) {
+        number = number * 10 + (folderName[digits++] - '0');
+    }
+    if (digits < 3 || number == 0 || digits + 1 >= folderName.size() || folderName[digits] != ' ') return std::nullopt;
+    return NumberedAlbum{number, folderName.substr(digits + 1)};
+}
+
 FolderFiller::FolderFiller(std::int32_t songsPerFolder, std::map<int, std::int64_t> songs)
     : limit_(songsPerFolder), songs_(std::move(songs)) {
     SkipFullFolders();

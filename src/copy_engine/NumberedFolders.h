@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,14 @@ constexpr int kLastNumberedFolder = 999;
 // Exactly three digits, from "001" to "999".
 bool IsNumberedFolderName(std::string_view name);
 std::string NumberedFolderName(int number);
+// Whole albums in numbered folders are named "007 Artist - Album", so that
+// the folders play in the order they were drawn. The album's name and the
+// folder's number (three digits or more, a space, a name), or nullopt.
+struct NumberedAlbum {
+    int number = 0;
+    std::string_view album;
+};
+std::optional<NumberedAlbum> NumberedAlbumOf(std::string_view folderName);
 
 // Fills the numbered folders in order, each up to its limit of songs.
 class FolderFiller {

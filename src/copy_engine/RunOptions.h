@@ -39,6 +39,8 @@ struct RunOptions {
     bool keepFolders = false;
     // Every artist (the first folder below the source) has the same chance in each draw.
     bool balanceArtists = false;
+    // The draw takes whole albums (folders that hold songs), each copied in track order into a folder of its own.
+    bool albums = false;
 
     SongFormats Formats() const { return {copiedFormats, convert}; }
     ConversionSettings Conversion() const { return {bitrateKbps, keepArt, cacheMB << 20}; }
@@ -62,6 +64,7 @@ constexpr RunOptions kDefaultRunOptions{.freshSongs = true,
                                         .keepArt = false,
                                         .cacheMB = 2048,
                                         .keepFolders = false,
-                                        .balanceArtists = false};
+                                        .balanceArtists = false,
+                                        .albums = false};
 
 }  // namespace velbrook

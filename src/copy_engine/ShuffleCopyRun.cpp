@@ -11,6 +11,7 @@
 #include "copy_engine/MusicFile.h"
 #include "copy_engine/Playlist.h"
 #include "copy_engine/RunFailure.h"
+#include "copy_engine/TrackOrder.h"
 #include "platform/DestinationTexts.h"
 #include "platform/common/PendingFile.h"
 
@@ -35,6 +36,17 @@ constexpr const char* kFoldersExclude =
     "in Tool > Options.";
 constexpr const char* kNoConverter = "This build of Velbrook converts no songs. Turn converting to MP3 off.";
 constexpr const char* kNoProbe = "this build of Velbrook cannot tell AAC from Apple Lossless";
+constexpr const char* kNoRoomForAlbum = "no room left on the card for its whole album";
+
+// One song of a drawn album on its way to the card.
+struct AlbumCopy {
+    std::string path;
+    bool converted = false;
+    std::string readFrom;  // the song, or its conversion
+    std::string target;
+    std::int64_t bytes = 0;
+    std::shared_ptr<const void> lease;
+};
 
 }  // namespace
 
@@ -150,8 +162,9 @@ RunOutcome::End ShuffleCopyRun::Run() {
         if (options.songsPerFolder > 0) throw RunRefused(kFoldersExclude);
         targets.KeepFolders(run.request.source);
     }
+    if (options.albums) targets.UseAlbums(run.request.source, options.songsPerFolder > 0);
     KeyedList destinationNames;
-    if (options.keepFolders) {
+    if (options.keepFolders || options.albums) {
         const auto cardFolders = targets.CardFolders(run.found);
         survey_.Survey(*run.hold, run.request, destinationNames, &cardFolders);
     } else {
@@ -166,9 +179,14 @@ RunOutcome::End ShuffleCopyRun::Run() {
     if (stop.raised) return End::Stopped;
 
     Pools pools = FillPools(run.found, destinationNames, targets, run.outcome.sameNames);
-    if (options.balanceArtists) run.balance.emplace(ArtistBalance::Of(run.found, run.request.source));
+    if (options.balanceArtists && !options.albums)
+        run.balance.emplace(ArtistBalance::Of(run.found, run.request.source));
     for (const auto& path : run.outcome.sameNames) view.SongSkipped(path, "another song of the same name");
-    if (options.songsPerFolder > 0) targets.UseNumberedFolders(options.songsPerFolder, survey_.KeptSongs());
+    if (options.albums) {
+        targets.AlbumsKept(survey_.KeptSongs());
+    } else if (options.songsPerFolder > 0) {
+        targets.UseNumberedFolders(options.songsPerFolder, survey_.KeptSongs());
+    }
     if (options.freshSongs && history_) {
         run.fresh.emplace(*history_, CopyHistoryKeyOf(context_.api, destination));
         run.fresh->Prepare(run.found, run.exclusions, pools.newNames, pools.staleNames);
@@ -180,13 +198,17 @@ RunOutcome::End ShuffleCopyRun::Run() {
     capacity_.ShowFreeSpace();
     view.FillRoom(static_cast<std::int64_t>(capacity_.UsableFreeSpaceMB()) * (1 << 20));
 
-    // Names the card lacks go first: songs it never had, then songs it had
-    // in an earlier fill; then the names it has.
-    for (DrawPool* pool : {&pools.newNames, &pools.staleNames}) {
-        if (const auto end = DrawEvery(*pool, CopyPhase::NewToTheCard, &pools.allNames)) return *end;
+    if (options.albums) {
+        if (const auto end = DrawAlbums(pools)) return *end;
+    } else {
+        // Names the card lacks go first: songs it never had, then songs it had
+        // in an earlier fill; then the names it has.
+        for (DrawPool* pool : {&pools.newNames, &pools.staleNames}) {
+            if (const auto end = DrawEvery(*pool, CopyPhase::NewToTheCard, &pools.allNames)) return *end;
+        }
+        capacity_.ShowFreeSpace();
+        if (const auto end = DrawEvery(pools.allNames, CopyPhase::Any, nullptr)) return *end;
     }
-    capacity_.ShowFreeSpace();
-    if (const auto end = DrawEvery(pools.allNames, CopyPhase::Any, nullptr)) return *end;
     view.StepDone();
     return stop.raised ? End::Stopped : End::Completed;
 }
@@ -231,18 +253,23 @@ std::optional<RunOutcome::End> ShuffleCopyRun::DrawEvery(DrawPool& pool, CopyPha
 
 std::size_t ShuffleCopyRun::DrawnAhead() const { return run_->conversions ? run_->conversions->Workers() + 1 : 1; }
 
-std::uint32_t ShuffleCopyRun::Draw(DrawPool& pool, DrawPool* alsoIn, DrawPool* artists) {
-    auto& run = *run_;
+std::uint32_t ShuffleCopyRun::Pick(DrawPool& pool, DrawPool* alsoIn, DrawPool* artists) {
     std::uint32_t drawn = 0;
     if (artists) {
-        drawn = run.balance->Draw(pool, *artists, random_);
+        drawn = run_->balance->Draw(pool, *artists, random_);
     } else {
         random_.Randomize();
         drawn = pool.IndexAt(RandomDraw::Position(pool.Count(), random_.Rnd()));
     }
-    // The pools share the path's index, so the other pool drops it without a search.
+    // The pools share the index, so the other pool drops it without a search.
     pool.Remove(drawn);
     if (alsoIn) alsoIn->Remove(drawn);
+    return drawn;
+}
+
+std::uint32_t ShuffleCopyRun::Draw(DrawPool& pool, DrawPool* alsoIn, DrawPool* artists) {
+    auto& run = *run_;
+    const std::uint32_t drawn = Pick(pool, alsoIn, artists);
     if (run.conversions) {
         const std::string path(run.found.At(drawn));
         if (!run.exclusions.Excludes(path) && !run.targets->RefusesName(path) &&
@@ -306,7 +333,12 @@ ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Take(std::uint32_t drawn, CopyPhase 
     }
     view.RepaintStatus();
     view.Yield();
-    if (!run.outcome.folderFull.empty()) return DrawOutcome::Full;
+    return AfterTake();
+}
+
+ShuffleCopyRun::DrawOutcome ShuffleCopyRun::AfterTake() {
+    auto& view = context_.view;
+    if (!run_->outcome.folderFull.empty()) return DrawOutcome::Full;
     if (capacity_.UsableFreeSpaceMB() == 0) {
         // A card that is gone has no free space either; that is no full card.
         VerifyDestination();
@@ -316,39 +348,172 @@ ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Take(std::uint32_t drawn, CopyPhase 
     return DrawOutcome::Continue;
 }
 
-ShuffleCopyRun::DrawOutcome ShuffleCopyRun::CopyConverted(const std::string& path, CopyPhase phase) {
+std::optional<ConvertedSong> ShuffleCopyRun::ConversionOf(const std::string& path) {
     using Kind = ConversionFailed::Kind;
+    auto& view = context_.view;
+    auto result = run_->conversions->Take(path, [&] {
+        view.Yield();
+        return !context_.stop.raised;
+    });
+    if (auto* song = std::get_if<ConvertedSong>(&result)) {
+        if (song->estimate) view.SizeEstimated(path);
+        return std::move(*song);
+    }
+    const auto& failed = std::get<ConversionFailed>(result);
+    switch (failed.kind) {
+        case Kind::Stopped: break;
+        case Kind::SourceUnreadable:
+            SourceFailed(path, FileError(path + ": " + failed.what(), FailureScope::SourceFile));
+            break;
+        case Kind::Undecodable:
+        case Kind::NoRoom: CopyFailed(path, std::string("it cannot be converted: ") + failed.what()); break;
+    }
+    return std::nullopt;
+}
+
+ShuffleCopyRun::DrawOutcome ShuffleCopyRun::CopyConverted(const std::string& path, CopyPhase phase) {
     auto& view = context_.view;
     auto& run = *run_;
     view.SongStarted(phase, path);
     view.RepaintStatus();
-    auto result = run.conversions->Take(path, [&] {
-        view.Yield();
-        return !context_.stop.raised;
-    });
-    if (const auto* failed = std::get_if<ConversionFailed>(&result)) {
-        switch (failed->kind) {
-            case Kind::Stopped: return DrawOutcome::Stopped;
-            case Kind::SourceUnreadable:
-                SourceFailed(path, FileError(path + ": " + failed->what(), FailureScope::SourceFile));
-                break;
-            case Kind::Undecodable:
-            case Kind::NoRoom: CopyFailed(path, std::string("it cannot be converted: ") + failed->what()); break;
-        }
-        return DrawOutcome::Continue;
-    }
-    auto& song = std::get<ConvertedSong>(result);
-    if (song.estimate) view.SizeEstimated(path);
+    auto song = ConversionOf(path);
+    if (!song) return context_.stop.raised ? DrawOutcome::Stopped : DrawOutcome::Continue;
     const std::string target = run.targets->TargetOf(path, true);
-    const CopyCheck check = capacity_.CheckCopy(song.path, target);
+    const CopyCheck check = capacity_.CheckCopy(song->path, target);
     if (check.verdict != CopyCheck::Verdict::Fits) {
         CountRefusal(path, target, check);
         return DrawOutcome::Continue;
     }
-    run.convertedFrom[song.path] = path;
-    run.leases.push_back(std::move(song.lease));
-    CopyDrawn(path, target, check.bytes, phase, song.path);
+    run.convertedFrom[song->path] = path;
+    run.leases.push_back(std::move(song->lease));
+    CopyDrawn(path, target, check.bytes, phase, song->path);
     return DrawOutcome::Continue;
+}
+
+std::optional<RunOutcome::End> ShuffleCopyRun::DrawAlbums(const Pools& songs) {
+    auto& run = *run_;
+    run.albums.emplace(Albums::Of(run.found));
+    Albums::Pools pools = run.albums->PoolsOf(songs.newNames, songs.staleNames, songs.allNames);
+    if (run.request.options.balanceArtists) {
+        run.balance.emplace(ArtistBalance::OfAlbums(*run.albums, run.found, run.request.source));
+    }
+    // Albums whose songs the card lacks go first, as songs do.
+    for (DrawPool* pool : {&pools.newAlbums, &pools.staleAlbums}) {
+        if (const auto end = DrawEveryAlbum(*pool, CopyPhase::NewToTheCard, &pools.allAlbums, songs.allNames)) {
+            return end;
+        }
+    }
+    capacity_.ShowFreeSpace();
+    return DrawEveryAlbum(pools.allAlbums, CopyPhase::Any, nullptr, songs.allNames);
+}
+
+std::optional<RunOutcome::End> ShuffleCopyRun::DrawEveryAlbum(DrawPool& pool, CopyPhase phase, DrawPool* alsoIn,
+                                                              const DrawPool& drawable) {
+    std::optional<DrawPool> artists;
+    if (run_->balance) artists.emplace(run_->balance->ArtistsIn(pool));
+    while (pool.Count() > 0) {
+        if (context_.stop.raised) return RunOutcome::End::Stopped;
+        VerifyDestination();
+        const std::uint32_t album = Pick(pool, alsoIn, artists ? &*artists : nullptr);
+        const auto outcome = TakeAlbum(album, phase, drawable);
+        if (outcome == DrawOutcome::Stopped) return RunOutcome::End::Stopped;
+        if (outcome == DrawOutcome::Full) return RunOutcome::End::Completed;
+        context_.view.Yield();
+    }
+    return std::nullopt;
+}
+
+std::vector<std::uint32_t> ShuffleCopyRun::TrackOrderOf(std::uint32_t album) {
+    const auto tagOf = [this](const std::string& path) {
+        if (!converter_) return TrackTag{};
+        try {
+            return converter_->Track(path);
+        } catch (const std::exception&) {
+            // An unreadable song goes by its name here; its copy tells what is wrong with it.
+            return TrackTag{};
+        }
+    };
+    return InTrackOrder(run_->albums->First(album), run_->albums->End(album), run_->found, tagOf);
+}
+
+ShuffleCopyRun::DrawOutcome ShuffleCopyRun::TakeAlbum(std::uint32_t album, CopyPhase phase, const DrawPool& drawable) {
+    auto& view = context_.view;
+    auto& run = *run_;
+    std::vector<AlbumCopy> songs;
+    for (const std::uint32_t index : TrackOrderOf(album)) {
+        if (!drawable.Contains(index)) continue;
+        std::string path(run.found.At(index));
+        if (run.exclusions.Excludes(path)) {
+            ++run.outcome.excluded;
+            view.SongSkipped(path, "excluded by a pattern");
+        } else if (run.targets->RefusesName(path)) {
+            CopyFailed(path, "the card's file system does not take this name; card-safe names in Tool > Options would");
+        } else if (const RouteFound route = RouteOf(path); route.route == Route::Refuse) {
+            CopyFailed(path, route.reason);
+        } else {
+            const bool convert = route.route == Route::Convert;
+            // The album's songs are converted side by side while the first is waited for.
+            if (convert) run.conversions->Ask(path);
+            auto& song = songs.emplace_back();
+            song.path = std::move(path);
+            song.converted = convert;
+        }
+    }
+    std::vector<AlbumCopy> fitting;
+    std::vector<std::int64_t> lengths;
+    std::unordered_set<std::string> targets;
+    bool noRoom = false;
+    for (auto& song : songs) {
+        song.readFrom = song.path;
+        if (song.converted) {
+            view.SongStarted(phase, song.path);
+            view.RepaintStatus();
+            auto converted = ConversionOf(song.path);
+            if (!converted) {
+                if (context_.stop.raised) return DrawOutcome::Stopped;
+                continue;
+            }
+            song.readFrom = converted->path;
+            song.lease = std::move(converted->lease);
+        }
+        song.target = run.targets->TargetOf(song.path, song.converted);
+        const CopyCheck check = capacity_.CheckCopy(song.readFrom, song.target);
+        if (check.verdict == CopyCheck::Verdict::NoRoom) {
+            noRoom = true;
+        } else if (check.verdict != CopyCheck::Verdict::Fits) {
+            CountRefusal(song.path, song.target, check);
+            continue;
+        } else if (!targets.insert(FoldCase(song.target)).second) {
+            // Two songs of the album whose names the card cannot tell apart.
+            run.outcome.cardNameTaken.push_back(song.path);
+            view.SongSkipped(song.path, "its name on the card is another song's");
+            continue;
+        }
+        song.bytes = check.bytes;
+        lengths.push_back(check.bytes);
+        fitting.push_back(std::move(song));
+    }
+    if (noRoom || !capacity_.FitsWhole(lengths)) {
+        // The next drawn album may be smaller.
+        for (const auto& song : fitting) {
+            ++run.outcome.noRoom;
+            view.SongSkipped(song.path, kNoRoomForAlbum);
+        }
+        return AfterTake();
+    }
+    for (auto& song : fitting) {
+        if (context_.stop.raised) return DrawOutcome::Stopped;
+        if (song.converted) {
+            view.SongStarted(phase, song.path);
+            run.convertedFrom[song.readFrom] = song.path;
+            run.leases.push_back(std::move(song.lease));
+        }
+        CopyDrawn(song.path, song.target, song.bytes, phase, song.readFrom);
+        if (!run.outcome.folderFull.empty()) break;
+    }
+    view.RepaintStatus();
+    view.Yield();
+    return AfterTake();
 }
 
 void ShuffleCopyRun::VerifyDestination() {
@@ -419,7 +584,7 @@ void ShuffleCopyRun::CopyDrawn(const std::string& path, const std::string& desti
     view.RepaintStatus();
     view.Yield();
     try {
-        if (run.targets->InNumberedFolders() || run.targets->KeepsFolders()) MakeFoldersOf(destination);
+        if (run.targets->MakesFolders()) MakeFoldersOf(destination);
         // CheckCopy has just found no file of this name on the card.
         const auto copied = transfer_.CopyOneFile(readFrom, destination, FileTransfer::Target::FoundAbsent);
         if (copied != FileTransfer::Copied::No) {

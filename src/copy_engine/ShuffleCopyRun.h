@@ -10,6 +10,7 @@
 
 #include "common/KeyedList.h"
 #include "common/PathStore.h"
+#include "copy_engine/Albums.h"
 #include "copy_engine/ArtistBalance.h"
 #include "copy_engine/Capacity.h"
 #include "copy_engine/CardName.h"
@@ -83,8 +84,10 @@ private:
         // The card paths this run gave its copies, letter case folded.
         std::unordered_set<std::string> namesGiven;
         std::optional<ConversionQueue> conversions;
-        // With artists in balance: the artists of the scan.
+        // With artists in balance: the artists of the scan (of its albums, with whole albums).
         std::optional<ArtistBalance> balance;
+        // With whole albums: the albums of the scan.
+        std::optional<Albums> albums;
         // Each drawn song's route, found once when it was drawn.
         std::unordered_map<std::string, RouteFound> routes;
         // Converted files waiting in the group: the song each was made from, and the lease that keeps it.
@@ -106,17 +109,32 @@ private:
     // Makes the folders of a target below the destination, through the hold, where they are not there yet.
     void MakeFoldersOf(const std::string& target);
     void VerifyDestination();
-    // Draws one song and takes it out of the pools; with conversion, workers start on it.
+    // Draws one entry (a song, or an album) and takes it out of the pools.
     // `artists`: the pool's artists, with artists in balance.
+    std::uint32_t Pick(DrawPool& pool, DrawPool* alsoIn, DrawPool* artists);
+    // Draws one song; with conversion, workers start on it.
     std::uint32_t Draw(DrawPool& pool, DrawPool* alsoIn, DrawPool* artists);
     // What becomes of a drawn song.
     DrawOutcome Take(std::uint32_t drawn, CopyPhase phase);
     // Draws until the pool is empty; the run's end when it ended on the way.
     std::optional<RunOutcome::End> DrawEvery(DrawPool& pool, CopyPhase phase, DrawPool* alsoIn);
+    // The album pools in their order, drawn album by album.
+    std::optional<RunOutcome::End> DrawAlbums(const Pools& songs);
+    // `drawable`: the songs in the song pools (paths equal to another's apart from letter case are not).
+    std::optional<RunOutcome::End> DrawEveryAlbum(DrawPool& pool, CopyPhase phase, DrawPool* alsoIn,
+                                                  const DrawPool& drawable);
+    // Copies an album's songs in track order when they fit on the card together, else none of them.
+    DrawOutcome TakeAlbum(std::uint32_t album, CopyPhase phase, const DrawPool& drawable);
+    // The album's path indices in track order, tags read through the converter where there is one.
+    std::vector<std::uint32_t> TrackOrderOf(std::uint32_t album);
+    // The end of a song's or an album's turn: the card may be full now.
+    DrawOutcome AfterTake();
     // Songs drawn ahead of the one being copied: as many as can be converted meanwhile.
     std::size_t DrawnAhead() const;
     RouteFound RouteOf(const std::string& path);
     DrawOutcome CopyConverted(const std::string& path, CopyPhase phase);
+    // The song's conversion, waited for; nullopt when it failed (and was counted) or the run was stopped.
+    std::optional<ConvertedSong> ConversionOf(const std::string& path);
     // `readFrom` is the file whose bytes go to the card: the song, or its conversion.
     void CopyDrawn(const std::string& path, const std::string& target, std::int64_t bytes, CopyPhase phase,
                    const std::string& readFrom);

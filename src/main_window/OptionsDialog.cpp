@@ -25,6 +25,7 @@ OptionsDialog::OptionsDialog(const RunOptions& options, bool canForget, bool can
     Name(playlist_, "chkPlaylist", "Write a &playlist, Velbrook.m3u8, in the destination folder");
     Name(verify_, "chkVerify", "&Verify copies: read each one back from the card");
     Name(keepFolders_, "chkKeepFolders", "Keep the source's fol&ders on the card (Artist/Album/song.mp3)");
+    Name(albums_, "chkAlbums", "&Whole albums in track order, each in a folder of its own");
     Name(balanceArtists_, "chkBalanceArtists",
          "Artists in &balance: every artist the same chance, however many songs they have");
 
@@ -44,6 +45,7 @@ OptionsDialog::OptionsDialog(const RunOptions& options, bool canForget, bool can
     playlist_.setChecked(options.playlist);
     verify_.setChecked(options.verify);
     balanceArtists_.setChecked(options.balanceArtists);
+    albums_.setChecked(options.albums);
     keepFolders_.setChecked(options.keepFolders && options.songsPerFolder == 0);
     // Songs go into numbered folders or into the source's folders, not both.
     const auto exclusive = [this] {
@@ -155,6 +157,7 @@ void OptionsDialog::PlaceControls() {
     layout_.addLayout(&keepFreeRow_);
     layout_.addWidget(&playlist_);
     layout_.addWidget(&verify_);
+    layout_.addWidget(&albums_);
     layout_.addWidget(&balanceArtists_);
     PlaceFormats();
     layout_.addWidget(&formatsBox_);
@@ -178,7 +181,8 @@ RunOptions OptionsDialog::Chosen() const {
                       .keepArt = keepArt_.isChecked(),
                       .cacheMB = cacheMB_.value(),
                       .keepFolders = keepFolders_.isChecked(),
-                      .balanceArtists = balanceArtists_.isChecked()};
+                      .balanceArtists = balanceArtists_.isChecked(),
+                      .albums = albums_.isChecked()};
 }
 
 }  // namespace velbrook

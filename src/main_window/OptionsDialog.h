@@ -53,6 +53,7 @@ private:
     QSpinBox keepFreeMB_{this};
     QCheckBox playlist_{this};
     QCheckBox verify_{this};
+    QCheckBox albums_{this};
     QCheckBox balanceArtists_{this};
     QCheckBox keepFolders_{this};
     // One box per format, in the order of kFormatOrder.

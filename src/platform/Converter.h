@@ -17,6 +17,12 @@ struct ConversionSettings {
     std::int64_t cacheBytes = std::int64_t{2048} << 20;
 };
 
+// Where a song's tags place it on its album; 0 where a tag is missing.
+struct TrackTag {
+    int disc = 0;
+    int track = 0;
+};
+
 // Why a song was not converted.
 class ConversionFailed : public std::runtime_error {
 public:
@@ -59,6 +65,8 @@ public:
     virtual std::string Codec(const std::string& source) = 0;
     // The song's length in seconds.
     virtual double Seconds(const std::string& source) = 0;
+    // The song's disc and track tags, of any format the decoder reads (MP3 and WMA too).
+    virtual TrackTag Track(const std::string& source) = 0;
     // The converted song when an earlier conversion with these settings is kept.
     virtual std::optional<ConvertedSong> Cached(const std::string& source, const ConversionSettings& settings) = 0;
     virtual std::unique_ptr<ConversionJob> Prepare(const std::string& source, const ConversionSettings& settings) = 0;

@@ -31,6 +31,7 @@ enum SettingNumber : std::int32_t {
     kKeepArtSetting = 17,
     kCacheMBSetting = 18,
     kKeepFoldersSetting = 19,
+    kAlbumsSetting = 20,
     kBalanceArtistsSetting = 21,
 };
 

@@ -72,6 +72,7 @@ RunOptions ReadRunOptions(Settings& settings) {
     options.cacheMB = ReadCount(settings, kCacheMBSetting, fallback.cacheMB);
     options.keepFolders = ReadSwitch(settings, kKeepFoldersSetting, fallback.keepFolders);
     options.balanceArtists = ReadSwitch(settings, kBalanceArtistsSetting, fallback.balanceArtists);
+    options.albums = ReadSwitch(settings, kAlbumsSetting, fallback.albums);
     return options;
 }
 
@@ -92,6 +93,7 @@ void WriteRunOptions(Settings& settings, const RunOptions& options) {
     settings.WriteSetting(kCacheMBSetting, std::to_string(options.cacheMB));
     settings.WriteSetting(kKeepFoldersSetting, flag(options.keepFolders));
     settings.WriteSetting(kBalanceArtistsSetting, flag(options.balanceArtists));
+    settings.WriteSetting(kAlbumsSetting, flag(options.albums));
 }
 
 }  // namespace velbrook

@@ -512,6 +512,56 @@ TEST_P(CommandLineE2eTest, KeptFoldersMirrorTheSourceAndLeaveTheCardsOtherFolder
     EXPECT_TRUE(ReadText(Card() / "Abba/Live/01 Intro.mp3") == ReadText(Music() / "Abba/Live/01 Intro.mp3"));
 }
 
+// The copies of a run's events, as paths below the card, in the run's order.
+std::vector<std::string> CopiedPlaces(const std::vector<std::string>& lines, const fs::path& card) {
+    std::vector<std::string> places;
+    for (const auto& copy : EventsOf(lines, "copied")) {
+        places.push_back(fs::relative(copy.substr(copy.find('|') + 1), card).generic_string());
+    }
+    return places;
+}
+
+TEST_P(CommandLineE2eTest, WholeAlbumsLandInTrackOrderInFoldersOfTheirOwn) {
+    WriteFile(Music() / "Abba/Gold/10 Waterloo.mp3", 200'000, 1);
+    WriteFile(Music() / "Abba/Gold/2 SOS.mp3", 210'000, 2);
+    WriteFile(Music() / "Abba/Gold/01 Intro.mp3", 220'000, 3);
+    WriteFile(Music() / "Kino/Live/b.mp3", 230'000, 4);
+    WriteFile(Music() / "Kino/Live/a.mp3", 240'000, 5);
+    WriteFile(Card() / "Abba - Gold/old.mp3", 1000, 6);
+    WriteFile(Card() / "Podcasts/episode.mp3", 1000, 7);
+    const Result result = Run("--albums --delete-old --json");
+    EXPECT_EQ(result.exit, 0);
+    std::vector<std::string> placed = CopiedPlaces(result.lines, Card());
+    const auto albumOf = [](const std::string& place) { return place.substr(0, place.find('/')); };
+    // The albums in the order drawn, each with its songs in track order.
+    const bool abbaFirst = !placed.empty() && albumOf(placed.front()) == "Abba - Gold";
+    std::vector<std::string> abba = {"Abba - Gold/01 Intro.mp3", "Abba - Gold/2 SOS.mp3",
+                                     "Abba - Gold/10 Waterloo.mp3"};
+    std::vector<std::string> kino = {"Kino - Live/a.mp3", "Kino - Live/b.mp3"};
+    std::vector<std::string> expected = abbaFirst ? abba : kino;
+    for (const auto& place : abbaFirst ? kino : abba) expected.push_back(place);
+    EXPECT_EQ(placed, expected);
+    ASSERT_TRUE(card->Remount());
+    EXPECT_FALSE(fs::exists(Card() / "Abba - Gold/old.mp3")) << "the album's old songs go with delete mode";
+    EXPECT_TRUE(fs::exists(Card() / "Podcasts/episode.mp3")) << "a folder of no album is never touched";
+    EXPECT_EQ(ReadText(Card() / "Kino - Live/a.mp3"), ReadText(Music() / "Kino/Live/a.mp3"));
+}
+
+TEST_P(CommandLineE2eTest, AnAlbumTheCardHadGoesAfterTheAlbumsItNeverHad) {
+    for (const char* album : {"A/One", "B/Two", "C/Three", "D/Four", "E/Five", "F/Six"}) {
+        for (int song = 0; song < 2; ++song) WriteFile(Music() / album / (std::to_string(song) + ".mp3"), 50'000, song);
+    }
+    // The first fill takes the album One only.
+    ASSERT_EQ(Run("--albums --delete-old --fresh --exclude '*Two*/*Three*/*Four*/*Five*/*Six*'").exit, 0);
+    ASSERT_EQ(CardFiles().size(), 2u);
+    const Result result = Run("--albums --delete-old --fresh --json");
+    ASSERT_EQ(result.exit, 0);
+    const std::vector<std::string> placed = CopiedPlaces(result.lines, Card());
+    ASSERT_EQ(placed.size(), 12u);
+    EXPECT_TRUE(placed[10].starts_with("A - One/") && placed[11].starts_with("A - One/"))
+        << "the album the card had comes after the five it never had";
+}
+
 // Songs converted to MP3 on the way.
 class ConversionE2eTest : public CommandLineE2eTest {
 protected:
@@ -533,6 +583,17 @@ protected:
     }
     std::string Report() const { return ReadText(Home() / ".local/state/velbrook/last-run.txt"); }
 };
+
+TEST_P(ConversionE2eTest, AnAlbumsTrackTagsOrderItsSongsWhateverTheirNamesAndFormats) {
+    MakeSong(Music() / "Band/Record/a.mp3", {.codec = "libmp3lame", .seconds = 2, .track = "3/3"});
+    MakeSong(Music() / "Band/Record/b.flac", {.seconds = 2, .track = "1"});
+    MakeSong(Music() / "Band/Record/c.mp3", {.codec = "libmp3lame", .seconds = 2, .track = "2/3"});
+    const Result result = Run("--albums --convert --delete-old --json");
+    ASSERT_EQ(result.exit, 0);
+    const std::vector<std::string> expected = {"Band - Record/b.mp3", "Band - Record/c.mp3", "Band - Record/a.mp3"};
+    EXPECT_EQ(CopiedPlaces(result.lines, Card()), expected);
+    EXPECT_EQ(Probe(Card() / "Band - Record/b.mp3").codecs, std::vector<std::string>{"mp3"});
+}
 
 TEST_P(ConversionE2eTest, ConvertedSongsFillTheCardAndASecondFillReusesThem) {
     for (int i = 0; i < 16; ++i)

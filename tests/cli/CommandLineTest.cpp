@@ -99,10 +99,11 @@ TEST(CommandLineTest, AnUnknownWordIsNamedInTheError) {
 }
 
 TEST(CommandLineTest, EveryOnOffOptionHasBothForms) {
-    const Args on = {"fill",       "--fresh",  "--safe-names", "--ascii-names",     "--skip-companions",
-                     "--playlist", "--verify", "--convert",    "--balance-artists", "--keep-art"};
+    const Args on = {"fill",     "--fresh",   "--safe-names",      "--ascii-names", "--skip-companions", "--playlist",
+                     "--verify", "--convert", "--balance-artists", "--keep-art",    "--albums"};
     const Args off = {"fill",          "--no-fresh",  "--no-safe-names", "--no-ascii-names",     "--no-skip-companions",
-                      "--no-playlist", "--no-verify", "--no-convert",    "--no-balance-artists", "--no-keep-art"};
+                      "--no-playlist", "--no-verify", "--no-convert",    "--no-balance-artists", "--no-keep-art",
+                      "--no-albums"};
     RunOptions stored = kDefaultRunOptions;
     const RunOptions allOn = WithFlags(stored, ParseCommandLine(on).fill);
     const RunOptions allOff = WithFlags(stored, ParseCommandLine(off).fill);
@@ -111,7 +112,7 @@ TEST(CommandLineTest, EveryOnOffOptionHasBothForms) {
           std::pair{allOn.asciiNames, allOff.asciiNames}, std::pair{allOn.skipCompanions, allOff.skipCompanions},
           std::pair{allOn.playlist, allOff.playlist}, std::pair{allOn.verify, allOff.verify},
           std::pair{allOn.convert, allOff.convert}, std::pair{allOn.balanceArtists, allOff.balanceArtists},
-          std::pair{allOn.keepArt, allOff.keepArt}}) {
+          std::pair{allOn.keepArt, allOff.keepArt}, std::pair{allOn.albums, allOff.albums}}) {
         EXPECT_TRUE(onValue);
         EXPECT_FALSE(offValue);
     }

@@ -117,6 +117,27 @@ TEST_F(ConverterTest, TheCodecIsProbedNotTakenFromTheName) {
     EXPECT_NEAR(ProbeAudio(Text(Song("long.flac", {.seconds = 9}))).seconds, 9, 0.05);
 }
 
+TEST_F(ConverterTest, TrackTagsAreReadFromEveryFormat) {
+    struct Case {
+        const char* file;
+        ToneSong song;
+        TrackTag expected;
+    };
+    const Case cases[] = {
+        {"a.mp3", {.codec = "libmp3lame", .track = "3/12", .disc = "2/2"}, {2, 3}},
+        {"a.flac", {.codec = "flac", .track = "11"}, {0, 11}},
+        {"a.ogg", {.codec = "libvorbis", .track = "4", .disc = "1"}, {1, 4}},
+        {"a.m4a", {.codec = "aac", .track = "5/9"}, {0, 5}},
+        {"a.wma", {.codec = "wmav2", .track = "6"}, {0, 6}},
+        {"none.mp3", {.codec = "libmp3lame", .track = ""}, {0, 0}},
+    };
+    for (const auto& [file, song, expected] : cases) {
+        const TrackTag tag = ReadTrackTag(Text(Song(file, song)));
+        EXPECT_EQ(tag.disc, expected.disc) << file;
+        EXPECT_EQ(tag.track, expected.track) << file;
+    }
+}
+
 TEST_F(ConverterTest, CoverArtIsKeptOnlyWhenAskedFor) {
     const fs::path source = Song("art.flac", {.coverArt = true});
     TranscodeToMp3(Text(source), Text(dir.Path() / "bare.mp3"), {192, false, 1 << 30}, cancel);

@@ -58,8 +58,10 @@ void MakeSong(const std::filesystem::path& path, const ToneSong& song) {
     if (song.coverArt)
         command << " -f lavfi -i color=c=red:s=64x64:d=1 -map 0 -map 1 -c:v png -disposition:v attached_pic";
     command << " -ac " << song.channels << " -c:a " << song.codec << " -metadata title=" << Quoted(song.title)
-            << " -metadata artist=Tester -metadata album=Tones -metadata track=7 -metadata date=2024"
-            << " -metadata genre=Ambient " << Quoted(path.string()) << " 2>&1";
+            << " -metadata artist=Tester -metadata album=Tones -metadata date=2024 -metadata genre=Ambient";
+    if (!song.track.empty()) command << " -metadata track=" << Quoted(song.track);
+    if (!song.disc.empty()) command << " -metadata disc=" << Quoted(song.disc);
+    command << " " << Quoted(path.string()) << " 2>&1";
     const std::string said = Output(command.str());
     if (!std::filesystem::exists(path)) throw std::runtime_error("ffmpeg made no " + path.string() + ": " + said);
 }

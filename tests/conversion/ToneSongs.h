@@ -16,6 +16,9 @@ struct ToneSong {
     int channels = 2;
     int sampleRate = 48000;
     std::string title = "A Tone";
+    // The track and disc tags as written ("3/12"); none where empty.
+    std::string track = "7";
+    std::string disc{};
     // A small picture embedded as the song's cover art.
     bool coverArt = false;
 };

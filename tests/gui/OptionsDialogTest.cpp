@@ -64,7 +64,7 @@ TEST_F(OptionsDialogTest, ShowsTheStoredChoicesAndStoresThemOnlyWhenAccepted) {
     EXPECT_EQ(window->Request().options.keepFreeMB, 40) << "the next run takes the new choices";
 }
 
-TEST_F(OptionsDialogTest, TheFormatsTheConversionFoldersAndBalanceAreStoredAsValues14To21) {
+TEST_F(OptionsDialogTest, TheFormatsTheConversionFoldersAlbumsAndBalanceAreStoredAsValues14To21) {
     Store(14, "mp3,flac");
     Store(16, "320");
     Store(18, "500");
@@ -86,6 +86,7 @@ TEST_F(OptionsDialogTest, TheFormatsTheConversionFoldersAndBalanceAreStoredAsVal
             box("chkFormatMp3")->setChecked(true);
             EXPECT_TRUE(ok->isEnabled());
             box("chkBalanceArtists")->setChecked(true);
+            box("chkAlbums")->setChecked(true);
             box("chkKeepFolders")->setChecked(true);
             EXPECT_FALSE(box("chkPerFolder")->isEnabled()) << "numbered folders and kept folders exclude each other";
         },
@@ -97,6 +98,7 @@ TEST_F(OptionsDialogTest, TheFormatsTheConversionFoldersAndBalanceAreStoredAsVal
     EXPECT_EQ(ReadText(ValueFile(17)), "0");
     EXPECT_EQ(ReadText(ValueFile(18)), "500");
     EXPECT_EQ(ReadText(ValueFile(19)), "1");
+    EXPECT_EQ(ReadText(ValueFile(20)), "1");
     EXPECT_EQ(ReadText(ValueFile(21)), "1");
     EXPECT_EQ(window->Request().options.Formats().copied, 9u) << "MP3 and Ogg Vorbis";
 }

@@ -78,6 +78,8 @@ std::string FfmpegConverter::Codec(const std::string& source) { return ProbeAudi
 
 double FfmpegConverter::Seconds(const std::string& source) { return ProbeAudio(HostPath(source)).seconds; }
 
+TrackTag FfmpegConverter::Track(const std::string& source) { return ReadTrackTag(HostPath(source)); }
+
 std::optional<ConvertedSong> FfmpegConverter::Cached(const std::string& source, const ConversionSettings& settings) {
     auto kept = cache_.Find(KeyOf(HostPath(source), settings));
     if (!kept) return std::nullopt;

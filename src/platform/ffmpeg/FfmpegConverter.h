@@ -16,6 +16,7 @@ public:
 
     std::string Codec(const std::string& source) override;
     double Seconds(const std::string& source) override;
+    TrackTag Track(const std::string& source) override;
     std::optional<ConvertedSong> Cached(const std::string& source, const ConversionSettings& settings) override;
     std::unique_ptr<ConversionJob> Prepare(const std::string& source, const ConversionSettings& settings) override;
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -353,6 +354,20 @@ AudioFacts ProbeAudio(const std::string& hostPath) {
     if (index < 0) throw ConversionFailed(Kind::Undecodable, "holds no audio");
     const AVStream& stream = *input->streams[index];
     return {avcodec_get_name(stream.codecpar->codec_id), SecondsOf(*input, stream)};
+}
+
+TrackTag ReadTrackTag(const std::string& hostPath) {
+    av_log_set_level(AV_LOG_QUIET);
+    const Input input = OpenInput(hostPath);
+    const auto number = [&](const char* key) {
+        const AVDictionaryEntry* entry = av_dict_get(input->metadata, key, nullptr, 0);
+        // Ogg and FLAC keep their comments on the stream.
+        for (unsigned i = 0; !entry && i < input->nb_streams; ++i) {
+            entry = av_dict_get(input->streams[i]->metadata, key, nullptr, 0);
+        }
+        return entry ? std::max(std::atoi(entry->value), 0) : 0;
+    };
+    return {number("disc"), number("track")};
 }
 
 void TranscodeToMp3(const std::string& hostSource, const std::string& hostTarget, const ConversionSettings& settings,

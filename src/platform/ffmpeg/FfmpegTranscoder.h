@@ -17,6 +17,8 @@ struct AudioFacts {
 // file's extension names, so a file is never taken for what it is not.
 // Failures are ConversionFailed with FFmpeg's reason.
 AudioFacts ProbeAudio(const std::string& hostPath);
+// The song's "disc" and "track" tags ("3/12" reads as 3).
+TrackTag ReadTrackTag(const std::string& hostPath);
 
 // Decodes `hostSource` and writes it to `hostTarget` as a constant-bitrate
 // MP3 at 44.1 kHz (mono kept, two channels or more as stereo) with its tags
