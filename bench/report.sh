@@ -43,3 +43,4 @@ section "System calls per copied song, engine alone"; build-bench/bench/bench_sy
 section "Keyed list: take and remove per draw";   build-bench/bench/bench_keyed_list; end
 section "Drawing and memory, engine alone";       build-bench/bench/bench_draw; end
 section "Converting FLAC to MP3, against ffmpeg two at a time"; bench/conversion.sh build-bench/src/app/velbrook; end
+section "Preparing a fill of whole albums with artists in balance"; bench/albums.sh build-bench/src/app/velbrook; end

@@ -56,6 +56,10 @@ CommitGroup::Result CommitGroup::Commit(const ReadBack& readBack) {
                 result.placed[i] = true;
                 result.lastCommitted = group[i].copy->Destination();
             } catch (const FileError& error) {
+                if (error.cause == FailureCause::FolderFull) {
+                    result.folderFull = error.what();
+                    break;
+                }
                 if (!error.OnlyThisFile()) throw;
                 result.failures.push_back({group[i].source, error.what(), error.cause});
             }

@@ -33,6 +33,8 @@ public:
         std::string lastCommitted;      // destination of the last copy put in place
         // The card itself failed: why. The copies not placed by then are removed.
         std::optional<std::string> cardFailure;
+        // A folder could take no more names: why. The copies not placed by then are removed.
+        std::optional<std::string> folderFull;
     };
 
     void Add(std::unique_ptr<PendingFile> copy, std::string source, std::int64_t bytes);

@@ -78,6 +78,15 @@ void DestinationSurvey::RemoveCopiesLeftInNumberedFolders(DestinationHold& card,
     }
 }
 
+void DestinationSurvey::RemoveStaging(DestinationHold& card, const FolderListing& top) {
+    for (const auto& name : top.folders) {
+        if (!EqualsIgnoringCase(name, kStagingFolder)) continue;
+        const std::string staging = folder_ + name;
+        RemoveUnfinishedCopies(staging + "\\", ListDestination(card, staging));
+        card.RemoveEmptyFolder(staging);
+    }
+}
+
 void DestinationSurvey::SurveyKeptFolders(DestinationHold& card, const std::string& folder,
                                           const FolderListing& listing, const RunOptions& options,
                                           const CardFolderSet& cardFolders) {
@@ -116,6 +125,7 @@ void DestinationSurvey::Survey(DestinationHold& card, const RunRequest& request,
 
     const RunOptions& options = request.options;
     const FolderListing top = ListDestination(card, folder_);
+    RemoveStaging(card, top);
     SurveyFolder(folder_, top, options);
     if (cardFolders) SurveyKeptFolders(card, folder_, top, options, *cardFolders);
     if (options.songsPerFolder == 0) RemoveCopiesLeftInNumberedFolders(card, top);

@@ -59,6 +59,8 @@ private:
     void SurveyFolder(const std::string& folder, const FolderListing& listing, const RunOptions& options);
     void RemoveUnfinishedCopies(const std::string& folder, const FolderListing& listing);
     void RemoveCopiesLeftInNumberedFolders(DestinationHold& card, const FolderListing& top);
+    // The copies a killed run left in its staging folder, and the folder.
+    void RemoveStaging(DestinationHold& card, const FolderListing& top);
     void DeleteSongs(DestinationHold& card);
     // The kept folders below `folder` (a path text ending in a backslash), depth first.
     void SurveyKeptFolders(DestinationHold& card, const std::string& folder, const FolderListing& listing,

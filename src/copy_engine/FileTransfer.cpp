@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/PathText.h"
 #include "platform/common/PendingFile.h"
 
 namespace velbrook {
@@ -26,7 +27,8 @@ FileTransfer::Copied FileTransfer::CopyFileInChunks(const std::string& source, c
     context_.view.Yield();
     if (context_.stop.raised) return Copied::No;
     auto input = context_.api.OpenForReading(source);
-    auto output = std::make_unique<PendingFile>(Placement(), destination);
+    const std::string beside = staging_.empty() ? std::string{} : staging_ + GetFileName(destination);
+    auto output = std::make_unique<PendingFile>(Placement(), destination, beside);
     const std::int64_t length = input->Length();
     if (buffer_.size() < static_cast<std::size_t>(kChunkBytes)) buffer_.resize(static_cast<std::size_t>(kChunkBytes));
     std::int64_t copied = 0;

@@ -31,6 +31,9 @@ public:
 
     // The card a run holds, or none between runs.
     void UseCard(DestinationHold* card) { card_ = card; }
+    // Copies are written in `folder` (a path text ending in a backslash, on the held card) and
+    // renamed into their folders from there; empty, beside their destinations.
+    void UseStaging(std::string folder) { staging_ = std::move(folder); }
 
     // No when a stop cut the copy short; Waiting when it waits in the group.
     Copied CopyOneFile(const std::string& source, const std::string& destination, Target target = Target::MayExist);
@@ -47,6 +50,7 @@ private:
     EngineContext& context_;
     CommitGroup& group_;
     DestinationHold* card_ = nullptr;
+    std::string staging_;
     // One chunk's room, kept from copy to copy.
     std::vector<std::byte> buffer_;
 };

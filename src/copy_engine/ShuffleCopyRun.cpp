@@ -1,5 +1,6 @@
 #include "copy_engine/ShuffleCopyRun.h"
 
+#include <algorithm>
 #include <thread>
 #include <unordered_set>
 #include <utility>
@@ -40,6 +41,7 @@ constexpr const char* kNoRoomForAlbum = "no room left on the card for its whole 
 
 // One song of a drawn album on its way to the card.
 struct AlbumCopy {
+    std::uint32_t index = 0;
     std::string path;
     bool converted = false;
     std::string readFrom;  // the song, or its conversion
@@ -104,6 +106,8 @@ RunOutcome ShuffleCopyRun::CopyAll() {
     }
     if (run_->fresh) outcome.historyFailure = run_->fresh->Keep(run_->ledger.WrittenSources());
     group_.Discard();
+    // After a failure too: the copies that waited in the staging folder are gone now.
+    if (run_->hold && run_->targets) RemoveStaging();
     capacity_.TrackWrites(false);
     capacity_.ServeRun(nullptr);
     transfer_.UseCard(nullptr);
@@ -194,6 +198,7 @@ RunOutcome::End ShuffleCopyRun::Run() {
     if (options.convert) {
         run.conversions.emplace(*converter_, options.Conversion(), std::max(std::thread::hardware_concurrency(), 1U));
     }
+    MakeStaging();
     capacity_.TrackWrites(true);
     capacity_.ShowFreeSpace();
     view.FillRoom(static_cast<std::int64_t>(capacity_.UsableFreeSpaceMB()) * (1 << 20));
@@ -423,7 +428,7 @@ std::optional<RunOutcome::End> ShuffleCopyRun::DrawEveryAlbum(DrawPool& pool, Co
     return std::nullopt;
 }
 
-std::vector<std::uint32_t> ShuffleCopyRun::TrackOrderOf(std::uint32_t album) {
+std::vector<std::uint32_t> ShuffleCopyRun::TrackOrderOf(const std::vector<std::uint32_t>& songs) {
     const auto tagOf = [this](const std::string& path) {
         if (!converter_) return TrackTag{};
         try {
@@ -433,14 +438,14 @@ std::vector<std::uint32_t> ShuffleCopyRun::TrackOrderOf(std::uint32_t album) {
             return TrackTag{};
         }
     };
-    return InTrackOrder(run_->albums->First(album), run_->albums->End(album), run_->found, tagOf);
+    return InTrackOrder(songs, run_->found, tagOf);
 }
 
 ShuffleCopyRun::DrawOutcome ShuffleCopyRun::TakeAlbum(std::uint32_t album, CopyPhase phase, const DrawPool& drawable) {
     auto& view = context_.view;
     auto& run = *run_;
     std::vector<AlbumCopy> songs;
-    for (const std::uint32_t index : TrackOrderOf(album)) {
+    for (std::uint32_t index = run.albums->First(album); index < run.albums->End(album); ++index) {
         if (!drawable.Contains(index)) continue;
         std::string path(run.found.At(index));
         if (run.exclusions.Excludes(path)) {
@@ -455,6 +460,7 @@ ShuffleCopyRun::DrawOutcome ShuffleCopyRun::TakeAlbum(std::uint32_t album, CopyP
             // The album's songs are converted side by side while the first is waited for.
             if (convert) run.conversions->Ask(path);
             auto& song = songs.emplace_back();
+            song.index = index;
             song.path = std::move(path);
             song.converted = convert;
         }
@@ -501,6 +507,11 @@ ShuffleCopyRun::DrawOutcome ShuffleCopyRun::TakeAlbum(std::uint32_t album, CopyP
         }
         return AfterTake();
     }
+    // Tags are read only for an album that is copied.
+    std::vector<std::uint32_t> indices;
+    for (const auto& song : fitting) indices.push_back(song.index);
+    const std::vector<std::uint32_t> order = TrackOrderOf(indices);
+    std::ranges::sort(fitting, {}, [&](const AlbumCopy& song) { return std::ranges::find(order, song.index); });
     for (auto& song : fitting) {
         if (context_.stop.raised) return DrawOutcome::Stopped;
         if (song.converted) {
@@ -666,15 +677,34 @@ void ShuffleCopyRun::CommitWaiting() {
         }
     }
     if (!result.lastCommitted.empty()) run.ledger.Wrote(result.lastCommitted);
+    // As on a full card: the run ends once this group is in place, and says why.
+    if (result.folderFull && run.outcome.folderFull.empty()) run.outcome.folderFull = *result.folderFull;
     run.convertedFrom.clear();
     run.leases.clear();
     if (result.cardFailure) throw RunFailure(std::string(kDestinationFailed) + "\r\n" + *result.cardFailure);
+}
+
+void ShuffleCopyRun::MakeStaging() {
+    const std::string staging = run_->targets->DestinationFolder() + kStagingFolder + "\\";
+    MakeFoldersOf(staging);
+    transfer_.UseStaging(staging);
+}
+
+void ShuffleCopyRun::RemoveStaging() {
+    transfer_.UseStaging({});
+    try {
+        // Empty once every copy is in place or gone; a later survey takes what is left.
+        run_->hold->RemoveEmptyFolder(run_->targets->DestinationFolder() + kStagingFolder);
+    } catch (const std::exception&) {
+        // The card is failing already; the first failure is the one reported.
+    }
 }
 
 void ShuffleCopyRun::FlushCopies() {
     auto& run = *run_;
     if (!run.hold) return;
     CommitWaiting();
+    if (run.targets) RemoveStaging();
     const bool changed = run.outcome.copied > 0 || run.outcome.deleted > 0;
     if (run.outcome.end != RunOutcome::End::Failed && changed && run.request.options.playlist) WritePlaylist();
     run.hold->FlushToDisk(run.ledger.LastFile());

@@ -125,8 +125,8 @@ private:
                                                   const DrawPool& drawable);
     // Copies an album's songs in track order when they fit on the card together, else none of them.
     DrawOutcome TakeAlbum(std::uint32_t album, CopyPhase phase, const DrawPool& drawable);
-    // The album's path indices in track order, tags read through the converter where there is one.
-    std::vector<std::uint32_t> TrackOrderOf(std::uint32_t album);
+    // Path indices of an album in track order, tags read through the converter where there is one.
+    std::vector<std::uint32_t> TrackOrderOf(const std::vector<std::uint32_t>& songs);
     // The end of a song's or an album's turn: the card may be full now.
     DrawOutcome AfterTake();
     // Songs drawn ahead of the one being copied: as many as can be converted meanwhile.
@@ -147,6 +147,9 @@ private:
     bool SourceStillThere();
     // Puts the waiting copies in place and counts them; throws RunFailure when the card failed.
     void CommitWaiting();
+    // The folder the copies are written in before they are renamed into theirs.
+    void MakeStaging();
+    void RemoveStaging();
     // Every finished copy onto the card before the run reports its end.
     void FlushCopies();
     // Velbrook.m3u8 in the destination, after a run that changed the card's

@@ -34,11 +34,11 @@ std::int64_t LeadingNumber(const std::string& name, bool& found) {
 
 }  // namespace
 
-std::vector<std::uint32_t> InTrackOrder(std::uint32_t first, std::uint32_t end, const PathStore& found,
+std::vector<std::uint32_t> InTrackOrder(const std::vector<std::uint32_t>& songs, const PathStore& found,
                                         const std::function<TrackTag(const std::string&)>& tagOf) {
     std::vector<SortKey> keys;
-    keys.reserve(end - first);
-    for (std::uint32_t index = first; index < end; ++index) {
+    keys.reserve(songs.size());
+    for (const std::uint32_t index : songs) {
         const std::string path(found.At(index));
         SortKey key;
         key.name = FoldCase(GetFileName(path));

@@ -15,7 +15,8 @@ namespace velbrook {
 // song has a track tag, else by the number its name starts with; songs
 // without either come last; ties and the rest go by name.
 // `tagOf` reads a song's tags (all zero where it has none or cannot be read).
-std::vector<std::uint32_t> InTrackOrder(std::uint32_t first, std::uint32_t end, const PathStore& found,
+// `songs` are path indices of `found`.
+std::vector<std::uint32_t> InTrackOrder(const std::vector<std::uint32_t>& songs, const PathStore& found,
                                         const std::function<TrackTag(const std::string&)>& tagOf);
 
 }  // namespace velbrook

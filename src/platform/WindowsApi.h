@@ -53,9 +53,11 @@ public:
     virtual std::unique_ptr<ByteFile> CreateTemporaryBeside(const std::string& beside) = 0;
     // Removes a file; false when it could not be removed.
     virtual bool DeleteFileA(const std::string& path) = 0;
-    // Gives a finished temporary file its name. Whether a file of that name
-    // is replaced is the placement's own rule; where it is not, the FileError
-    // is of this card file, its cause NameTaken.
+    // Gives a finished temporary file its name, in its folder or another of
+    // the same disk. Whether a file of that name is replaced is the
+    // placement's own rule; where it is not, the FileError is of this card
+    // file, its cause NameTaken; a folder that can take no more entries is a
+    // FileError of cause FolderFull.
     virtual void PutInPlace(const std::string& from, const std::string& to) = 0;
 };
 
@@ -87,6 +89,11 @@ public:
 // The name a copy carries while it is written, as a wildcard pattern: players
 // and the destination survey pass it over, and a later survey removes it.
 constexpr const char* kTemporaryCopyPattern = ".velbrook-??????.tmp";
+// The folder in the destination where a run writes its copies: renamed into
+// their folders in the order they were written, FAT and exFAT list them in
+// that order, the order players that play in directory order keep. A run
+// removes it at its end, and a later survey what a killed run left there.
+constexpr const char* kStagingFolder = ".velbrook-incoming";
 
 // The kernel and file functions the program calls, with Windows path texts
 // ("E:\Music\a.mp3") in and out. A host backend maps them onto its system.

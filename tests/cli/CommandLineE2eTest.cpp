@@ -106,6 +106,7 @@ protected:
     }
 
     void ExpectWholeCopies() const {
+        EXPECT_FALSE(fs::exists(Card() / ".velbrook-incoming")) << "the run's staging folder is left";
         for (const auto& name : CardFiles()) {
             EXPECT_FALSE(name.starts_with(".velbrook-")) << "an unfinished copy: " << name;
             if (name.starts_with(".velbrook-")) continue;
@@ -512,6 +513,13 @@ TEST_P(CommandLineE2eTest, KeptFoldersMirrorTheSourceAndLeaveTheCardsOtherFolder
     EXPECT_TRUE(ReadText(Card() / "Abba/Live/01 Intro.mp3") == ReadText(Music() / "Abba/Live/01 Intro.mp3"));
 }
 
+// A folder's entries in the order the file system lists them.
+std::vector<std::string> DirectoryOrder(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    return names;
+}
+
 // The copies of a run's events, as paths below the card, in the run's order.
 std::vector<std::string> CopiedPlaces(const std::vector<std::string>& lines, const fs::path& card) {
     std::vector<std::string> places;
@@ -560,6 +568,39 @@ TEST_P(CommandLineE2eTest, AnAlbumTheCardHadGoesAfterTheAlbumsItNeverHad) {
     ASSERT_EQ(placed.size(), 12u);
     EXPECT_TRUE(placed[10].starts_with("A - One/") && placed[11].starts_with("A - One/"))
         << "the album the card had comes after the five it never had";
+}
+
+// FAT and exFAT list a folder in the order its names were written, which is
+// the play order of players that play in directory order; tmpfs lists its own way.
+TEST_P(CommandLineE2eTest, TheCardListsItsFoldersInTheOrderTheRunWroteThem) {
+    if (GetParam() == "tmpfs") GTEST_SKIP() << "tmpfs lists a folder newest first, not in the order written";
+    for (int album = 0; album < 4; ++album) {
+        for (int song = 0; song < 5; ++song) {
+            // Names of one to five directory entries each.
+            const std::string name = std::to_string(song) + " " + std::string(song * 13, 'a') + ".mp3";
+            WriteFile(Music() / ("Artist/Album " + std::to_string(album)) / name, 50'000, album * 10 + song);
+        }
+    }
+    for (const std::string options : {"--delete-old --json", "--albums --delete-old --json --seed 7"}) {
+        const Result result = Run(options);
+        ASSERT_EQ(result.exit, 0) << options;
+        ASSERT_TRUE(card->Remount());
+        std::vector<std::string> folders;
+        std::map<std::string, std::vector<std::string>> songsIn;
+        for (const auto& place : CopiedPlaces(result.lines, Card())) {
+            const auto slash = place.rfind('/');
+            const std::string folder = slash == std::string::npos ? "" : place.substr(0, slash);
+            if (folders.empty() || folders.back() != folder) folders.push_back(folder);
+            songsIn[folder].push_back(place.substr(slash + 1));
+        }
+        ASSERT_EQ(songsIn.size(), options.find("--albums") != std::string::npos ? 4u : 1u) << options;
+        for (const auto& [folder, songs] : songsIn) {
+            EXPECT_EQ(DirectoryOrder(Card() / folder), songs) << options << ": " << folder;
+        }
+        if (folders.size() > 1) {
+            EXPECT_EQ(DirectoryOrder(Card()), folders) << options;
+        }
+    }
 }
 
 // Songs converted to MP3 on the way.

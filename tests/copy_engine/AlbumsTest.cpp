@@ -75,7 +75,7 @@ TEST(AlbumsTest, TrackOrderGoesByTagsThenLeadingDigitsThenNames) {
         return tag == tags.end() ? TrackTag{} : tag->second;
     };
     std::vector<std::string> order;
-    for (const auto index : InTrackOrder(0, 7, found, tagOf)) order.emplace_back(found.At(index));
+    for (const auto index : InTrackOrder({0, 1, 2, 3, 4, 5, 6}, found, tagOf)) order.emplace_back(found.At(index));
     const std::vector<std::string> expected = {"M:\\A\\2 Two.mp3",         "M:\\A\\tagged 3.mp3", "M:\\A\\10 Ten.mp3",
                                                "M:\\A\\tagged disc 2.mp3", "M:\\A\\Alpha.mp3",    "M:\\A\\b.mp3",
                                                "M:\\A\\Zebra.mp3"};

@@ -87,6 +87,21 @@ TEST_F(SurveyTest, UnfinishedCopiesInNumberedFoldersGoWithoutTheOption) {
 #endif
 }
 
+// A killed run left copies in its staging folder: they go, and the folder
+// with them when nothing else is in it.
+TEST_F(SurveyTest, TheStagingFolderOfAKilledRunIsCleared) {
+    WriteFile(Card() / ".velbrook-incoming/.velbrook-Xy12zW.tmp", 100);
+    view.processOnMemory = 1;
+    EXPECT_EQ(Survey().Count(), 2);
+    EXPECT_FALSE(fs::exists(Card() / ".velbrook-incoming"));
+
+    WriteFile(Card() / ".velbrook-incoming/.velbrook-Xy12zW.tmp", 100);
+    WriteFile(Card() / ".velbrook-incoming/notes.txt", 100);
+    Survey();
+    EXPECT_FALSE(fs::exists(Card() / ".velbrook-incoming/.velbrook-Xy12zW.tmp"));
+    EXPECT_TRUE(fs::exists(Card() / ".velbrook-incoming/notes.txt")) << "nothing but the run's own copies";
+}
+
 TEST_F(SurveyTest, StopDoesNotInterruptTheDeletions) {
     view.onYield = [this](int) { stop.raised = true; };
     EXPECT_EQ(Survey().Count(), 2);

@@ -25,6 +25,7 @@ protected:
 
     // Every file on the card is a complete copy of a source file of its name.
     void ExpectCardHoldsWholeCopies() {
+        EXPECT_FALSE(fs::exists(Card() / ".velbrook-incoming")) << "the run's staging folder is left";
         for (const auto& name : CardNames()) {
             ASSERT_FALSE(name.ends_with(".tmp")) << "unfinished copy left: " << name;
             bool found = false;

@@ -2,10 +2,10 @@
 
 namespace velbrook {
 
-PendingFile::PendingFile(FilePlacement& placement, const std::string& destination)
+PendingFile::PendingFile(FilePlacement& placement, const std::string& destination, const std::string& temporaryBeside)
     : placement_(placement),
       destination_(destination),
-      file_(placement.CreateTemporaryBeside(destination)),
+      file_(placement.CreateTemporaryBeside(temporaryBeside.empty() ? destination : temporaryBeside)),
       temporaryPath_(file_->Path()) {}
 
 PendingFile::~PendingFile() {

@@ -7,13 +7,15 @@
 
 namespace velbrook {
 
-// A copy being written under a temporary name beside its destination. Only
+// A copy being written under a temporary name, beside its destination or in
+// a folder of the run's own on the same disk (`temporaryBeside` names a file
+// there). Only
 // Commit() gives it its real name, after its data is on the disk; a pending
 // file that is dropped without Commit() removes itself, so no half-written
 // file ever carries a music name.
 class PendingFile {
 public:
-    PendingFile(FilePlacement& placement, const std::string& destination);
+    PendingFile(FilePlacement& placement, const std::string& destination, const std::string& temporaryBeside = {});
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
     ~PendingFile();

@@ -189,16 +189,16 @@ bool LinuxDestinationHold::DeleteFileA(const std::string& path) {
 void LinuxDestinationHold::PutInPlace(const std::string& from, const std::string& to) {
     const Place source = PlaceOf(from);
     const Place target = PlaceOf(to);
-    if (source.folders != target.folders) Fail("Cannot put the copy in place as", to, EXDEV);
+    const UniqueFd from_at = Walk(source.folders);
     const UniqueFd at = Walk(target.folders);
     const char* temporary = source.name.c_str();
     const char* name = target.name.c_str();
-    int result = ::renameat2(at.Get(), temporary, at.Get(), name, RENAME_NOREPLACE);
+    int result = ::renameat2(from_at.Get(), temporary, at.Get(), name, RENAME_NOREPLACE);
     struct stat info {};
     if (result != 0 && errno == EINVAL && ::fstatat(at.Get(), name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
         // A driver that knows no such flag (FUSE ones): the name was free a
         // moment ago, and no other run works on this card.
-        result = ::renameat(at.Get(), temporary, at.Get(), name);
+        result = ::renameat(from_at.Get(), temporary, at.Get(), name);
     } else if (result != 0 && errno == EINVAL) {
         errno = EEXIST;
     }
@@ -210,9 +210,15 @@ void LinuxDestinationHold::PutInPlace(const std::string& from, const std::string
     if (error == EEXIST || error == ENOTEMPTY || error == EISDIR) {
         throw FileError("The name is taken on the card: " + to, FailureScope::CardFile, FailureCause::NameTaken);
     }
+    // The copy's bytes are on the card: what is full is the folder's table of entries (a FAT16 root).
+    if (error == ENOSPC) {
+        throw FileError(
+            "The folder " + TextOf(target.folders, target.folders.size()) + " on the card can take no more files",
+            FailureScope::Card, FailureCause::FolderFull);
+    }
     // Some card file systems answer a name they cannot hold with "no such
     // file"; while the copy itself is still there, only this name failed.
-    const bool copyStillThere = ::fstatat(at.Get(), temporary, &info, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool copyStillThere = ::fstatat(from_at.Get(), temporary, &info, AT_SYMLINK_NOFOLLOW) == 0;
     Fail("Cannot put the copy in place as", to, error,
          error == ENOENT && copyStillThere ? FailureScope::CardFile : CardScopeOf(error));
 }

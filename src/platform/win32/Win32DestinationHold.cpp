@@ -147,6 +147,8 @@ bool Win32DestinationHold::DeleteFileA(const std::string& path) {
 void Win32DestinationHold::PutInPlace(const std::string& from, const std::string& to) {
     const auto names = NamesOf(to);
     CheckWay(names, names.size() - 1);
+    const auto temporary = NamesOf(from);
+    CheckWay(temporary, temporary.size() - 1);
     // No MOVEFILE_REPLACE_EXISTING: a file put there meanwhile is not the run's to replace.
     if (::MoveFileExW(WideOrThrow(from).c_str(), WideOrThrow(to).c_str(), MOVEFILE_WRITE_THROUGH)) return;
     const DWORD error = ::GetLastError();
@@ -154,6 +156,11 @@ void Win32DestinationHold::PutInPlace(const std::string& from, const std::string
         const DWORD attributes = ::GetFileAttributesW(WideOrThrow(to).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES)
             throw FileError("The name is taken on the card: " + to, FailureScope::CardFile, FailureCause::NameTaken);
+    }
+    // The copy's bytes are on the card: what is full is the folder's table of entries (a FAT16 root).
+    if (error == ERROR_CANNOT_MAKE) {
+        throw FileError("The folder " + to.substr(0, to.find_last_of('\\')) + " on the card can take no more files",
+                        FailureScope::Card, FailureCause::FolderFull);
     }
     throw CardError("Cannot put the copy in place as", to, error, CardScopeOf(error));
 }
