@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds Velbrook with the address and undefined-behaviour sanitizers and runs
 # every test; builds the Debian package on the way. Then the fuzz harnesses
-# (scripts/fuzz.sh), the tables of whole runs on FAT32 cards in a user-mode
-# Linux guest (scripts/card-lab.sh), and the Windows tests under Wine
-# (scripts/test-windows.sh).
+# (scripts/fuzz.sh), and side by side the tables of whole runs on FAT32 cards
+# in a user-mode Linux guest (scripts/card-lab.sh) and the Windows tests under
+# Wine (scripts/test-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -26,8 +26,18 @@ ctest --test-dir build-test --output-on-failure -j"$(nproc)" --timeout 600
 # Every fuzz harness for a short while (FUZZ_SECONDS each).
 scripts/fuzz.sh
 
-# FAT32 cards under the kernel's own vfat driver.
-scripts/card-lab.sh
-
-# The core and the Win32 backend, cross-built, under Wine.
-scripts/test-windows.sh
+# FAT32 cards under the kernel's own vfat driver, in a guest that runs on one
+# core; beside it, the core and the Win32 backend, cross-built, under Wine.
+lab_log=$(mktemp)
+scripts/card-lab.sh > "$lab_log" 2>&1 &
+lab=$!
+windows=0
+scripts/test-windows.sh || windows=$?
+lab_status=0
+wait "$lab" || lab_status=$?
+cat "$lab_log"
+rm -f "$lab_log"
+if [[ $lab_status -ne 0 || $windows -ne 0 ]]; then
+    echo "card lab: exit $lab_status; Windows tests: exit $windows"
+    exit 1
+fi

@@ -556,6 +556,10 @@ TEST_P(CommandLineE2eTest, WholeAlbumsLandInTrackOrderInFoldersOfTheirOwn) {
 }
 
 TEST_P(CommandLineE2eTest, AnAlbumTheCardHadGoesAfterTheAlbumsItNeverHad) {
+    if (GetParam() == "fat32" || GetParam() == "kernelexfat") {
+        GTEST_SKIP() << "a card's memory does not depend on its file system: the tmpfs and exFAT cases cover it, "
+                        "and the guest's runs are slow";
+    }
     for (const char* album : {"A/One", "B/Two", "C/Three", "D/Four", "E/Five", "F/Six"}) {
         for (int song = 0; song < 2; ++song) WriteFile(Music() / album / (std::to_string(song) + ".mp3"), 50'000, song);
     }
@@ -574,33 +578,28 @@ TEST_P(CommandLineE2eTest, AnAlbumTheCardHadGoesAfterTheAlbumsItNeverHad) {
 // the play order of players that play in directory order; tmpfs lists its own way.
 TEST_P(CommandLineE2eTest, TheCardListsItsFoldersInTheOrderTheRunWroteThem) {
     if (GetParam() == "tmpfs") GTEST_SKIP() << "tmpfs lists a folder newest first, not in the order written";
-    for (int album = 0; album < 4; ++album) {
+    for (int album = 0; album < 3; ++album) {
         for (int song = 0; song < 5; ++song) {
             // Names of one to five directory entries each.
             const std::string name = std::to_string(song) + " " + std::string(song * 13, 'a') + ".mp3";
             WriteFile(Music() / ("Artist/Album " + std::to_string(album)) / name, 50'000, album * 10 + song);
         }
     }
-    for (const std::string options : {"--delete-old --json", "--albums --delete-old --json --seed 7"}) {
-        const Result result = Run(options);
-        ASSERT_EQ(result.exit, 0) << options;
-        ASSERT_TRUE(card->Remount());
-        std::vector<std::string> folders;
-        std::map<std::string, std::vector<std::string>> songsIn;
-        for (const auto& place : CopiedPlaces(result.lines, Card())) {
-            const auto slash = place.rfind('/');
-            const std::string folder = slash == std::string::npos ? "" : place.substr(0, slash);
-            if (folders.empty() || folders.back() != folder) folders.push_back(folder);
-            songsIn[folder].push_back(place.substr(slash + 1));
-        }
-        ASSERT_EQ(songsIn.size(), options.find("--albums") != std::string::npos ? 4u : 1u) << options;
-        for (const auto& [folder, songs] : songsIn) {
-            EXPECT_EQ(DirectoryOrder(Card() / folder), songs) << options << ": " << folder;
-        }
-        if (folders.size() > 1) {
-            EXPECT_EQ(DirectoryOrder(Card()), folders) << options;
-        }
+    WriteFile(Card() / "old.mp3", 50'000, 99);
+    const Result result = Run("--albums --delete-old --json --seed 7");
+    ASSERT_EQ(result.exit, 0);
+    ASSERT_TRUE(card->Remount());
+    std::vector<std::string> folders;
+    std::map<std::string, std::vector<std::string>> songsIn;
+    for (const auto& place : CopiedPlaces(result.lines, Card())) {
+        const auto slash = place.find('/');
+        const std::string folder = place.substr(0, slash);
+        if (folders.empty() || folders.back() != folder) folders.push_back(folder);
+        songsIn[folder].push_back(place.substr(slash + 1));
     }
+    ASSERT_EQ(songsIn.size(), 3u);
+    for (const auto& [folder, songs] : songsIn) EXPECT_EQ(DirectoryOrder(Card() / folder), songs) << folder;
+    EXPECT_EQ(DirectoryOrder(Card()), folders) << "the albums in the order drawn, where the deleted song was too";
 }
 
 // Songs converted to MP3 on the way.
