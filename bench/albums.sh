@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The preparation of a fill (the scan, the survey, the pools, up to the first
-# song the run copies) with whole albums and artists in balance, against the
+# songs the run puts in place: its first group of 128 copies) with whole
+# albums and artists in balance, against the
 # plain draw, side by side: a library of 100,000 songs in 8,000 album folders
 # of 800 artists, a dry run of the real program onto a tmpfs card. Needs root
 # for the mounts.
@@ -36,7 +37,8 @@ for artist in range(artists):
         folder = os.path.join(root, f"Artist {artist}", f"Album {album}")
         os.makedirs(folder)
         for track in range(12 + (album % 2)):
-            with open(os.path.join(folder, f"{track + 1:02} Song {track}.mp3"), "wb") as f:
+            # Names of their own: a flat card takes each song once.
+            with open(os.path.join(folder, f"{track + 1:02} Song {artist}-{album}-{track}.mp3"), "wb") as f:
                 f.write(song)
 PY
 songs=$(find "$work/library" -name '*.mp3' | wc -l)

@@ -77,23 +77,35 @@ bool CardTargets::RefusesName(const std::string& path) const {
 CardFolderSet CardTargets::CardFolders(const PathStore& found) const {
     // Album folders are the run's with or without a number, whichever way an earlier run named them.
     CardFolderSet set{.folders = {}, .numbered = !albumSource_.empty()};
-    auto& folders = set.folders;
+    std::string last;
     for (std::size_t index = 0; index < found.Count(); ++index) {
-        std::string place;
-        for (const auto& folder : FoldersOf(std::string(found.At(index)))) {
-            // Appended piece by piece: GCC 12 warns falsely about a literal + std::string in release builds.
-            if (!place.empty()) place += '\\';
-            place += CardName(folder, naming_);
-            folders.insert(FoldCase(place));
+        const std::string& prefix = CardFoldersOf(std::string(found.At(index)));
+        if (prefix == last) continue;
+        last = prefix;
+        // Each folder from the destination down.
+        for (auto slash = prefix.find('\\'); slash != std::string::npos; slash = prefix.find('\\', slash + 1)) {
+            set.folders.insert(FoldCase(std::string_view(prefix).substr(0, slash)));
         }
     }
     return set;
 }
 
+const std::string& CardTargets::CardFoldersOf(const std::string& path) const {
+    const std::string_view parent(path.data(), path.rfind('\\') + 1);
+    if (parent != cachedParent_) {
+        cachedParent_ = parent;
+        cachedFolders_.clear();
+        for (const auto& folder : FoldersOf(path)) {
+            // Appended piece by piece: GCC 12 warns falsely about a literal + std::string in release builds.
+            cachedFolders_ += CardName(folder, naming_);
+            cachedFolders_ += '\\';
+        }
+    }
+    return cachedFolders_;
+}
+
 std::string CardTargets::PlaceOf(const std::string& path, bool asMp3) const {
-    std::string place;
-    for (const auto& folder : FoldersOf(path)) place += CardName(folder, naming_) + "\\";
-    return place + NameOf(path, asMp3);
+    return CardFoldersOf(path) + NameOf(path, asMp3);
 }
 
 bool CardTargets::NameElsewhereOnCard(const std::string& path) const {

@@ -80,6 +80,9 @@ private:
     // With folders kept: the names of the folders from the source folder down
     // to the song's; with whole albums, the album's folder.
     std::vector<std::string> FoldersOf(const std::string& path) const;
+    // The card folders of FoldersOf, each ending in a backslash; the songs of
+    // one folder are asked for one after another, so the last answer is kept.
+    const std::string& CardFoldersOf(const std::string& path) const;
     // "Artist - Album": the first folder below the source and the song's own.
     std::string AlbumFolderOf(const std::string& path) const;
     // With numbered album folders: the numbered folder of the album's card name.
@@ -96,6 +99,8 @@ private:
     // Album card names, letter case folded, and their numbered folders.
     std::unordered_map<std::string, std::string> albumFolders_;
     int nextAlbum_ = 1;
+    mutable std::string cachedParent_;
+    mutable std::string cachedFolders_;
     // The names on the card in any numbered folder, letter case folded.
     std::unordered_set<std::string> namesOnCard_;
 };

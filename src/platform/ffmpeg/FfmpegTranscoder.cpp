@@ -100,14 +100,19 @@ const AVInputFormat* DemuxerFor(const std::string& path) {
     return av_find_input_format(extension.c_str());
 }
 
-Input OpenInput(const std::string& path) {
+// The file's header read: its tags are known, its streams not yet measured.
+Input OpenHeader(const std::string& path) {
     const AVInputFormat* demuxer = DemuxerFor(path);
     if (!demuxer) throw ConversionFailed(Kind::Undecodable, "no demuxer for this kind of file");
     AVFormatContext* raw = nullptr;
     if (const int error = avformat_open_input(&raw, path.c_str(), demuxer, nullptr); error < 0) {
         FailReading(error, "cannot be opened as " + std::string(demuxer->name));
     }
-    Input input(raw);
+    return Input(raw);
+}
+
+Input OpenInput(const std::string& path) {
+    Input input = OpenHeader(path);
     if (const int error = avformat_find_stream_info(input.get(), nullptr); error < 0) {
         FailReading(error, "cannot be read");
     }
@@ -358,7 +363,8 @@ AudioFacts ProbeAudio(const std::string& hostPath) {
 
 TrackTag ReadTrackTag(const std::string& hostPath) {
     av_log_set_level(AV_LOG_QUIET);
-    const Input input = OpenInput(hostPath);
+    // The header holds the tags; measuring the streams would read much of a song for nothing.
+    const Input input = OpenHeader(hostPath);
     const auto number = [&](const char* key) {
         const AVDictionaryEntry* entry = av_dict_get(input->metadata, key, nullptr, 0);
         // Ogg and FLAC keep their comments on the stream.
