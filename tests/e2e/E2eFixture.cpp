@@ -147,8 +147,11 @@ void E2eFixture::ExpectNoUnfinishedCopy() const {
 void E2eFixture::ExpectCardFull(const std::vector<std::string>& excludedWords) const {
     struct statvfs info {};
     ASSERT_EQ(::statvfs(CardRoot().c_str(), &info), 0);
-    const double freeBytes = static_cast<double>(info.f_bavail) * static_cast<double>(info.f_frsize);
-    if (std::nearbyint(freeBytes / (1 << 20)) == 0) return;
+    // The run's staging folder, removed at its end, held up to a group of 128
+    // temporary names: its clusters came back after the run found the card full.
+    constexpr double kStagingFolder = 64 * 1024;
+    const double freeBytes = static_cast<double>(info.f_bavail) * static_cast<double>(info.f_frsize) - kStagingFolder;
+    if (std::nearbyint(freeBytes / (1 << 20)) <= 0) return;
     const auto names = DestinationNames();
     for (const auto& path : library.music) {
         if (!fs::exists(path)) continue;
