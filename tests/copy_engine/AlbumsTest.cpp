@@ -107,16 +107,6 @@ TEST(AlbumsTest, NumberedAlbumFolderNames) {
 class AlbumsRunTest : public EngineFixture {
 protected:
     AlbumsRunTest() { view.options.albums = true; }
-
-    // Every file on the card, as a path below it with "/".
-    std::vector<std::string> CardTree() const {
-        std::vector<std::string> files;
-        for (const auto& entry : fs::recursive_directory_iterator(Card())) {
-            if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), Card()).generic_string());
-        }
-        std::sort(files.begin(), files.end());
-        return files;
-    }
     // The songs started, as "Folder/name", in the order the run took them.
     std::vector<std::string> Started() const {
         std::vector<std::string> names;

@@ -17,16 +17,6 @@ using End = RunOutcome::End;
 class KeepFoldersTest : public EngineFixture {
 protected:
     KeepFoldersTest() { view.options.keepFolders = true; }
-
-    // Every file on the card, as a path below it with "/".
-    std::vector<std::string> CardTree() const {
-        std::vector<std::string> files;
-        for (const auto& entry : fs::recursive_directory_iterator(Card())) {
-            if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), Card()).generic_string());
-        }
-        std::sort(files.begin(), files.end());
-        return files;
-    }
 };
 
 TEST_F(KeepFoldersTest, TheCardsTreeIsTheSourcesBelowTheSourceFolder) {

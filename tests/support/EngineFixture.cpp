@@ -34,4 +34,13 @@ std::vector<std::string> EngineFixture::CardNames() const {
     return names;
 }
 
+std::vector<std::string> EngineFixture::CardTree() const {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Card())) {
+        if (entry.is_regular_file()) files.push_back(std::filesystem::relative(entry.path(), Card()).generic_string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 }  // namespace velbrook::test

@@ -33,6 +33,8 @@ protected:
     std::string TextOf(const std::filesystem::path& path) const { return host.TextOf(path); }
     // Files directly on the card, by name.
     std::vector<std::string> CardNames() const;
+    // Every file on the card, as a path below it with "/", sorted.
+    std::vector<std::string> CardTree() const;
 
     TempDir dir;
     EngineHost host{dir};
