@@ -4,6 +4,7 @@
 
 #include "command_line/CommandLine.h"
 #include "command_line/FillCommand.h"
+#include "command_line/ShuffleCommand.h"
 #include "copy_engine/RandomDraw.h"
 #include "main_window/MainWindow.h"
 #include "platform/NativeHost.h"
@@ -32,6 +33,7 @@ int RunCommand(const CommandLine& line, int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     NativeHost host;
     if (line.command == CommandLine::Command::Drives) return ListDrives(host.Services(), line.json);
+    if (line.command == CommandLine::Command::Shuffle) return RunShuffle(line.shuffle, host.Services(), stdout, stderr);
     return RunFill(line.fill, host.Services(), stdout, stderr);
 }
 

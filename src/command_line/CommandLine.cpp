@@ -16,9 +16,10 @@ std::string UsageText(const std::string& program) {
     std::string text = "Usage: ";
     if (window) text += program + "                  start the window\n       ";
     text += program + " fill [options]   fill the card as the window would, without a window\n";
+    text += "       " + program + " shuffle [options]   give the card's songs a new play order\n";
     text += "       " + program + " drives [--json]  list the drive letters and the disks they name\n";
     text += "       " + program + " --help | --version\n\n";
-    text += "Run '" + program + " fill --help' for the options of a fill.\n\n";
+    text += "Run '" + program + " fill --help' or '" + program + " shuffle --help' for their options.\n\n";
     text +=
         "Exit codes: 0 completed, 1 the run failed, 2 bad usage or a destination that is\n"
         "not allowed, 130 stopped (Ctrl-C).\n";
@@ -69,6 +70,28 @@ const char* const kFillHelpText =
     "The songs copied go to standard output, progress and errors to standard error.\n"
     "Exit codes: 0 completed, 1 the run failed, 2 bad usage or a destination that is\n"
     "not allowed, 130 stopped (Ctrl-C).\n";
+
+const char* const kShuffleHelpText =
+    "shuffle [options]\n"
+    "\n"
+    "Gives the songs in the destination folder, and in its numbered folders \"001\" to\n"
+    "\"999\", a new order on the card: the order a FAT or exFAT folder lists them in,\n"
+    "which players that play in directory order keep. No song is copied: each is moved\n"
+    "into the hidden folder .velbrook-shuffle on the card and back, in the new order.\n"
+    "Ctrl-C stops taking songs out; those out are put back first.\n"
+    "\n"
+    "  --destination FOLDER      the folder on the card (default: the stored one)\n"
+    "  --albums                  every other folder of songs in the destination is an\n"
+    "                            album: the folders get a new order, each album's songs\n"
+    "                            go in track order\n"
+    "  --sort                    by name instead of at random (albums in track order)\n"
+    "  --seed N                  a repeatable order\n"
+    "  --quiet                   print only errors (and the events, with --json)\n"
+    "  --json                    one JSON object per line per event, on standard output\n"
+    "\n"
+    "The songs go to standard output in their new order, errors to standard error.\n"
+    "Exit codes: 0 completed, 1 the shuffle failed, 2 bad usage or a destination that\n"
+    "is not allowed, 130 stopped (Ctrl-C).\n";
 
 const char* const kVersionText = "velbrook " VELBROOK_VERSION "\n";
 
@@ -185,6 +208,31 @@ void ParseFill(const std::vector<std::string>& arguments, FillRequest& fill) {
     }
 }
 
+void ParseShuffle(const std::vector<std::string>& arguments, ShuffleCommandRequest& shuffle) {
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& flag = arguments[i];
+        if (flag == "--albums") {
+            shuffle.albums = true;
+        } else if (flag == "--sort") {
+            shuffle.sort = true;
+        } else if (flag == "--quiet") {
+            shuffle.output.quiet = true;
+        } else if (flag == "--json") {
+            shuffle.output.json = true;
+        } else if (flag == "--destination" || flag == "--seed") {
+            if (i + 1 >= arguments.size()) throw UsageError(flag + " needs a value");
+            const std::string& value = arguments[++i];
+            if (flag == "--seed") {
+                shuffle.seed = Number<std::uint64_t>(flag, value);
+            } else {
+                shuffle.destination = value;
+            }
+        } else {
+            throw UsageError("unknown option \"" + flag + "\" for shuffle");
+        }
+    }
+}
+
 // Qt's own options, which the window takes; every other word is a mistake.
 bool IsQtOption(const std::string& word) {
     static const std::set<std::string> options = {"-platform",
@@ -238,6 +286,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         const bool help = std::any_of(arguments.begin() + 1, arguments.end(), IsHelp);
         line.command = help ? CommandLine::Command::FillHelp : CommandLine::Command::Fill;
         if (!help) ParseFill(arguments, line.fill);
+    } else if (command == "shuffle") {
+        const bool help = std::any_of(arguments.begin() + 1, arguments.end(), IsHelp);
+        line.command = help ? CommandLine::Command::ShuffleHelp : CommandLine::Command::Shuffle;
+        if (!help) ParseShuffle(arguments, line.shuffle);
     } else if (command == "drives") {
         line.command = CommandLine::Command::Drives;
         for (std::size_t i = 1; i < arguments.size(); ++i) {
@@ -255,6 +307,7 @@ std::string TextFor(CommandLine::Command command, const std::string& program) {
     switch (command) {
         case CommandLine::Command::Help: return UsageText(program);
         case CommandLine::Command::FillHelp: return "Usage: " + program + " " + kFillHelpText;
+        case CommandLine::Command::ShuffleHelp: return "Usage: " + program + " " + kShuffleHelpText;
         case CommandLine::Command::Version: return kVersionText;
         default: return {};
     }

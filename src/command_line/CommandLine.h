@@ -45,10 +45,20 @@ struct FillRequest {
     bool dryRun = false;
 };
 
+// What `velbrook shuffle` was asked to do; no destination, the stored one.
+struct ShuffleCommandRequest {
+    std::optional<std::string> destination;
+    bool albums = false;
+    bool sort = false;
+    Output output;
+    std::optional<std::uint64_t> seed;
+};
+
 struct CommandLine {
-    enum class Command { Window, Fill, Drives, Help, FillHelp, Version };
+    enum class Command { Window, Fill, Shuffle, Drives, Help, FillHelp, ShuffleHelp, Version };
     Command command = Command::Window;
     FillRequest fill;
+    ShuffleCommandRequest shuffle;
     bool json = false;  // for drives
 };
 
@@ -64,6 +74,7 @@ std::string TextFor(CommandLine::Command command, const std::string& program);
 
 // The options of a fill, after "Usage: <program> ".
 extern const char* const kFillHelpText;
+extern const char* const kShuffleHelpText;
 extern const char* const kVersionText;
 
 }  // namespace velbrook

@@ -1,10 +1,10 @@
 #include "command_line/FillCommand.h"
 
-#include <csignal>
 #include <ctime>
 #include <optional>
 #include <stdexcept>
 
+#include "command_line/CommandInputs.h"
 #include "command_line/JsonText.h"
 #include "command_line/TerminalView.h"
 #include "common/PathText.h"
@@ -19,20 +19,6 @@
 namespace velbrook {
 
 namespace {
-
-struct Refused : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-void Interrupted(int) { gInterrupted = 1; }
-
-// A host path ("/media/CARD/Music") or a drive-letter text, as the program's text.
-std::string FolderText(const std::string& given, HostServices& host) {
-    if (given.empty()) return given;
-    if (given.size() >= 2 && given[1] == ':') return host.api.NormalizePathText(given);
-    if (const auto text = host.paths ? host.paths->ToText(given) : std::nullopt) return *text;
-    throw Refused("No drive holds the folder " + given + ".");
-}
 
 // A folder neither given nor stored: the window has never been used.
 void CheckStored(const FillRequest& request, Settings& settings) {
@@ -96,12 +82,6 @@ void Finish(Finishing then, HostServices& host) {
     if (then == Finishing::PowerOff) host.power.PowerOff();
 }
 
-RandomDraw DrawFor(const FillRequest& request) {
-    // A seeded draw is not stirred by the clock before each draw.
-    if (request.seed) return RandomDraw([] { return std::int64_t{0}; }, *request.seed);
-    return RandomDraw::FromSystem();
-}
-
 }  // namespace
 
 int RunFill(const FillRequest& request, HostServices host, std::FILE* results, std::FILE* progress) {
@@ -111,7 +91,7 @@ int RunFill(const FillRequest& request, HostServices host, std::FILE* results, s
         return kExitFailed;
     }
     StopFlag stop;
-    RandomDraw random = DrawFor(request);
+    RandomDraw random = DrawFor(request.seed);
     // A dry run sees the card through a disk that writes nothing and a history that keeps nothing.
     DryRunHost dry(host.api, host.factory, host.history, host.converter);
     WindowsApi& api = request.dryRun ? static_cast<WindowsApi&>(dry.Disk()) : host.api;
@@ -125,12 +105,7 @@ int RunFill(const FillRequest& request, HostServices host, std::FILE* results, s
         if (request.save) Save(inputs, settings, host);
         engine->run.UseHistory(request.dryRun ? dry.History() : host.history);
         engine->run.UseConverter(request.dryRun ? dry.SongConverter() : host.converter);
-        std::signal(SIGINT, Interrupted);
-        std::signal(SIGTERM, Interrupted);
-#ifdef SIGPIPE
-        // A reader that stops reading ends the output, never the run's flush and report.
-        std::signal(SIGPIPE, SIG_IGN);
-#endif
+        CatchInterrupts();
         const RunOutcome outcome = engine->run.CopyAll();
         view.Finished(outcome);
         if (!request.dryRun) {

@@ -4,6 +4,7 @@
 
 #include "command_line/CommandLine.h"
 #include "command_line/FillCommand.h"
+#include "command_line/ShuffleCommand.h"
 #include "platform/win32/WideArguments.h"
 #include "platform/win32/Win32ConsoleHost.h"
 #include "platform/win32/Win32Headers.h"
@@ -26,11 +27,13 @@ int main(int argc, char* argv[]) {
         return kExitCompleted;
     }
     if (line.command == CommandLine::Command::Window) {
-        std::fputs("velbrook-cli runs fill and drives; velbrook.exe opens the window. See velbrook-cli --help.\n",
-                   stderr);
+        std::fputs(
+            "velbrook-cli runs fill, shuffle and drives; velbrook.exe opens the window. See velbrook-cli --help.\n",
+            stderr);
         return kExitRefused;
     }
     Win32ConsoleHost host;
     if (line.command == CommandLine::Command::Drives) return ListDrives(host.Services(), line.json);
+    if (line.command == CommandLine::Command::Shuffle) return RunShuffle(line.shuffle, host.Services(), stdout, stderr);
     return RunFill(line.fill, host.Services(), stdout, stderr);
 }

@@ -8,6 +8,7 @@
 #include "copy_engine/MusicFile.h"
 #include "copy_engine/NumberedFolders.h"
 #include "copy_engine/RunFailure.h"
+#include "copy_engine/ShuffleFolder.h"
 #include "platform/DestinationTexts.h"
 
 namespace velbrook {
@@ -87,6 +88,21 @@ void DestinationSurvey::RemoveStaging(DestinationHold& card, const FolderListing
     }
 }
 
+bool DestinationSurvey::PutBackShuffled(DestinationHold& card, const FolderListing& top) {
+    const bool shuffled = std::ranges::any_of(
+        top.folders, [](const std::string& name) { return EqualsIgnoringCase(name, kShuffleFolder); });
+    if (!shuffled) return false;
+    try {
+        // Songs whose names were taken meanwhile stay hidden there, whole; no fill replaces them.
+        PutBackShuffledSongs(card, folder_, top);
+    } catch (const DestinationRefused& refused) {
+        throw RunRefused(refused.what());
+    } catch (const FileError& error) {
+        throw RunFailure(kUnreadable + std::string(error.what()));
+    }
+    return true;
+}
+
 void DestinationSurvey::SurveyKeptFolders(DestinationHold& card, const std::string& folder,
                                           const FolderListing& listing, const RunOptions& options,
                                           const CardFolderSet& cardFolders) {
@@ -124,7 +140,8 @@ void DestinationSurvey::Survey(DestinationHold& card, const RunRequest& request,
     cardFolders_ = cardFolders;
 
     const RunOptions& options = request.options;
-    const FolderListing top = ListDestination(card, folder_);
+    FolderListing top = ListDestination(card, folder_);
+    if (PutBackShuffled(card, top)) top = ListDestination(card, folder_);
     RemoveStaging(card, top);
     SurveyFolder(folder_, top, options);
     if (cardFolders) SurveyKeptFolders(card, folder_, top, options, *cardFolders);

@@ -61,6 +61,8 @@ private:
     void RemoveCopiesLeftInNumberedFolders(DestinationHold& card, const FolderListing& top);
     // The copies a killed run left in its staging folder, and the folder.
     void RemoveStaging(DestinationHold& card, const FolderListing& top);
+    // Songs a killed shuffle left hidden, back in their folders; true when there was such a folder.
+    bool PutBackShuffled(DestinationHold& card, const FolderListing& top);
     void DeleteSongs(DestinationHold& card);
     // The kept folders below `folder` (a path text ending in a backslash), depth first.
     void SurveyKeptFolders(DestinationHold& card, const std::string& folder, const FolderListing& listing,

@@ -31,11 +31,13 @@ std::string OneLine(std::string_view text) {
     return line;
 }
 
-std::string EndText(const RunOutcome& outcome) {
+template <typename Outcome>
+std::string EndText(const Outcome& outcome) {
+    using End = typename Outcome::End;
     switch (outcome.end) {
-        case RunOutcome::End::Completed: return "completed";
-        case RunOutcome::End::Stopped: return "stopped";
-        case RunOutcome::End::Failed: break;
+        case End::Completed: return "completed";
+        case End::Stopped: return "stopped";
+        case End::Failed: break;
     }
     // The message's line break becomes a space, so the result stays on one line.
     std::string text;
@@ -47,6 +49,12 @@ std::string EndText(const RunOutcome& outcome) {
 
 void Line(std::string& report, const char* label, std::int64_t count) {
     report.append(label).append(std::to_string(count)).append("\n");
+}
+
+void Reasons(std::string& report, const char* label, const std::vector<ShuffleOutcome::Stranded>& songs,
+             const ShownPath& show) {
+    Line(report, label, static_cast<std::int64_t>(songs.size()));
+    for (const auto& song : songs) report += "  " + show(song.path) + "\n    " + OneLine(song.reason) + "\n";
 }
 
 void Paths(std::string& report, const char* label, const std::vector<std::string>& paths, const ShownPath& show) {
@@ -123,6 +131,22 @@ std::string FormatRunReport(const RunOutcome& outcome, const std::string& source
         report += "\nCopied, in the order they were put on the card:\n";
         for (const auto& copy : outcome.copies)
             report += "  " + show(copy.target) + "\n    from " + show(copy.source) + "\n";
+    }
+    return report;
+}
+
+std::string FormatShuffleReport(const ShuffleOutcome& outcome, const std::string& destination, const std::string& when,
+                                const ShownPath& shown) {
+    const ShownPath show = [&shown](const std::string& text) { return OneLine(shown ? shown(text) : text); };
+    std::string report = "Velbrook shuffle of " + when + "\n";
+    report += "Destination folder: " + show(destination) + "\n";
+    report += "Result: " + EndText(outcome) + "\n\n";
+    Line(report, "Songs in a new order: ", static_cast<std::int64_t>(outcome.placed.size()));
+    Reasons(report, "Left in their old place: ", outcome.unmoved, show);
+    if (!outcome.stranded.empty()) Reasons(report, "Not put back, still hidden on the card: ", outcome.stranded, show);
+    if (!outcome.placed.empty()) {
+        report += "\nThe songs in their new order:\n";
+        for (const auto& path : outcome.placed) report += "  " + show(path) + "\n";
     }
     return report;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "copy_engine/RunOutcome.h"
+#include "copy_engine/ShuffleOutcome.h"
 
 namespace velbrook {
 
@@ -16,6 +17,11 @@ using ShownPath = std::function<std::string(const std::string& text)>;
 // the songs copied by name.
 std::string FormatRunReport(const RunOutcome& outcome, const std::string& source, const std::string& destination,
                             const std::string& when, const ShownPath& shown = {});
+
+// The report of a shuffle of the card: how it ended, the songs left where
+// they were or hidden by a failure, then the songs in their new order.
+std::string FormatShuffleReport(const ShuffleOutcome& outcome, const std::string& destination, const std::string& when,
+                                const ShownPath& shown = {});
 
 // A moment as ISO 8601 local time with its offset from UTC: 2026-12-13T16:05:09+01:00.
 std::string ReportTime(std::time_t when);

@@ -166,6 +166,7 @@ void MainWindow::CreateMenus() {
     entry(toolMenu_, deleteMenuShortcutAction_, "mnuDeleteShortcutInStartProgram",
           "D&elete the shortcut in 'Start->Program' menu");
     entry(toolMenu_, previewAction_, "mnuPreview", "&Preview…");
+    entry(toolMenu_, shuffleAction_, "mnuShuffle", "S&huffle the card");
     entry(toolMenu_, lastRunReportAction_, "mnuLastRunReport", "Last run &report…");
     entry(toolMenu_, optionsAction_, "mnuOptions", "&Options…");
     menuBar()->addMenu(&fileMenu_);
@@ -189,6 +190,7 @@ void MainWindow::ConnectHandlers() {
     connect(&lastRunReportAction_, &QAction::triggered, this, [this] { OpenLastRunReport(); });
     connect(&previewAction_, &QAction::triggered, this, [this] { ShowPreview(); });
     connect(&optionsAction_, &QAction::triggered, this, [this] { ChooseOptions(); });
+    connect(&shuffleAction_, &QAction::triggered, this, [this] { ShuffleCard(); });
 }
 
 bool MainWindow::Load() {

@@ -76,6 +76,9 @@ public:
     // Tool > Preview…: the songs a run would delete and copy now, in a dialog.
     void ShowPreview();
     void ChooseOptions();
+    // Tool > Shuffle the card: the destination's songs in a new order, as
+    // `velbrook shuffle` does (whole albums when the options say so).
+    void ShuffleCard();
     // Forgets what was copied to the card and folder the destination names.
     void ForgetCopiesToCard();
 
@@ -111,6 +114,8 @@ private:
     void CreateMenus();
     void ConnectHandlers();
     void StartRun();
+    // The destination as a run may use it; false after telling the user why not.
+    bool DestinationUsable();
     void CopyFilesActivated();
     RunOutcome RunCopyAll();
     void SaveRunReport(const RunOutcome& outcome);
@@ -196,6 +201,7 @@ private:
     QAction lastRunReportAction_{this};
     QAction previewAction_{this};
     QAction optionsAction_{this};
+    QAction shuffleAction_{this};
 };
 
 }  // namespace velbrook

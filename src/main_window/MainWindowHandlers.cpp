@@ -3,6 +3,7 @@
 
 #include "common/PathText.h"
 #include "common/Wildcard.h"
+#include "copy_engine/CardShuffle.h"
 #include "copy_engine/DestinationCheck.h"
 #include "copy_engine/HistoryKey.h"
 #include "copy_engine/RunReport.h"
@@ -11,6 +12,7 @@
 #include "main_window/OptionsDialog.h"
 #include "main_window/PreviewRun.h"
 #include "main_window/RunSummary.h"
+#include "main_window/ShuffleStatus.h"
 #include "main_window/TextDialog.h"
 #include "platform/DestinationTexts.h"
 #include "platform/HostNaming.h"
@@ -31,13 +33,22 @@ enum FinishingAction { kDoNothing = 0, kTerminate = 1, kStandBy = 2, kPowerOff =
 
 void MainWindow::CopyFilesClicked() {
     ShowExclusionsAsRead();
-    const std::string destination = DestinationFolderText();
+    if (DestinationUsable()) StartRun();
+}
+
+bool MainWindow::DestinationUsable() {
     auto check = DestinationCheck::Missing;
-    TryStep([&] { check = CheckDestination(destination, FileSystem(), services_.host.api); });
-    if (check == DestinationCheck::Missing) return ShowMessage(QString::fromUtf8(kDestinationMissing));
-    if (check == DestinationCheck::NotRemovable) return ShowMessage(QString::fromUtf8(kOnlyRemovable));
-    if (!storedOptionsRefusal_.empty()) return ShowMessage(ToQString(storedOptionsRefusal_));
-    StartRun();
+    TryStep([&] { check = CheckDestination(DestinationFolderText(), FileSystem(), services_.host.api); });
+    if (check == DestinationCheck::Missing) {
+        ShowMessage(QString::fromUtf8(kDestinationMissing));
+    } else if (check == DestinationCheck::NotRemovable) {
+        ShowMessage(QString::fromUtf8(kOnlyRemovable));
+    } else if (!storedOptionsRefusal_.empty()) {
+        ShowMessage(ToQString(storedOptionsRefusal_));
+    } else {
+        return true;
+    }
+    return false;
 }
 
 void MainWindow::CopyFilesActivated() {
@@ -233,14 +244,37 @@ void MainWindow::OpenLastRunReport() {
 
 void MainWindow::ShowPreview() {
     ShowExclusionsAsRead();
-    auto check = DestinationCheck::Missing;
-    TryStep([&] { check = CheckDestination(DestinationFolderText(), FileSystem(), services_.host.api); });
-    if (check == DestinationCheck::Missing) return ShowMessage(QString::fromUtf8(kDestinationMissing));
-    if (check == DestinationCheck::NotRemovable) return ShowMessage(QString::fromUtf8(kOnlyRemovable));
-    if (!storedOptionsRefusal_.empty()) return ShowMessage(ToQString(storedOptionsRefusal_));
+    if (!DestinationUsable()) return;
     const std::string preview = PreviewRun(Request(), services_.host, services_.random);
     TextDialog dialog(QStringLiteral("Preview"), ToQString(preview), nullptr, this);
     dialog.exec();
+}
+
+void MainWindow::ShuffleCard() {
+    if (!DestinationUsable()) return;
+    stop_.raised = false;
+    summary_.clear();
+    EnableControls(false);
+    ShuffleStatus view(
+        status_, progress_, [this] { Yield(); }, services_.host.paths);
+    CardShuffle shuffle(view, stop_, services_.host.api, services_.random);
+    shuffle.UseConverter(services_.host.converter);
+    const ShuffleRequest request{DestinationFolderText(), options_.albums, false, options_};
+    const ShuffleOutcome outcome = shuffle.ShuffleAll(request);
+    const ShownPath shown = [this](const std::string& text) { return HostPathOf(services_.host.paths, text); };
+    TryStep([&] {
+        services_.host.desktop.SaveRunReport(
+            FormatShuffleReport(outcome, request.destination, ReportTime(std::time(nullptr)), shown));
+    });
+    progress_.setRange(0, kProgressSteps);
+    progress_.setValue(outcome.end == ShuffleOutcome::End::Completed ? kProgressSteps : 0);
+    progress_.setFormat(QString());
+    summary_.setText(ToQString(ShuffleSummary(outcome)));
+    EnableControls(true);
+    status_.clear();
+    stopButton_.setText(QStringLiteral("&Stop"));
+    runEndedMs_ = services_.milliseconds();
+    if (outcome.end == ShuffleOutcome::End::Failed) ShowMessage(ToQString(outcome.failure));
 }
 
 void MainWindow::ForgetCopiesToCard() {

@@ -45,4 +45,16 @@ std::string RunSummary(const RunOutcome& outcome) {
     return copied + " copied, " + std::to_string(skipped) + " skipped" + seeReport;
 }
 
+std::string ShuffleSummary(const ShuffleOutcome& outcome) {
+    const std::int64_t placed = static_cast<std::int64_t>(outcome.placed.size());
+    const std::string seeReport = " \u2014 see Tool \u2192 Last run report\u2026";
+    switch (outcome.end) {
+        case ShuffleOutcome::End::Stopped: return "Stopped after " + Songs(placed) + " in a new order.";
+        case ShuffleOutcome::End::Failed: return "The shuffle failed" + seeReport;
+        case ShuffleOutcome::End::Completed: break;
+    }
+    if (outcome.unmoved.empty()) return Songs(placed) + " in a new order.";
+    return Songs(placed) + " in a new order, " + std::to_string(outcome.unmoved.size()) + " left in place" + seeReport;
+}
+
 }  // namespace velbrook

@@ -1,0 +1,37 @@
+#include "command_line/CommandInputs.h"
+
+#include <csignal>
+
+#include "command_line/TerminalView.h"
+
+namespace velbrook {
+
+namespace {
+
+void Interrupted(int) { gInterrupted = 1; }
+
+}  // namespace
+
+std::string FolderText(const std::string& given, HostServices& host) {
+    if (given.empty()) return given;
+    if (given.size() >= 2 && given[1] == ':') return host.api.NormalizePathText(given);
+    if (const auto text = host.paths ? host.paths->ToText(given) : std::nullopt) return *text;
+    throw Refused("No drive holds the folder " + given + ".");
+}
+
+RandomDraw DrawFor(std::optional<std::uint64_t> seed) {
+    // A seeded draw is not stirred by the clock before each draw.
+    if (seed) return RandomDraw([] { return std::int64_t{0}; }, *seed);
+    return RandomDraw::FromSystem();
+}
+
+void CatchInterrupts() {
+    std::signal(SIGINT, Interrupted);
+    std::signal(SIGTERM, Interrupted);
+#ifdef SIGPIPE
+    // A reader that stops reading ends the output, never the run's flush and report.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+}  // namespace velbrook

@@ -1,0 +1,79 @@
+#include "command_line/ShuffleCommand.h"
+
+#include <ctime>
+
+#include "command_line/CommandInputs.h"
+#include "command_line/FillCommand.h"
+#include "command_line/ShuffleTerminalView.h"
+#include "copy_engine/CardShuffle.h"
+#include "copy_engine/DestinationCheck.h"
+#include "copy_engine/RunReport.h"
+#include "platform/DestinationTexts.h"
+#include "settings/Settings.h"
+#include "settings/StoredRunOptions.h"
+
+namespace velbrook {
+
+namespace {
+
+ShuffleRequest ReadInputs(const ShuffleCommandRequest& request, Settings& settings, HostServices& host) {
+    ShuffleRequest inputs;
+    inputs.destination = request.destination
+                             ? FolderText(*request.destination, host)
+                             : host.api.NormalizePathText(settings.ReadSetting(kDestinationFolderSetting, ""));
+    if (inputs.destination.empty()) {
+        throw Refused("No destination folder is stored; give --destination or pick one in the window.");
+    }
+    inputs.albums = request.albums;
+    inputs.sort = request.sort;
+    inputs.options = ReadRunOptions(settings);
+    return inputs;
+}
+
+void CheckInputs(const ShuffleRequest& inputs, HostServices& host) {
+    const auto fileSystem = host.factory.CreateFileSystemObject(kFileSystemProgId);
+    if (!fileSystem) throw std::runtime_error("The file-system object cannot be created.");
+    switch (CheckDestination(inputs.destination, *fileSystem, host.api)) {
+        case DestinationCheck::Missing: throw Refused("The destination folder does not exist: " + inputs.destination);
+        case DestinationCheck::NotRemovable: throw Refused(kOnlyRemovable);
+        case DestinationCheck::Usable: break;
+    }
+}
+
+}  // namespace
+
+int RunShuffle(const ShuffleCommandRequest& request, HostServices host, std::FILE* results, std::FILE* progress) {
+    Settings settings(host.factory);
+    if (!settings.CreateShellObject()) {
+        std::fprintf(progress, "velbrook: the settings cannot be read.\n");
+        return kExitFailed;
+    }
+    StopFlag stop;
+    RandomDraw random = DrawFor(request.seed);
+    try {
+        const ShuffleRequest inputs = ReadInputs(request, settings, host);
+        CheckInputs(inputs, host);
+        ShuffleTerminalView view(inputs.destination, request.output, stop, results, progress, host.paths);
+        CardShuffle shuffle(view, stop, host.api, random);
+        shuffle.UseConverter(host.converter);
+        CatchInterrupts();
+        const ShuffleOutcome outcome = shuffle.ShuffleAll(inputs);
+        view.Finished(outcome);
+        host.desktop.SaveRunReport(
+            FormatShuffleReport(outcome, inputs.destination, ReportTime(std::time(nullptr)),
+                                [&host](const std::string& text) { return HostPathOf(host.paths, text); }));
+        if (outcome.end == ShuffleOutcome::End::Failed) {
+            std::fprintf(progress, "velbrook: %s\n", outcome.failure.c_str());
+            return outcome.refused ? kExitRefused : kExitFailed;
+        }
+        return outcome.end == ShuffleOutcome::End::Stopped ? kExitStopped : kExitCompleted;
+    } catch (const Refused& refused) {
+        std::fprintf(progress, "velbrook: %s\n", refused.what());
+        return kExitRefused;
+    } catch (const std::exception& error) {
+        std::fprintf(progress, "velbrook: %s\n", error.what());
+        return kExitFailed;
+    }
+}
+
+}  // namespace velbrook
