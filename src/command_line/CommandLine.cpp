@@ -81,9 +81,9 @@ const char* const kShuffleHelpText =
     "Ctrl-C stops taking songs out; those out are put back first.\n"
     "\n"
     "  --destination FOLDER      the folder on the card (default: the stored one)\n"
-    "  --albums                  every other folder of songs in the destination is an\n"
+    "  --albums | --no-albums    every other folder of songs in the destination is an\n"
     "                            album: the folders get a new order, each album's songs\n"
-    "                            go in track order\n"
+    "                            go in track order (default: the stored whole albums)\n"
     "  --sort                    by name instead of at random (albums in track order)\n"
     "  --seed N                  a repeatable order\n"
     "  --quiet                   print only errors (and the events, with --json)\n"
@@ -211,8 +211,8 @@ void ParseFill(const std::vector<std::string>& arguments, FillRequest& fill) {
 void ParseShuffle(const std::vector<std::string>& arguments, ShuffleCommandRequest& shuffle) {
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& flag = arguments[i];
-        if (flag == "--albums") {
-            shuffle.albums = true;
+        if (flag == "--albums" || flag == "--no-albums") {
+            shuffle.albums = flag == "--albums";
         } else if (flag == "--sort") {
             shuffle.sort = true;
         } else if (flag == "--quiet") {

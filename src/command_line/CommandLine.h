@@ -48,7 +48,8 @@ struct FillRequest {
 // What `velbrook shuffle` was asked to do; no destination, the stored one.
 struct ShuffleCommandRequest {
     std::optional<std::string> destination;
-    bool albums = false;
+    // Unnamed, the stored whole-albums choice, as the window's menu entry uses it.
+    std::optional<bool> albums;
     bool sort = false;
     Output output;
     std::optional<std::uint64_t> seed;

@@ -24,9 +24,9 @@ ShuffleRequest ReadInputs(const ShuffleCommandRequest& request, Settings& settin
     if (inputs.destination.empty()) {
         throw Refused("No destination folder is stored; give --destination or pick one in the window.");
     }
-    inputs.albums = request.albums;
-    inputs.sort = request.sort;
     inputs.options = ReadRunOptions(settings);
+    inputs.albums = request.albums.value_or(inputs.options.albums);
+    inputs.sort = request.sort;
     return inputs;
 }
 

@@ -40,7 +40,8 @@ void ShuffleTerminalView::SongsFound(std::int64_t count) {
 
 void ShuffleTerminalView::SongPlaced(const std::string& path) {
     bool lossy = false;
-    const std::string fields = ",\"path\":" + JsonString(Shown(path), lossy);
+    std::string fields = ",\"path\":" + JsonString(Shown(path), lossy);
+    if (paths_) fields += ",\"letter_path\":" + JsonString(path, lossy);
     Event("placed", fields, lossy);
     Line(results_, Shown(path));
 }

@@ -61,8 +61,15 @@ protected:
         std::vector<std::string> lines;  // standard output
     };
 
-    // Runs the program with `arguments`; `onLine` sees each line of its output and may stop it.
+    // A fill of the card from the music folder with `arguments`; `onLine` sees each line of its output and may stop it.
     Result Run(const std::string& arguments, const std::function<void(const std::string&, pid_t)>& onLine = {}) {
+        return RunCommand("fill --source '" + Music().string() + "' --destination 'E:\\' " + arguments, onLine);
+    }
+    Result Shuffle(const std::string& arguments, const std::function<void(const std::string&, pid_t)>& onLine = {}) {
+        return RunCommand("shuffle --destination 'E:\\' " + arguments, onLine);
+    }
+
+    Result RunCommand(const std::string& commandLine, const std::function<void(const std::string&, pid_t)>& onLine) {
         int pipeEnds[2];
         EXPECT_EQ(::pipe(pipeEnds), 0);
         const pid_t child = ::fork();
@@ -75,8 +82,7 @@ protected:
             ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
             ::setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
             ::unsetenv("DISPLAY");
-            const std::string command = std::string(VELBROOK_PROGRAM) + " fill --source '" + Music().string() +
-                                        "' --destination 'E:\\' " + arguments + " 2>/dev/null";
+            const std::string command = std::string(VELBROOK_PROGRAM) + " " + commandLine + " 2>/dev/null";
             ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), nullptr);
             ::_exit(127);
         }
@@ -475,6 +481,10 @@ TEST(CommandLineUsageTest, MistakesHelpAndVersionAnswerWithoutAWindow) {
         {"fill --source '' --destination /tmp", 2, "", "velbrook: No source folder is given; give --source FOLDER.\n"},
         {"fill --source /tmp", 2, "",
          "velbrook: No destination folder is stored; give --destination or pick one in the window.\n"},
+        {"shuffle", 2, "",
+         "velbrook: No destination folder is stored; give --destination or pick one in the window.\n"},
+        {"shuffle --destination /tmp", 2, "",
+         "velbrook: Only a removal disk can be specified as the destination folder.\n"},
     };
     for (const auto& [arguments, exit, out, error] : cases) {
         SCOPED_TRACE(arguments);
@@ -490,6 +500,8 @@ TEST(CommandLineUsageTest, MistakesHelpAndVersionAnswerWithoutAWindow) {
     const std::string help = CommandOutput(std::string(VELBROOK_PROGRAM) + " fill --help");
     EXPECT_TRUE(help.starts_with("Usage: velbrook fill [options]")) << help;
     EXPECT_NE(help.find("--no-ascii-names"), std::string::npos);
+    const std::string shuffleHelp = CommandOutput(std::string(VELBROOK_PROGRAM) + " shuffle --help");
+    EXPECT_TRUE(shuffleHelp.starts_with("Usage: velbrook shuffle [options]")) << shuffleHelp;
 }
 
 TEST_P(CommandLineE2eTest, KeptFoldersMirrorTheSourceAndLeaveTheCardsOtherFolders) {
@@ -600,6 +612,123 @@ TEST_P(CommandLineE2eTest, TheCardListsItsFoldersInTheOrderTheRunWroteThem) {
     ASSERT_EQ(songsIn.size(), 3u);
     for (const auto& [folder, songs] : songsIn) EXPECT_EQ(DirectoryOrder(Card() / folder), songs) << folder;
     EXPECT_EQ(DirectoryOrder(Card()), folders) << "the albums in the order drawn, where the deleted song was too";
+}
+
+// Every file below the card with its bytes.
+std::map<std::string, std::string> ContentsOf(const fs::path& card) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::recursive_directory_iterator(card)) {
+        if (entry.is_regular_file())
+            contents[fs::relative(entry.path(), card).generic_string()] = ReadText(entry.path());
+    }
+    return contents;
+}
+
+// The songs a shuffle put in place, as paths below the card, in its new order.
+std::vector<std::string> PlacedPlaces(const std::vector<std::string>& lines, const fs::path& card) {
+    std::vector<std::string> places;
+    for (const auto& path : EventsOf(lines, "placed")) places.push_back(fs::relative(path, card).generic_string());
+    return places;
+}
+
+std::vector<std::string> SongsOf(std::vector<std::string> names) {
+    std::erase_if(names, [](const std::string& name) { return !name.ends_with(".mp3"); });
+    return names;
+}
+
+TEST_P(CommandLineE2eTest, AShuffleGivesTheSongsANewOrderOnTheCardWithTheSameBytes) {
+    for (int song = 0; song < 12; ++song) {
+        // Names of one to five directory entries each.
+        const std::string name = std::to_string(song) + " " + std::string(song % 5 * 13, 'a') + ".mp3";
+        WriteFile(Music() / "Album" / name, 20'000, song);
+    }
+    WriteFile(Card() / "notes.txt", 100, 50);
+    WriteFile(Card() / "Podcasts/episode.mp3", 100, 51);
+    const Result fill = Run("--keep-old --json --seed 7");
+    ASSERT_EQ(fill.exit, 0);
+    const auto before = ContentsOf(Card());
+    const std::vector<std::string> written = CopiedPlaces(fill.lines, Card());
+
+    const Result shuffled = Shuffle("--json --seed 11");
+    ASSERT_EQ(shuffled.exit, 0);
+    const std::vector<std::string> order = PlacedPlaces(shuffled.lines, Card());
+    ASSERT_EQ(order.size(), 12u);
+    EXPECT_NE(order, written) << "a new order";
+    ASSERT_TRUE(card->Remount());
+    EXPECT_EQ(ContentsOf(Card()), before) << "the same files with the same bytes, nothing else touched";
+    EXPECT_FALSE(fs::exists(Card() / ".velbrook-shuffle"));
+    if (GetParam() != "tmpfs") {
+        EXPECT_EQ(SongsOf(DirectoryOrder(Card())), order) << "the card lists the new order";
+    }
+
+    const Result sorted = Shuffle("--sort --json");
+    ASSERT_EQ(sorted.exit, 0);
+    std::vector<std::string> byName = order;
+    std::ranges::sort(byName);
+    EXPECT_EQ(PlacedPlaces(sorted.lines, Card()), byName);
+    ASSERT_TRUE(card->Remount());
+    EXPECT_EQ(ContentsOf(Card()), before);
+    if (GetParam() != "tmpfs") {
+        EXPECT_EQ(SongsOf(DirectoryOrder(Card())), byName);
+    }
+}
+
+TEST_P(CommandLineE2eTest, ShuffledAlbumsComeInANewOrderEachInTrackOrder) {
+    for (int album = 0; album < 4; ++album) {
+        for (int song = 1; song <= 4; ++song) {
+            const std::string name = std::to_string(song) + " " + std::string(song * 13, 'a') + ".mp3";
+            WriteFile(Music() / ("Artist/Album " + std::to_string(album)) / name, 20'000, album * 10 + song);
+        }
+    }
+    const Result fill = Run("--albums --json --seed 7");
+    ASSERT_EQ(fill.exit, 0);
+    const auto before = ContentsOf(Card());
+    std::vector<std::string> filledAlbums;
+    for (const auto& place : CopiedPlaces(fill.lines, Card())) {
+        const std::string album = place.substr(0, place.find('/'));
+        if (filledAlbums.empty() || filledAlbums.back() != album) filledAlbums.push_back(album);
+    }
+
+    const Result shuffled = Shuffle("--albums --json --seed 3");
+    ASSERT_EQ(shuffled.exit, 0);
+    ASSERT_TRUE(card->Remount());
+    EXPECT_EQ(ContentsOf(Card()), before);
+    std::vector<std::string> albums;
+    std::map<std::string, std::vector<std::string>> songsIn;
+    for (const auto& place : PlacedPlaces(shuffled.lines, Card())) {
+        const auto slash = place.find('/');
+        if (albums.empty() || albums.back() != place.substr(0, slash)) albums.push_back(place.substr(0, slash));
+        songsIn[albums.back()].push_back(place.substr(slash + 1));
+    }
+    ASSERT_EQ(albums.size(), 4u) << "each album's songs together";
+    EXPECT_NE(albums, filledAlbums) << "the albums in a new order";
+    for (const auto& [album, songs] : songsIn) {
+        EXPECT_TRUE(std::ranges::is_sorted(songs)) << album << ": track order";
+        if (GetParam() != "tmpfs") {
+            EXPECT_EQ(DirectoryOrder(Card() / album), songs) << album;
+        }
+    }
+    if (GetParam() != "tmpfs") {
+        EXPECT_EQ(DirectoryOrder(Card()), albums);
+    }
+}
+
+TEST_P(CommandLineE2eTest, AStoppedShuffleLosesNoSong) {
+    for (int song = 0; song < 200; ++song) WriteFile(Card() / ("song " + std::to_string(song) + ".mp3"), 1000, song);
+    const auto before = ContentsOf(Card());
+    bool interrupted = false;
+    // Ctrl-C as soon as the songs are found, while they are being taken out.
+    const Result result = Shuffle("--json", [&](const std::string& line, pid_t child) {
+        if (interrupted || line.find("\"found\"") == std::string::npos) return;
+        interrupted = true;
+        ::kill(child, SIGINT);
+    });
+    ASSERT_TRUE(interrupted);
+    EXPECT_EQ(result.exit, 130);
+    EXPECT_NE(result.lines.back().find("\"stopped\""), std::string::npos) << result.lines.back();
+    ASSERT_TRUE(card->Remount());
+    EXPECT_EQ(ContentsOf(Card()), before) << "every song whole and in its place";
+    EXPECT_FALSE(fs::exists(Card() / ".velbrook-shuffle"));
 }
 
 // Songs converted to MP3 on the way.

@@ -67,6 +67,25 @@ TEST(CommandLineTest, CommandsAndMistakes) {
     }
 }
 
+TEST(CommandLineTest, ShuffleTakesItsFlags) {
+    const CommandLine line = ParseCommandLine(
+        {"shuffle", "--destination", "/media/CARD", "--albums", "--sort", "--seed", "9", "--json", "--quiet"});
+    ASSERT_EQ(line.command, CommandLine::Command::Shuffle);
+    const ShuffleCommandRequest& shuffle = line.shuffle;
+    EXPECT_EQ(shuffle.destination, "/media/CARD");
+    EXPECT_EQ(shuffle.albums, true);
+    EXPECT_TRUE(shuffle.sort);
+    EXPECT_EQ(shuffle.seed, 9u);
+    EXPECT_TRUE(shuffle.output.json && shuffle.output.quiet);
+    EXPECT_EQ(ParseCommandLine({"shuffle", "--no-albums"}).shuffle.albums, false);
+    EXPECT_EQ(ParseCommandLine({"shuffle"}).shuffle.albums, std::nullopt) << "unnamed: the stored choice";
+    EXPECT_EQ(ParseCommandLine({"shuffle", "--destination", "E:\\", "-h"}).command, CommandLine::Command::ShuffleHelp);
+    for (const Args& wrong : {Args{"shuffle", "--source", "/music"}, Args{"shuffle", "--seed", "x"},
+                              Args{"shuffle", "--destination"}, Args{"shuffle", "--delete-old"}}) {
+        EXPECT_THROW(ParseCommandLine(wrong), UsageError) << wrong[1];
+    }
+}
+
 TEST(CommandLineTest, TheFormatsAndTheConversionOverrideTheStoredChoices) {
     const RunOptions chosen = WithFlags(
         kDefaultRunOptions,
@@ -87,6 +106,7 @@ TEST(CommandLineTest, AnUnknownWordIsNamedInTheError) {
         {{"fil"}, "unknown command \"fil\""},
         {{"--bogus"}, "unknown option \"--bogus\""},
         {{"fill", "--bogus"}, "unknown option \"--bogus\" for fill"},
+        {{"shuffle", "--bogus"}, "unknown option \"--bogus\" for shuffle"},
     };
     for (const auto& [arguments, message] : cases) {
         try {

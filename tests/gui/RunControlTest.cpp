@@ -214,6 +214,26 @@ TEST_F(RunControlTest, ThePreviewListsTheRunWithoutWriting) {
     EXPECT_TRUE(desktop.reports.empty()) << "a preview is no run";
 }
 
+// Tool > Shuffle the card: the card's songs in a new order, told like a run.
+TEST_F(RunControlTest, ShuffleTheCardPutsTheSongsInANewOrderAndReportsIt) {
+    for (int song = 0; song < 6; ++song) test::WriteFile(Card() / ("s" + std::to_string(song) + ".mp3"), 100, song);
+    test::WriteFile(Card() / "notes.txt", 10, 9);
+    Menu("mnuShuffle").trigger();
+    EXPECT_EQ(Text("lblSummary"), QStringLiteral("6 songs in a new order."));
+    ASSERT_EQ(desktop.reports.size(), 1u);
+    EXPECT_TRUE(desktop.reports[0].starts_with("Velbrook shuffle of ")) << desktop.reports[0];
+    EXPECT_EQ(std::distance(fs::directory_iterator(Card()), fs::directory_iterator{}), 7) << "the same files";
+    EXPECT_FALSE(Control<QPushButton>("cmdStart").isHidden()) << "the window is ready again";
+
+    // Stop at once: the songs out go back.
+    QTimer::singleShot(0, [this] { Control<QPushButton>("cmdStop").click(); });
+    now += 600;
+    Menu("mnuShuffle").trigger();
+    EXPECT_TRUE(Text("lblSummary").startsWith(QStringLiteral("Stopped after "))) << Text("lblSummary").toStdString();
+    EXPECT_EQ(std::distance(fs::directory_iterator(Card()), fs::directory_iterator{}), 7);
+    EXPECT_EQ(Menu("mnuShuffle").text(), QStringLiteral("S&huffle the card"));
+}
+
 // Under the status: a bar that moves with every chunk written, against the
 // room the run can fill, and after the run one line of what it did.
 TEST_F(RunControlTest, AProgressBarAndASummaryTellTheRun) {
