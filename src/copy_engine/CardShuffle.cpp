@@ -193,34 +193,34 @@ void CardShuffle::Reorder(const Reordering& folder) {
     const bool ownFolder = folder.through != hidden_ + "\\";
     const std::string through = folder.through.substr(0, folder.through.size() - 1);
     if (ownFolder) hold_->MakeFolder(through);
-    for (std::size_t i = 0; i < folder.order.size(); ++i) {
-        view_.Yield();
-        if (stop_.raised) break;
-        const std::string& name = folder.order[i];
-        try {
-            hold_->PutInPlace(folder.folder + name, folder.through + name);
-            out_.push_back({folder.through + name, folder.folder + name, i < folder.folders});
-        } catch (const FileError& error) {
-            if (!error.OnlyThisFile()) throw;
-            outcome_.unmoved.push_back({folder.folder + name, error.what()});
-        }
+    view_.Yield();
+    if (!stop_.raised) {
+        hold_->MoveAll(folder.folder, folder.through, folder.order, [&](std::size_t i, const FileError* failure) {
+            const std::string& name = folder.order[i];
+            if (failure) {
+                outcome_.unmoved.push_back({folder.folder + name, failure->what()});
+            } else {
+                out_.push_back({folder.through + name, folder.folder + name, i < folder.folders});
+            }
+            view_.Yield();
+            return !stop_.raised;
+        });
     }
     // Back in the new order, whatever Stop says: no song stays hidden.
-    while (!out_.empty()) {
+    std::vector<std::string> names;
+    for (const Out& entry : out_) names.push_back(GetFileName(entry.back));
+    hold_->MoveAll(folder.through, folder.folder, names, [&](std::size_t, const FileError* failure) {
         const Out entry = out_.front();
-        try {
-            hold_->PutInPlace(entry.through, entry.back);
-            if (!entry.folder) {
-                outcome_.placed.push_back(entry.back);
-                view_.SongPlaced(entry.back);
-            }
-        } catch (const FileError& error) {
-            if (!error.OnlyThisFile()) throw;
-            outcome_.stranded.push_back({entry.through, error.what()});
-        }
         out_.pop_front();
+        if (failure) {
+            outcome_.stranded.push_back({entry.through, failure->what()});
+        } else if (!entry.folder) {
+            outcome_.placed.push_back(entry.back);
+            view_.SongPlaced(entry.back);
+        }
         view_.Yield();
-    }
+        return true;
+    });
     if (ownFolder) hold_->RemoveEmptyFolder(through);
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/ByteFile.h"
+#include "platform/FileError.h"
 #include "scripting/FileSystemObject.h"
 
 namespace velbrook {
@@ -84,6 +87,27 @@ public:
     virtual void MakeFolder(const std::string& folder) = 0;
     // Removes an empty folder inside the held folder; false when it was not removed.
     virtual bool RemoveEmptyFolder(const std::string& folder) = 0;
+
+    // Told after each file of MoveAll: its failure of its own, or null when it
+    // moved. False ends the moves there.
+    using MoveStep = std::function<bool(std::size_t index, const FileError* failure)>;
+    // Moves files, name for name, from one folder of the held card into another
+    // (path texts ending in a backslash), in the order given, each as
+    // PutInPlace moves it. A backend may reach the two folders once for all of
+    // them. A failure of one file goes to `step`; a failure of the card throws.
+    virtual void MoveAll(const std::string& fromFolder, const std::string& toFolder,
+                         const std::vector<std::string>& names, const MoveStep& step) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            try {
+                PutInPlace(fromFolder + names[i], toFolder + names[i]);
+            } catch (const FileError& error) {
+                if (!error.OnlyThisFile()) throw;
+                if (!step(i, &error)) return;
+                continue;
+            }
+            if (!step(i, nullptr)) return;
+        }
+    }
 };
 
 // The name a copy carries while it is written, as a wildcard pattern: players

@@ -714,7 +714,9 @@ TEST_P(CommandLineE2eTest, ShuffledAlbumsComeInANewOrderEachInTrackOrder) {
 }
 
 TEST_P(CommandLineE2eTest, AStoppedShuffleLosesNoSong) {
-    for (int song = 0; song < 200; ++song) WriteFile(Card() / ("song " + std::to_string(song) + ".mp3"), 1000, song);
+    // FAT32 moves a song in a few milliseconds (each move is written out at once): fewer songs do.
+    const int songs = GetParam() == "fat32" ? 40 : 200;
+    for (int song = 0; song < songs; ++song) WriteFile(Card() / ("song " + std::to_string(song) + ".mp3"), 1000, song);
     const auto before = ContentsOf(Card());
     bool interrupted = false;
     // Ctrl-C as soon as the songs are found, while they are being taken out.

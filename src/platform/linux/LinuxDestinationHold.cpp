@@ -189,21 +189,49 @@ bool LinuxDestinationHold::DeleteFileA(const std::string& path) {
 void LinuxDestinationHold::PutInPlace(const std::string& from, const std::string& to) {
     const Place source = PlaceOf(from);
     const Place target = PlaceOf(to);
-    const UniqueFd from_at = Walk(source.folders);
+    const UniqueFd fromAt = Walk(source.folders);
     const UniqueFd at = Walk(target.folders);
-    const char* temporary = source.name.c_str();
-    const char* name = target.name.c_str();
-    int result = ::renameat2(from_at.Get(), temporary, at.Get(), name, RENAME_NOREPLACE);
+    Rename(fromAt.Get(), source.name, at.Get(), target.name, to);
+}
+
+void LinuxDestinationHold::MoveAll(const std::string& fromFolder, const std::string& toFolder,
+                                   const std::vector<std::string>& names, const MoveStep& step) {
+    const auto folderOf = [this](const std::string& text) {
+        return text.ends_with('\\') && text != folderText_ ? text.substr(0, text.size() - 1) : text;
+    };
+    const UniqueFd fromAt = Walk(FoldersOf(folderOf(fromFolder)));
+    const UniqueFd at = Walk(FoldersOf(folderOf(toFolder)));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        try {
+            Rename(fromAt.Get(), names[i], at.Get(), names[i], toFolder + names[i]);
+        } catch (const FileError& error) {
+            if (!error.OnlyThisFile()) throw;
+            if (!step(i, &error)) return;
+            continue;
+        }
+        if (!step(i, nullptr)) return;
+    }
+}
+
+void LinuxDestinationHold::Rename(int fromAt, const std::string& fromName, int toAt, const std::string& toName,
+                                  const std::string& to) {
+    const char* temporary = fromName.c_str();
+    const char* name = toName.c_str();
     struct stat info {};
-    if (result != 0 && errno == EINVAL && ::fstatat(at.Get(), name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        // A driver that knows no such flag (FUSE ones): the name was free a
-        // moment ago, and no other run works on this card.
-        result = ::renameat(from_at.Get(), temporary, at.Get(), name);
-    } else if (result != 0 && errno == EINVAL) {
-        errno = EEXIST;
+    int result = -1;
+    if (!noReplaceFlagRefused_) result = ::renameat2(fromAt, temporary, toAt, name, RENAME_NOREPLACE);
+    if (noReplaceFlagRefused_ || (result != 0 && errno == EINVAL)) {
+        if (::fstatat(toAt, name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            errno = EEXIST;
+        } else {
+            // A driver that knows no such flag (FUSE ones): the name was free a
+            // moment ago, and no other run works on this card.
+            result = ::renameat(fromAt, temporary, toAt, name);
+            if (result == 0) noReplaceFlagRefused_ = true;
+        }
     }
     if (result == 0) {
-        if (writesEntriesWithTheFile_) WriteEntry(at.Get(), name, to);
+        if (writesEntriesWithTheFile_) WriteEntry(toAt, name, to);
         return;
     }
     const int error = errno;
@@ -212,13 +240,14 @@ void LinuxDestinationHold::PutInPlace(const std::string& from, const std::string
     }
     // The copy's bytes are on the card: what is full is the folder's table of entries (a FAT16 root).
     if (error == ENOSPC) {
-        throw FileError(
-            "The folder " + TextOf(target.folders, target.folders.size()) + " on the card can take no more files",
-            FailureScope::Card, FailureCause::FolderFull);
+        std::string folder = to.substr(0, to.find_last_of('\\'));
+        if (folder.size() == 2) folder += '\\';  // "E:" is the root "E:\"
+        throw FileError("The folder " + folder + " on the card can take no more files", FailureScope::Card,
+                        FailureCause::FolderFull);
     }
     // Some card file systems answer a name they cannot hold with "no such
     // file"; while the copy itself is still there, only this name failed.
-    const bool copyStillThere = ::fstatat(from_at.Get(), temporary, &info, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool copyStillThere = ::fstatat(fromAt, temporary, &info, AT_SYMLINK_NOFOLLOW) == 0;
     Fail("Cannot put the copy in place as", to, error,
          error == ENOENT && copyStillThere ? FailureScope::CardFile : CardScopeOf(error));
 }

@@ -33,6 +33,9 @@ public:
     std::unique_ptr<ByteFile> CreateTemporaryBeside(const std::string& beside) override;
     bool DeleteFileA(const std::string& path) override;
     void PutInPlace(const std::string& from, const std::string& to) override;
+    // Walks to each folder once for all the moves.
+    void MoveAll(const std::string& fromFolder, const std::string& toFolder, const std::vector<std::string>& names,
+                 const MoveStep& step) override;
 
 private:
     // A path text below the held folder, split into its folders and its last name.
@@ -47,6 +50,9 @@ private:
     UniqueFd Walk(const std::vector<std::string>& folders) const;
     // The folders from the held one to `folder`, which is the held folder or lies inside it.
     std::vector<std::string> FoldersOf(const std::string& folder) const;
+    // Renames `fromName` in the folder `fromAt` to `toName` in `toAt`, replacing nothing;
+    // `to` is the target's path text, for the messages.
+    void Rename(int fromAt, const std::string& fromName, int toAt, const std::string& toName, const std::string& to);
     // Writes a file's folder entry, size and clusters with it, onto the card.
     void WriteEntry(int folder, const char* name, const std::string& path);
     // The path text of the first `count` folders of a place.
@@ -58,6 +64,8 @@ private:
     mode_t umask_ = 022;
     // FAT (the kernel's vfat): each name put in place is written out at once, with its file.
     bool writesEntriesWithTheFile_ = false;
+    // The driver refuses renameat2's flags (FUSE ones): a look before each rename instead.
+    bool noReplaceFlagRefused_ = false;
     // The drive table as last checked; while it is unchanged no mount came or went.
     std::uint64_t checkedGeneration_ = 0;
     std::string folderText_;  // ends in a backslash
