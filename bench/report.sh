@@ -44,3 +44,4 @@ section "Keyed list: take and remove per draw";   build-bench/bench/bench_keyed_
 section "Drawing and memory, engine alone";       build-bench/bench/bench_draw; end
 section "Converting FLAC to MP3, against ffmpeg two at a time"; bench/conversion.sh build-bench/src/app/velbrook; end
 section "Preparing a fill of whole albums with artists in balance"; bench/albums.sh build-bench/src/app/velbrook; end
+section "Shuffling a card against copying its songs"; bench/shuffle.sh build-bench/src/app/velbrook; end

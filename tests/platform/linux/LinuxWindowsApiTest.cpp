@@ -199,6 +199,29 @@ TEST_F(DestinationHoldTest, ACardThatIsTakenOutOrReplacedFailsTheCheck) {
     EXPECT_EQ(api->GetDriveTypeA("E:"), DRIVE_NO_ROOT_DIR) << "the held letter names no other disk";
 }
 
+// Moving many files between two folders of the card reaches each folder once,
+// and still refuses a link on the way and never replaces a file.
+TEST_F(DestinationHoldTest, MovingManyFilesReplacesNothingAndRefusesALink) {
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) test::WriteText(dir.Path() / "card/Music" / name, name);
+    fs::create_directories(dir.Path() / "card/Music/Out");
+    test::WriteText(dir.Path() / "card/Music/Out/b.mp3", "someone else's");
+    fs::create_directories(dir.Path() / "elsewhere");
+    fs::create_directory_symlink(dir.Path() / "elsewhere", dir.Path() / "card/Music/Linked");
+    const auto held = api->HoldDestination("E:\\Music");
+    std::vector<std::string> told;
+    const auto step = [&](std::size_t i, const FileError* failure) {
+        told.push_back(std::to_string(i) + (failure ? " failed" : " moved"));
+        return true;
+    };
+    held->MoveAll("E:\\Music\\", "E:\\Music\\Out\\", {"a.mp3", "b.mp3", "c.mp3"}, step);
+    EXPECT_EQ(told, (std::vector<std::string>{"0 moved", "1 failed", "2 moved"}));
+    EXPECT_EQ(test::ReadText(dir.Path() / "card/Music/Out/b.mp3"), "someone else's");
+    EXPECT_EQ(test::ReadText(dir.Path() / "card/Music/b.mp3"), "b.mp3");
+    EXPECT_THROW(held->MoveAll("E:\\Music\\Out\\", "E:\\Music\\Linked\\", {"a.mp3"}, step), DestinationRefused);
+    EXPECT_TRUE(fs::exists(dir.Path() / "card/Music/Out/a.mp3")) << "nothing moved through the link";
+    EXPECT_TRUE(fs::is_empty(dir.Path() / "elsewhere"));
+}
+
 TEST(LinuxWindowsApiTest, SameOrInsideFollowsLinks) {
     TempDir dir;
     TestHost host;
