@@ -76,6 +76,8 @@ console_check "an unknown command" "fil" 2 'unknown command "fil"'
 console_check "a fill from a folder of a non-ASCII name" \
     "fill --source Z:$(echo "$music" | tr / '\\') --destination E:\\ --keep-old --json" 0 '"target":"E:\\Jóga.mp3"'
 [[ -f "$card/Jóga.mp3" ]] || { echo "FAILED: the song is not on the card"; status=1; }
+console_check "a shuffle of that card" "shuffle --destination E:\\ --json" 0 '"path":"E:\\Jóga.mp3"'
+[[ -f "$card/Jóga.mp3" && ! -e "$card/.velbrook-shuffle" ]] || { echo "FAILED: the shuffle left the card changed"; status=1; }
 
 # What Windows reads inside the .exe files before they run: the manifest and
 # Properties > Details (Wine shows neither).

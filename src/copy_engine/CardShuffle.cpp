@@ -176,6 +176,7 @@ std::vector<std::string> CardShuffle::InTrackOrderOf(const std::string& folder, 
         paths.Add(folder, song);
     }
     const auto tagOf = [this](const std::string& path) {
+        view_.Yield();
         if (!converter_) return TrackTag{};
         try {
             return converter_->Track(path);
