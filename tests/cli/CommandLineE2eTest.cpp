@@ -733,6 +733,36 @@ TEST_P(CommandLineE2eTest, AStoppedShuffleLosesNoSong) {
     EXPECT_FALSE(fs::exists(Card() / ".velbrook-shuffle"));
 }
 
+// The card's driver dies while songs are out, as when a card is pulled: each
+// song is whole, in its folder or in the shuffle folder, and the next shuffle
+// puts every one back.
+TEST_P(CommandLineE2eTest, ASongOutWhenTheCardFailedComesBackWithTheNextShuffle) {
+    auto* exfat = dynamic_cast<ExfatCard*>(card.get());
+    if (!exfat) GTEST_SKIP() << "only a FUSE driver can be killed while the program holds the card";
+    for (int song = 0; song < 300; ++song) WriteFile(Card() / ("song " + std::to_string(song) + ".mp3"), 1000, song);
+    const auto before = ContentsOf(Card());
+    bool killed = false;
+    const Result result = Shuffle("--json", [&](const std::string& line, pid_t) {
+        if (killed || line.find("\"found\"") == std::string::npos) return;
+        killed = true;
+        exfat->KillDriver();
+    });
+    ASSERT_TRUE(killed);
+    EXPECT_EQ(result.exit, 1);
+    ASSERT_TRUE(card->Remount());
+    std::size_t hidden = 0;
+    for (const auto& [path, bytes] : before) {
+        const fs::path out = Card() / ".velbrook-shuffle" / path;
+        if (fs::exists(out)) ++hidden;
+        EXPECT_EQ(ReadText(fs::exists(out) ? out : Card() / path), bytes) << path;
+    }
+    EXPECT_GT(hidden, 0u) << "the driver died before a song was out: the fault missed its moment";
+    EXPECT_EQ(Shuffle("--json").exit, 0);
+    ASSERT_TRUE(card->Remount());
+    EXPECT_EQ(ContentsOf(Card()), before);
+    EXPECT_FALSE(fs::exists(Card() / ".velbrook-shuffle"));
+}
+
 // Songs converted to MP3 on the way.
 class ConversionE2eTest : public CommandLineE2eTest {
 protected:
