@@ -25,7 +25,9 @@ if [[ -z $kernel || -z $version ]]; then
 fi
 
 build=$root/build-lab
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELBROOK_BENCH=OFF \
+# Optimized as RelWithDebInfo, without its debug information: the build is on
+# the test command's longest path. (-O3 meets false -Wrestrict alarms of GCC 12.)
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DVELBROOK_BENCH=OFF \
       -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
 cmake --build "$build" -j"$(nproc)" --target test_e2e test_command_line_e2e velbrook > /dev/null
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the Qt-free core and the Win32 backend with their tests for
 # x86_64 Windows and runs them under Wine, against a card mapped as the
-# removable drive E:. The i686 build is checked to compile and link.
+# removable drive E:. The i686 build of the console program (the core, the
+# engine and the Win32 backend) is checked to compile and link.
 # Everything Wine writes stays in a temporary folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +11,10 @@ scripts/install-deps.sh windows
 for arch in x86_64 i686; do
     cmake -S . -B "build-windows-$arch" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/mingw-$arch.cmake" \
           -DCMAKE_BUILD_TYPE=Debug -DVELBROOK_WINDOW=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
-    cmake --build "build-windows-$arch" -j"$(nproc)"
+    # The tests run on x86_64 only; i686 builds the program itself.
+    targets=()
+    [[ $arch == i686 ]] && targets=(--target velbrook-cli)
+    cmake --build "build-windows-$arch" -j"$(nproc)" "${targets[@]}"
 done
 build=build-windows-x86_64
 

@@ -29,10 +29,11 @@ ctest --test-dir build-test --output-on-failure -j"$(nproc)" --timeout 600
 lab_log=$(mktemp)
 scripts/card-lab.sh > "$lab_log" 2>&1 &
 lab=$!
+# The guest's build and its one core are the longest path: the rest yields to them.
 fuzz=0
-scripts/fuzz.sh || fuzz=$?
+nice -n 10 scripts/fuzz.sh || fuzz=$?
 windows=0
-scripts/test-windows.sh || windows=$?
+nice -n 10 scripts/test-windows.sh || windows=$?
 lab_status=0
 wait "$lab" || lab_status=$?
 cat "$lab_log"
