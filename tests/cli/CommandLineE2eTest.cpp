@@ -120,6 +120,13 @@ protected:
         }
     }
 
+    // On a card of the kernel's drivers: fsck finds the image clean, and it holds the bytes the mount showed.
+    void ExpectCleanImage() {
+        auto* kernelCard = dynamic_cast<KernelCard*>(card.get());
+        if (!kernelCard || !kernelCard->Ready()) return;
+        EXPECT_EQ(kernelCard->Check(), "") << "the card's image is damaged";
+    }
+
     TempDir dir;
     std::unique_ptr<velbrook::test::Card> card;
 };
@@ -671,6 +678,7 @@ TEST_P(CommandLineE2eTest, AShuffleGivesTheSongsANewOrderOnTheCardWithTheSameByt
     if (GetParam() != "tmpfs") {
         EXPECT_EQ(SongsOf(DirectoryOrder(Card())), byName);
     }
+    ExpectCleanImage();
 }
 
 TEST_P(CommandLineE2eTest, ShuffledAlbumsComeInANewOrderEachInTrackOrder) {
@@ -711,6 +719,7 @@ TEST_P(CommandLineE2eTest, ShuffledAlbumsComeInANewOrderEachInTrackOrder) {
     if (GetParam() != "tmpfs") {
         EXPECT_EQ(DirectoryOrder(Card()), albums);
     }
+    ExpectCleanImage();
 }
 
 TEST_P(CommandLineE2eTest, AStoppedShuffleLosesNoSong) {
@@ -731,6 +740,7 @@ TEST_P(CommandLineE2eTest, AStoppedShuffleLosesNoSong) {
     ASSERT_TRUE(card->Remount());
     EXPECT_EQ(ContentsOf(Card()), before) << "every song whole and in its place";
     EXPECT_FALSE(fs::exists(Card() / ".velbrook-shuffle"));
+    ExpectCleanImage();
 }
 
 // The card's driver dies while songs are out, as when a card is pulled: each
