@@ -75,7 +75,8 @@ protected:
     ShuffleOutcome Shuffle(bool albums = false, bool sort = false, WindowsApi* api = nullptr) {
         CardShuffle shuffle(shuffleView, stop, api ? *api : disk, random);
         ShuffleRequest request;
-        request.destination = TextOf(Card());
+        // The card's drive, as a user picks it: one held through the system drive would lock the whole disk.
+        request.destination = view.destination;
         request.albums = albums;
         request.sort = sort;
         return shuffle.ShuffleAll(request);
@@ -89,7 +90,7 @@ protected:
     // The placed songs as paths below the card.
     std::vector<std::string> Placed() const {
         std::vector<std::string> places;
-        const std::string card = TextOf(Card());
+        const std::string& card = view.destination;
         for (auto path : shuffleView.placed) {
             path = path.substr(card.size() + (card.ends_with('\\') ? 0 : 1));
             std::replace(path.begin(), path.end(), '\\', '/');
@@ -144,7 +145,8 @@ TEST_F(CardShuffleTest, SortedTheSongsGoByNameAndAlbumsInTrackOrder) {
     };
     for (const auto& [albums, expected] : cases) {
         shuffleView.placed.clear();
-        EXPECT_EQ(Shuffle(albums, true).end, End::Completed);
+        const ShuffleOutcome outcome = Shuffle(albums, true);
+        EXPECT_EQ(outcome.end, End::Completed) << outcome.failure;
         EXPECT_EQ(Placed(), expected) << "albums " << albums;
     }
 }
