@@ -68,8 +68,7 @@ for round in $(seq 1 "$rounds"); do
   albumed+=("$(prepare --albums --balance-artists)")
 done
 
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
-spread() { printf '%s\n' "$@" | sort -g | awk 'NR==1 {lo=$1} {hi=$1} END {printf "%.2f-%.2f", lo, hi}'; }
+. bench/stats.sh
 p=$(median "${plain[@]}"); a=$(median "${albumed[@]}")
 echo "$songs songs in $((artists * albums)) albums of $artists artists, $(nproc) cores, $rounds rounds (median, spread in seconds)"
 printf '%-56s %7.2f  (%s)\n' "preparation, plain draw" "$p" "$(spread "${plain[@]}")"

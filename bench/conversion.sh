@@ -53,8 +53,8 @@ for round in $(seq 1 "$rounds"); do
   start=$(now); velbrook --source "$work/mp3"; copy+=("$(echo "$(now) - $start" | bc)")
 done
 
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
-spread() { printf '%s\n' "$@" | sort -g | awk 'NR==1 {lo=$1} {hi=$1} END {printf "%.1f-%.1f", lo, hi}'; }
+. bench/stats.sh
+SPREAD_DIGITS=1
 f=$(median "${fill[@]}"); r=$(median "${ref[@]}"); c=$(median "${copy[@]}")
 echo "$songs FLAC songs of $seconds s, $(nproc) cores, $rounds rounds (median, spread in seconds)"
 printf '%-52s %8.1f  (%s)\n' "velbrook fill --convert, empty cache, tmpfs card" "$f" "$(spread "${fill[@]}")"

@@ -72,8 +72,7 @@ for round in $(seq 1 "$rounds"); do
   shuffled+=("$(seconds velbrook shuffle --destination 'E:\' --quiet)")
 done
 
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
-spread() { printf '%s\n' "$@" | sort -g | awk 'NR==1 {lo=$1} {hi=$1} END {printf "%.2f-%.2f", lo, hi}'; }
+. bench/stats.sh
 f=$(median "${filled[@]}"); c=$(median "${copied[@]}"); s=$(median "${shuffled[@]}")
 echo "$songs songs of $kib KiB on an exFAT card (FUSE), $(nproc) cores, $rounds rounds (median, spread in seconds)"
 printf '%-44s %8.2f  (%s)\n' "velbrook fill of the empty card" "$f" "$(spread "${filled[@]}")"
