@@ -2,7 +2,9 @@
 
 #include <csignal>
 
+#include "command_line/FillCommand.h"
 #include "command_line/TerminalView.h"
+#include "settings/Settings.h"
 
 namespace velbrook {
 
@@ -32,6 +34,23 @@ void CatchInterrupts() {
     // A reader that stops reading ends the output, never the run's flush and report.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+}
+
+int RunWithSettings(HostServices& host, std::FILE* progress, const std::function<int(Settings&)>& command) {
+    Settings settings(host.factory);
+    if (!settings.CreateShellObject()) {
+        std::fprintf(progress, "velbrook: the settings cannot be read.\n");
+        return kExitFailed;
+    }
+    try {
+        return command(settings);
+    } catch (const Refused& refused) {
+        std::fprintf(progress, "velbrook: %s\n", refused.what());
+        return kExitRefused;
+    } catch (const std::exception& error) {
+        std::fprintf(progress, "velbrook: %s\n", error.what());
+        return kExitFailed;
+    }
 }
 
 }  // namespace velbrook

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -9,6 +11,8 @@
 #include "platform/HostServices.h"
 
 namespace velbrook {
+
+class Settings;
 
 // A command the program will not run as given; the text says why (exit 2).
 struct Refused : std::runtime_error {
@@ -24,5 +28,9 @@ RandomDraw DrawFor(std::optional<std::uint64_t> seed);
 
 // Ctrl-C and SIGTERM become a Stop at the run's next yield.
 void CatchInterrupts();
+
+// Runs a command with the stored settings open and returns its exit code.
+// What stops it is said on `progress`: a Refused exits 2, any other error 1.
+int RunWithSettings(HostServices& host, std::FILE* progress, const std::function<int(Settings&)>& command);
 
 }  // namespace velbrook

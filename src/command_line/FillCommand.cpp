@@ -85,18 +85,13 @@ void Finish(Finishing then, HostServices& host) {
 }  // namespace
 
 int RunFill(const FillRequest& request, HostServices host, std::FILE* results, std::FILE* progress) {
-    Settings settings(host.factory);
-    if (!settings.CreateShellObject()) {
-        std::fprintf(progress, "velbrook: the settings cannot be read.\n");
-        return kExitFailed;
-    }
-    StopFlag stop;
-    RandomDraw random = DrawFor(request.seed);
-    // A dry run sees the card through a disk that writes nothing and a history that keeps nothing.
-    DryRunHost dry(host.api, host.factory, host.history, host.converter);
-    WindowsApi& api = request.dryRun ? static_cast<WindowsApi&>(dry.Disk()) : host.api;
-    ObjectFactory& factory = request.dryRun ? dry.Factory() : host.factory;
-    try {
+    return RunWithSettings(host, progress, [&](Settings& settings) {
+        StopFlag stop;
+        RandomDraw random = DrawFor(request.seed);
+        // A dry run sees the card through a disk that writes nothing and a history that keeps nothing.
+        DryRunHost dry(host.api, host.factory, host.history, host.converter);
+        WindowsApi& api = request.dryRun ? static_cast<WindowsApi&>(dry.Disk()) : host.api;
+        ObjectFactory& factory = request.dryRun ? dry.Factory() : host.factory;
         RunRequest inputs = ReadInputs(request, settings, host);
         TerminalView view(inputs, request.output, request.dryRun, stop, {results, progress}, host.paths);
         const auto engine = Engine::Create(view, stop, api, factory, random);
@@ -120,13 +115,7 @@ int RunFill(const FillRequest& request, HostServices host, std::FILE* results, s
         if (outcome.end == RunOutcome::End::Stopped) return kExitStopped;
         if (!request.dryRun) Finish(request.then, host);
         return kExitCompleted;
-    } catch (const Refused& refused) {
-        std::fprintf(progress, "velbrook: %s\n", refused.what());
-        return kExitRefused;
-    } catch (const std::exception& error) {
-        std::fprintf(progress, "velbrook: %s\n", error.what());
-        return kExitFailed;
-    }
+    });
 }
 
 int ListDrives(HostServices host, bool json) {

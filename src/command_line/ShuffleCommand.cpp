@@ -43,14 +43,9 @@ void CheckInputs(const ShuffleRequest& inputs, HostServices& host) {
 }  // namespace
 
 int RunShuffle(const ShuffleCommandRequest& request, HostServices host, std::FILE* results, std::FILE* progress) {
-    Settings settings(host.factory);
-    if (!settings.CreateShellObject()) {
-        std::fprintf(progress, "velbrook: the settings cannot be read.\n");
-        return kExitFailed;
-    }
-    StopFlag stop;
-    RandomDraw random = DrawFor(request.seed);
-    try {
+    return RunWithSettings(host, progress, [&](Settings& settings) {
+        StopFlag stop;
+        RandomDraw random = DrawFor(request.seed);
         const ShuffleRequest inputs = ReadInputs(request, settings, host);
         CheckInputs(inputs, host);
         ShuffleTerminalView view(inputs.destination, request.output, stop, results, progress, host.paths);
@@ -67,13 +62,7 @@ int RunShuffle(const ShuffleCommandRequest& request, HostServices host, std::FIL
             return outcome.refused ? kExitRefused : kExitFailed;
         }
         return outcome.end == ShuffleOutcome::End::Stopped ? kExitStopped : kExitCompleted;
-    } catch (const Refused& refused) {
-        std::fprintf(progress, "velbrook: %s\n", refused.what());
-        return kExitRefused;
-    } catch (const std::exception& error) {
-        std::fprintf(progress, "velbrook: %s\n", error.what());
-        return kExitFailed;
-    }
+    });
 }
 
 }  // namespace velbrook
