@@ -30,6 +30,7 @@ public:
         Undecodable,       // corrupt, truncated or of a codec the decoder does not know
         SourceUnreadable,  // the song could not be opened or read: its disk may be gone
         NoRoom,            // the computer's disk under the converted files is full
+        DiskFull,          // that disk is full, and the converted files kept there free nothing
         Stopped,
     };
     ConversionFailed(Kind why, const std::string& reason) : std::runtime_error(reason), kind(why) {}

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <random>
 #include <system_error>
 #include <vector>
+
+#include "platform/common/CacheFileLock.h"
 
 namespace velbrook {
 
@@ -12,6 +15,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto kAbandoned = std::chrono::hours(1);
+constexpr int kScratchAttempts = 100;
+
+std::string Hex(std::uint64_t value) {
+    constexpr const char* kDigits = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = kDigits[value & 15];
+    return text;
+}
 
 // FNV-1a: a file name for a key of any length and any bytes.
 std::string NameOf(const std::string& key) {
@@ -20,10 +31,11 @@ std::string NameOf(const std::string& key) {
         hash ^= static_cast<unsigned char>(c);
         hash *= 1099511628211ULL;
     }
-    constexpr const char* kDigits = "0123456789abcdef";
-    std::string name(16, '0');
-    for (int i = 15; i >= 0; --i, hash >>= 4) name[static_cast<std::size_t>(i)] = kDigits[hash & 15];
-    return name + ".mp3";
+    return Hex(hash) + ".mp3";
+}
+
+std::shared_ptr<const void> LeaseOf(std::unique_ptr<CacheFileLock> lock) {
+    return std::shared_ptr<const void>(std::move(lock));
 }
 
 }  // namespace
@@ -35,42 +47,56 @@ std::string Utf8Of(const fs::path& path) {
     return {text.begin(), text.end()};
 }
 
-fs::path ConversionCache::PathOf(const std::string& key) const { return folder_ / NameOf(key); }
-
-std::shared_ptr<const void> ConversionCache::Lease(const std::string& name) {
-    ++leased_[name];
-    return {nullptr, [this, name](const void*) {
-                const std::lock_guard lock(mutex_);
-                if (--leased_[name] == 0) leased_.erase(name);
-            }};
+ConversionCache::ConversionCache(fs::path folder) : folder_(std::move(folder)) {
+    folder_.make_preferred();
+    std::random_device random;
+    token_ = Hex((std::uint64_t{random()} << 32) | random());
 }
+
+fs::path ConversionCache::PathOf(const std::string& key) const { return folder_ / NameOf(key); }
 
 std::optional<ConversionCache::Entry> ConversionCache::Find(const std::string& key) {
     const std::lock_guard lock(mutex_);
     const fs::path path = PathOf(key);
+    auto lease = CacheFileLock::Use(path);
+    if (!lease) return std::nullopt;
     std::error_code error;
     const auto bytes = fs::file_size(path, error);
     if (error) return std::nullopt;
     // Eviction goes by the time of last use.
     fs::last_write_time(path, fs::file_time_type::clock::now(), error);
-    return Entry{path, static_cast<std::int64_t>(bytes), Lease(path.filename().string())};
+    return Entry{path, static_cast<std::int64_t>(bytes), LeaseOf(std::move(lease))};
 }
 
 ConversionCache::Entry ConversionCache::Scratch(const std::string& key) {
     const std::lock_guard lock(mutex_);
     fs::create_directories(folder_);
-    const std::string name = NameOf(key) + "." + std::to_string(++scratches_) + ".part";
-    return {folder_ / name, 0, Lease(name)};
+    for (int attempt = 0; attempt < kScratchAttempts; ++attempt) {
+        // Another process converting the same song writes a file of its own.
+        const fs::path path = folder_ / (NameOf(key) + "." + token_ + "-" + std::to_string(++scratches_) + ".part");
+        if (auto lease = CacheFileLock::Create(path)) return {path, 0, LeaseOf(std::move(lease))};
+    }
+    throw fs::filesystem_error("Cannot create a file to convert into", folder_,
+                               std::make_error_code(std::errc::file_exists));
 }
 
-ConversionCache::Entry ConversionCache::Keep(Entry scratch, const std::string& key, std::int64_t limitBytes) {
-    Entry kept;
+std::optional<ConversionCache::Entry> ConversionCache::Keep(Entry scratch, const std::string& key,
+                                                            std::int64_t limitBytes) {
+    std::optional<Entry> kept;
     {
         const std::lock_guard lock(mutex_);
-        kept.path = PathOf(key);
-        kept.lease = Lease(kept.path.filename().string());
-        fs::rename(scratch.path, kept.path);
-        kept.bytes = static_cast<std::int64_t>(fs::file_size(kept.path));
+        const fs::path path = PathOf(key);
+        // Windows renames no file that is held open.
+        scratch.lease.reset();
+        std::error_code error;
+        // A second name for the same file: an entry of the key that is there already stays as it is.
+        fs::create_hard_link(scratch.path, path, error);
+        if (error && !fs::exists(path)) fs::rename(scratch.path, path, error);
+        fs::remove(scratch.path, error);
+        if (auto lease = CacheFileLock::Use(path)) {
+            const auto bytes = fs::file_size(path, error);
+            if (!error) kept = Entry{path, static_cast<std::int64_t>(bytes), LeaseOf(std::move(lease))};
+        }
     }
     Trim(limitBytes);
     return kept;
@@ -81,11 +107,11 @@ void ConversionCache::Trim(std::int64_t limitBytes) {
     Evict(limitBytes);
 }
 
-void ConversionCache::MakeRoom() {
+bool ConversionCache::MakeRoom() {
     const std::lock_guard lock(mutex_);
     std::int64_t total = 0;
     Evictable(total);
-    Evict(total / 2);
+    return Evict(total / 2) > 0;
 }
 
 std::vector<ConversionCache::Kept> ConversionCache::Evictable(std::int64_t& total) {
@@ -95,29 +121,32 @@ std::vector<ConversionCache::Kept> ConversionCache::Evictable(std::int64_t& tota
     for (const auto& entry : fs::directory_iterator(folder_, error)) {
         if (!entry.is_regular_file(error)) continue;
         if (entry.path().extension() == ".part") {
-            // Another run's conversion under way, or one a killed run left.
-            const bool left = fs::file_time_type::clock::now() - entry.last_write_time(error) > kAbandoned;
-            if (left && !leased_.contains(entry.path().filename().string())) fs::remove(entry.path(), error);
+            // A conversion under way holds its file; one a killed run left does not.
+            const bool old = fs::file_time_type::clock::now() - entry.last_write_time(error) > kAbandoned;
+            if (old && !error) CacheFileLock::RemoveUnused(entry.path());
             continue;
         }
         const auto bytes = static_cast<std::int64_t>(entry.file_size(error));
         if (error) continue;
         total += bytes;
-        if (!leased_.contains(entry.path().filename().string())) {
-            files.push_back({entry.path(), entry.last_write_time(error), bytes});
-        }
+        files.push_back({entry.path(), entry.last_write_time(error), bytes});
     }
     std::sort(files.begin(), files.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
     return files;
 }
 
-void ConversionCache::Evict(std::int64_t limitBytes) {
+std::int64_t ConversionCache::Evict(std::int64_t limitBytes) {
     std::int64_t total = 0;
-    std::error_code error;
+    std::int64_t removed = 0;
     for (const auto& file : Evictable(total)) {
         if (total <= limitBytes) break;
-        if (fs::remove(file.path, error)) total -= file.bytes;
+        // A file that any process holds stays.
+        if (CacheFileLock::RemoveUnused(file.path)) {
+            total -= file.bytes;
+            removed += file.bytes;
+        }
     }
+    return removed;
 }
 
 }  // namespace velbrook

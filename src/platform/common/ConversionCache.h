@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,9 +16,12 @@ std::filesystem::path PathFromUtf8(const std::string& text);
 std::string Utf8Of(const std::filesystem::path& path);
 
 // Converted songs kept on the computer's disk, one file per song and set of
-// conversion settings, so that a second fill reuses the work. Files in use
-// are leased and never evicted; the others go oldest first when the folder
-// holds more than its limit. Safe to use from several threads.
+// conversion settings, so that a second fill reuses the work. Several
+// processes may share the folder: a file in use by any of them is leased
+// through the system (CacheFileLock) and never evicted; the others go oldest
+// first when the folder holds more than its limit. Each conversion writes a
+// scratch file of its own, created exclusively, and a finished one never
+// replaces a kept file. Safe to use from several threads.
 class ConversionCache {
 public:
     struct Entry {
@@ -28,24 +30,27 @@ public:
         std::shared_ptr<const void> lease;
     };
 
-    explicit ConversionCache(std::filesystem::path folder) : folder_(std::move(folder)) { folder_.make_preferred(); }
+    explicit ConversionCache(std::filesystem::path folder);
 
-    // The kept file under `key`, marked as just used.
+    // The kept file under `key`, leased and marked as just used.
     std::optional<Entry> Find(const std::string& key);
-    // A fresh file to convert into, leased, in the cache's folder (made when missing).
+    // A fresh file of this process's own to convert into, leased, in the
+    // cache's folder (made when missing). Throws std::filesystem::filesystem_error.
     Entry Scratch(const std::string& key);
-    // Gives the finished scratch file its key's name, then trims the cache to `limitBytes`.
-    Entry Keep(Entry scratch, const std::string& key, std::int64_t limitBytes);
+    // Gives the finished scratch file its key's name, where no other
+    // conversion of the same key was kept first, then trims the cache to
+    // `limitBytes`. Nullopt when the kept file went before it could be leased.
+    std::optional<Entry> Keep(Entry scratch, const std::string& key, std::int64_t limitBytes);
     // Removes the files not in use, oldest first, until the rest fit in `limitBytes`.
     void Trim(std::int64_t limitBytes);
-    // The disk under the cache is full: the older half of what it keeps goes.
-    void MakeRoom();
+    // The disk under the cache is full: the older half of what it keeps
+    // goes; false when nothing could go.
+    bool MakeRoom();
 
     const std::filesystem::path& Folder() const { return folder_; }
     std::filesystem::path PathOf(const std::string& key) const;
 
 private:
-    std::shared_ptr<const void> Lease(const std::string& name);
     // The files not in use, oldest first, and the bytes of all; the caller holds the lock.
     struct Kept {
         std::filesystem::path path;
@@ -53,11 +58,13 @@ private:
         std::int64_t bytes;
     };
     std::vector<Kept> Evictable(std::int64_t& total);
-    void Evict(std::int64_t limitBytes);
+    // The bytes removed.
+    std::int64_t Evict(std::int64_t limitBytes);
 
     std::filesystem::path folder_;
     std::mutex mutex_;
-    std::map<std::string, int> leased_;  // file name → leases held
+    // Tells this process's scratch files from other processes'.
+    std::string token_;
     std::uint64_t scratches_ = 0;
 };
 

@@ -31,11 +31,15 @@ public:
         } catch (const ConversionFailed& failed) {
             std::error_code ignored;
             fs::remove(scratch.path, ignored);
-            // A full disk under the cache: room for the next song, perhaps.
-            if (failed.kind == Kind::NoRoom) cache_.MakeRoom();
+            // A full disk under the cache: room for the next song, perhaps; none when the cache could free nothing.
+            if (failed.kind == Kind::NoRoom && !cache_.MakeRoom()) {
+                throw ConversionFailed(Kind::DiskFull, failed.what());
+            }
             throw;
         }
-        return Song(cache_.Keep(std::move(scratch), key_, settings_.cacheBytes));
+        auto kept = cache_.Keep(std::move(scratch), key_, settings_.cacheBytes);
+        if (!kept) throw ConversionFailed(Kind::NoRoom, "its converted file went from the computer's disk meanwhile");
+        return Song(std::move(*kept));
     }
 
 private:
