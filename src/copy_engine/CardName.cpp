@@ -74,13 +74,15 @@ bool IsAsciiLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' &
 char32_t Upper(char32_t c) { return c >= U'a' && c <= U'z' ? c - 32 : c; }
 
 // Windows opens a device, not a file, for these names whatever their ending:
-// CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9, in any letter case.
+// CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9, in any letter case, and
+// COM and LPT with a superscript one, two or three.
 bool IsDeviceName(const std::vector<char32_t>& stem) {
     std::u32string upper;
     for (const char32_t c : stem) upper += Upper(c);
     if (upper == U"CON" || upper == U"PRN" || upper == U"AUX" || upper == U"NUL") return true;
-    return upper.size() == 4 && (upper.starts_with(U"COM") || upper.starts_with(U"LPT")) && upper[3] >= U'1' &&
-           upper[3] <= U'9';
+    if (upper.size() != 4 || !(upper.starts_with(U"COM") || upper.starts_with(U"LPT"))) return false;
+    const char32_t number = upper[3];
+    return (number >= U'1' && number <= U'9') || number == U'\u00B9' || number == U'\u00B2' || number == U'\u00B3';
 }
 
 // "CON.mp3" becomes "CON_.mp3": the part before the first dot, trailing spaces aside, is a device.

@@ -44,6 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
                     NameRow{"PrnBeforeASpace", "prn .mp3", kSafe, "prn_ .mp3"},
                     NameRow{"Console", "CONSOLE.mp3", kSafe, "CONSOLE.mp3"},
                     NameRow{"Com0", "COM0.mp3", kSafe, "COM0.mp3"}, NameRow{"Lpt10", "LPT10.mp3", kSafe, "LPT10.mp3"},
+                    NameRow{"ComSuperscriptOne", "COM\u00B9.mp3", kSafe, "COM\u00B9_.mp3"},
+                    NameRow{"LptSuperscriptThree", "lpt\u00B3.wma", kSafe, "lpt\u00B3_.wma"},
+                    NameRow{"ComSuperscriptFour", "COM\u2074.mp3", kSafe, "COM\u2074.mp3"},
                     NameRow{"InsideAName", "a CON.mp3", kSafe, "a CON.mp3"}, NameRow{"NoEnding", "con", kSafe, "con_"},
                     NameRow{"WithoutTheOption", "CON.mp3", {}, "CON.mp3"}),
     [](const testing::TestParamInfo<NameRow>& row) { return std::string(row.param.name); });
