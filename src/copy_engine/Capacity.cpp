@@ -85,7 +85,7 @@ void Capacity::ShowFreeSpace() {
     context_.view.FreeSpace(GetFreeSpaceMB());
 }
 
-bool Capacity::FitsWhole(const std::vector<std::int64_t>& lengths) {
+bool Capacity::FitsWhole(const std::vector<std::int64_t>& lengths, std::int64_t freedBytes) {
     std::optional<DiskFreeSpace> space;
     try {
         const std::string root = RemovableRoot(Destination());
@@ -97,7 +97,7 @@ bool Capacity::FitsWhole(const std::vector<std::int64_t>& lengths) {
     const std::int64_t cluster = std::max<std::int64_t>(space->sectorsPerCluster * space->bytesPerSector, 1);
     std::int64_t needed = cluster;
     for (const std::int64_t length : lengths) needed += (length + cluster - 1) / cluster * cluster;
-    const std::int64_t free = space->numberOfFreeClusters * cluster - (KeepFreeMB() << 20);
+    const std::int64_t free = space->numberOfFreeClusters * cluster + freedBytes - (KeepFreeMB() << 20);
     return free > needed;
 }
 

@@ -58,8 +58,9 @@ public:
     CopyCheck CheckCopy(const std::string& sourcePath, const std::string& target);
 
     // Files of these lengths, each taking whole clusters, fit on the card
-    // together with one folder, beside the room the user keeps free.
-    bool FitsWhole(const std::vector<std::int64_t>& lengths);
+    // together with one folder, beside the room the user keeps free, once
+    // `freedBytes` more are free.
+    bool FitsWhole(const std::vector<std::int64_t>& lengths, std::int64_t freedBytes = 0);
 
 private:
     // The drive's free space, measured or as last measured; nullopt when it cannot be read.

@@ -74,17 +74,20 @@ bool CardTargets::RefusesName(const std::string& path) const {
     return refused(formats_.CardFileName(GetFileName(path)));
 }
 
-CardFolderSet CardTargets::CardFolders(const PathStore& found) const {
-    // Album folders are the run's with or without a number, whichever way an earlier run named them.
-    CardFolderSet set{.folders = {}, .numbered = !albumSource_.empty()};
+CardFolderSet CardTargets::CardFolders(const PathStore& found, const Exclusions& exclusions) const {
+    // Numbered album folders count only while the run numbers albums: a
+    // folder of the user's such as "100 Hits" is not an album of the run's.
+    CardFolderSet set{.folders = {}, .numbered = numberedAlbums_, .foldsCase = windowsNameRules_};
     std::string last;
     for (std::size_t index = 0; index < found.Count(); ++index) {
-        const std::string& prefix = CardFoldersOf(std::string(found.At(index)));
+        const std::string path(found.At(index));
+        if (exclusions.Excludes(path)) continue;
+        const std::string& prefix = CardFoldersOf(path);
         if (prefix == last) continue;
         last = prefix;
         // Each folder from the destination down.
         for (auto slash = prefix.find('\\'); slash != std::string::npos; slash = prefix.find('\\', slash + 1)) {
-            set.folders.insert(FoldCase(std::string_view(prefix).substr(0, slash)));
+            set.Insert(std::string_view(prefix).substr(0, slash));
         }
     }
     return set;

@@ -7,19 +7,28 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/LetterCase.h"
 #include "common/PathStore.h"
 #include "copy_engine/CardName.h"
+#include "copy_engine/Exclusions.h"
 #include "copy_engine/NumberedFolders.h"
 #include "copy_engine/SongFormats.h"
 
 namespace velbrook {
 
-// The card folders that the source's folders become, as paths below the
-// destination, letter case folded; with `numbered`, a top folder may also
+// The card folders that the songs a run may draw land in, as paths below the
+// destination, compared as the card compares names (letter case folded on
+// FAT and exFAT, exactly elsewhere); with `numbered`, a top folder may also
 // carry a number before that name ("007 Artist - Album").
 struct CardFolderSet {
+    bool Contains(std::string_view folder) const {
+        return folders.contains(foldsCase ? FoldCase(folder) : std::string(folder));
+    }
+    void Insert(std::string_view folder) { folders.insert(foldsCase ? FoldCase(folder) : std::string(folder)); }
+
     std::unordered_set<std::string> folders;
     bool numbered = false;
+    bool foldsCase = true;
 };
 
 // Where drawn songs land on the card: the name each takes there and, with
@@ -53,8 +62,8 @@ public:
     // Songs land in folders that the run makes.
     bool MakesFolders() const { return filler_ || KeepsFolders() || !albumSource_.empty(); }
     // With folders kept or whole albums: the card folders the source's songs
-    // land in, and those above them.
-    CardFolderSet CardFolders(const PathStore& found) const;
+    // that no pattern excludes land in, and those above them.
+    CardFolderSet CardFolders(const PathStore& found, const Exclusions& exclusions) const;
     // All 999 numbered folders are full.
     bool AllFoldersFull() const { return filler_ && filler_->Current() == 0; }
 

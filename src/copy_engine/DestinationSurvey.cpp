@@ -16,6 +16,7 @@ namespace velbrook {
 namespace {
 
 constexpr const char* kUnreadable = "The destination folder cannot be read.\r\n";
+constexpr const char* kNotDeleted = "The songs on the card could not be deleted.\r\n";
 
 }  // namespace
 
@@ -108,10 +109,10 @@ void DestinationSurvey::SurveyKeptFolders(DestinationHold& card, const std::stri
                                           const CardFolderSet& cardFolders) {
     const std::string below = folder.substr(folder_.size());
     const auto isCardFolder = [&](const std::string& name) {
-        if (cardFolders.folders.contains(FoldCase(below + name))) return true;
+        if (cardFolders.Contains(below + name)) return true;
         if (cardFolders.numbered && below.empty()) {
             const auto numbered = NumberedAlbumOf(name);
-            return numbered && cardFolders.folders.contains(FoldCase(numbered->album));
+            return numbered && cardFolders.Contains(numbered->album);
         }
         return false;
     };
@@ -174,24 +175,34 @@ std::string DestinationSurvey::PlaceOf(const std::string& path) const {
     if (!cardFolders_->numbered || slash == std::string::npos) return place;
     const std::string_view top = std::string_view(place).substr(0, slash);
     const auto numbered = NumberedAlbumOf(top);
-    const auto& folders = cardFolders_->folders;
     // An artist named "100 Monkeys" keeps the number that is part of the name.
-    if (numbered && folders.contains(FoldCase(numbered->album)) && !folders.contains(FoldCase(top))) {
+    if (numbered && cardFolders_->Contains(numbered->album) && !cardFolders_->Contains(top)) {
         place.erase(0, slash - numbered->album.size());
     }
     return place;
+}
+
+bool DestinationSurvey::DeleteFromCard(const std::string& path) {
+    try {
+        return transfer_.DeleteFromCard(path);
+    } catch (const FileError& error) {
+        throw RunFailure(kNotDeleted + std::string(error.what()));
+    }
 }
 
 void DestinationSurvey::DeleteSongs(DestinationHold& card) {
     auto& view = context_.view;
     for (const auto& path : found_.songs) {
         view.DeletingSong(path);
-        transfer_.DeleteFileWithRetry(path);
-        view.SongDeleted(path);
+        // A song gone meanwhile was not deleted by this run.
+        if (DeleteFromCard(path)) {
+            deleted_.push_back(path);
+            view.SongDeleted(path);
+        }
         // A deleted song's companion goes with it; others stay.
         const std::string companion =
             path.substr(0, path.size() - GetFileName(path).size()) + CompanionName(GetFileName(path));
-        if (found_.companions.contains(companion)) transfer_.DeleteFileWithRetry(companion);
+        if (found_.companions.contains(companion)) DeleteFromCard(companion);
         capacity_.ShowFreeSpace();
     }
     // Numbered folders, and kept folders, that held only songs go too; sub-folders first.
@@ -202,18 +213,16 @@ void DestinationSurvey::DeleteSongs(DestinationHold& card) {
     capacity_.ShowFreeSpace();
 }
 
-std::vector<std::string> DestinationSurvey::DeleteAll(DestinationHold& card) {
+void DestinationSurvey::DeleteAll(DestinationHold& card) {
+    deleted_.clear();
     // In either mode: the name is free for a whole copy.
-    for (const auto& path : found_.empties) transfer_.DeleteFileWithRetry(path);
-    std::vector<std::string> deleted;
+    for (const auto& path : found_.empties) DeleteFromCard(path);
     if (deleteMode_) {
         DeleteSongs(card);
-        deleted = found_.songs;
     } else {
         for (const auto& path : found_.songs) kept_.push_back(path.substr(folder_.size()));
     }
     context_.view.StepDone();
-    return deleted;
 }
 
 }  // namespace velbrook

@@ -36,8 +36,11 @@ public:
                 const CardFolderSet* cardFolders = nullptr);
     // The bytes the deletion of the surveyed songs would free (with delete mode).
     std::int64_t BytesToDelete() const { return deleteMode_ ? found_.bytes : 0; }
-    // Deletes the surveyed songs with delete mode, else keeps them; returns the full paths of those deleted.
-    std::vector<std::string> DeleteAll(DestinationHold& card);
+    // Deletes the surveyed songs with delete mode, else keeps them. Throws
+    // RunFailure when a file stays on the card; Deleted() then tells those gone.
+    void DeleteAll(DestinationHold& card);
+    // The full paths of the songs DeleteAll deleted.
+    const std::vector<std::string>& Deleted() const { return deleted_; }
     // The full paths of the destination's numbered sub-folders, as surveyed.
     const std::vector<std::string>& NumberedFolders() const { return found_.numberedFolders; }
     // Empty files under songs' names, which are no songs: DeleteAll removes them in either mode.
@@ -64,6 +67,8 @@ private:
     // Songs a killed shuffle left hidden, back in their folders; true when there was such a folder.
     bool PutBackShuffled(DestinationHold& card, const FolderListing& top);
     void DeleteSongs(DestinationHold& card);
+    // False when the file was gone already. Throws RunFailure when it stays.
+    bool DeleteFromCard(const std::string& path);
     // The kept folders below `folder` (a path text ending in a backslash), depth first.
     void SurveyKeptFolders(DestinationHold& card, const std::string& folder, const FolderListing& listing,
                            const RunOptions& options, const CardFolderSet& cardFolders);
@@ -77,6 +82,7 @@ private:
     bool deleteMode_ = false;
     Found found_;
     std::vector<std::string> kept_;
+    std::vector<std::string> deleted_;
     // With folders kept or whole albums, while a survey runs.
     const CardFolderSet* cardFolders_ = nullptr;
 };

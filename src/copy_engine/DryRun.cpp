@@ -68,6 +68,7 @@ public:
         return disk_.CreateTemporaryBeside(beside);
     }
     bool DeleteFileA(const std::string& path) override { return disk_.DeleteFileA(path); }
+    bool RemoveFile(const std::string& path) override { return disk_.DeleteFileA(path); }
     void PutInPlace(const std::string& from, const std::string& to) override {
         if (disk_.Exists(to))
             throw FileError("The name is taken on the card: " + to, FailureScope::CardFile, FailureCause::NameTaken);

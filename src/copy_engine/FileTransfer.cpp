@@ -11,16 +11,9 @@ void FileTransfer::YieldTimes(int count) {
     for (int i = 0; i < count; ++i) context_.view.Yield();
 }
 
-FileTransfer::Copied FileTransfer::CopyOneFile(const std::string& source, const std::string& destination,
-                                               Target target) {
+FileTransfer::Copied FileTransfer::CopyOneFile(const std::string& source, const std::string& destination) {
     context_.view.Yield();
-    // A destination found absent a moment ago needs no second look before the copy.
-    if (target == Target::MayExist) DeleteFileWithRetry(destination);
-    const bool sourceFound = IsFileFound(source);
-    const bool destinationShort = IsPathShort(destination);
-    if (sourceFound && destinationShort) return CopyFileInChunks(source, destination);
-    context_.fso.CopyFile(source, destination, true);
-    return Copied::InPlace;
+    return CopyFileInChunks(source, destination);
 }
 
 FileTransfer::Copied FileTransfer::CopyFileInChunks(const std::string& source, const std::string& destination) {
@@ -52,17 +45,6 @@ FileTransfer::Copied FileTransfer::CopyFileInChunks(const std::string& source, c
     return Copied::Waiting;
 }
 
-bool FileTransfer::IsPathShort(const std::string& path) { return context_.api.AnsiLength(path) <= kShortPathBytes; }
-
-bool FileTransfer::IsFileFound(const std::string& path) {
-    if (!IsPathShort(path)) return false;
-    try {
-        return context_.api.FindOrdinaryFile(path);
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 void FileTransfer::DeleteFileWithRetry(const std::string& path) {
     int attempts = 0;
     while (context_.fso.FileExists(path)) {
@@ -70,6 +52,18 @@ void FileTransfer::DeleteFileWithRetry(const std::string& path) {
         ++attempts;
         DeleteFileQuiet(path);
         if (attempts > kDeleteAttemptLimit) break;
+    }
+}
+
+bool FileTransfer::DeleteFromCard(const std::string& path) {
+    for (int attempts = 0;; ++attempts) {
+        context_.view.Yield();
+        try {
+            return card_->RemoveFile(path);
+        } catch (const FileError&) {
+            // A file another program holds open may be free a moment later.
+            if (attempts >= kDeleteAttemptLimit) throw;
+        }
     }
 }
 

@@ -9,23 +9,20 @@
 namespace velbrook {
 
 constexpr std::int64_t kChunkBytes = 262144;
-constexpr std::size_t kShortPathBytes = 255;
 constexpr int kDeleteAttemptLimit = 1000;
 
 // Puts one file onto the destination and takes files away.
 //
-// Either route writes the copy under a temporary name beside its destination
-// and gives it its name only once every byte is on the disk, so a stopped or
-// failed copy never leaves a truncated song: the file-system object's route
-// at once, the chunked route together with the other copies of its group.
-// While a run holds the card, the chunked route and every deletion go
+// Every copy takes one route, whatever its path's length or its name: it is
+// written under a temporary name (in the run's staging folder while a run
+// holds the card) and waits in the copy group, which gives it its name only
+// once every byte is on the disk, so a stopped or failed copy never leaves a
+// truncated song. While a run holds the card, every write and deletion goes
 // through the hold. Failures are passed up as FileError; its scope tells the
 // caller whether only this file is affected.
 class FileTransfer {
 public:
-    enum class Copied { No, Waiting, InPlace };
-    // Whether the caller has just found that no file of the destination's name is there.
-    enum class Target { MayExist, FoundAbsent };
+    enum class Copied { No, Waiting };
 
     FileTransfer(EngineContext& context, CommitGroup& group) : context_(context), group_(group) {}
 
@@ -36,11 +33,15 @@ public:
     void UseStaging(std::string folder) { staging_ = std::move(folder); }
 
     // No when a stop cut the copy short; Waiting when it waits in the group.
-    Copied CopyOneFile(const std::string& source, const std::string& destination, Target target = Target::MayExist);
+    // A file of the destination's name is never replaced: the group's
+    // rename refuses it.
+    Copied CopyOneFile(const std::string& source, const std::string& destination);
     Copied CopyFileInChunks(const std::string& source, const std::string& destination);
-    bool IsFileFound(const std::string& path);
-    bool IsPathShort(const std::string& path);
+    // A file of the computer's own (a shortcut), through the file-system object.
     void DeleteFileWithRetry(const std::string& path);
+    // A file on the held card; false when it was not there. Throws FileError,
+    // with the system's reason, when it stays after every attempt.
+    bool DeleteFromCard(const std::string& path);
     void DeleteFileQuiet(const std::string& path);
 
 private:

@@ -37,6 +37,10 @@ constexpr const char* kFoldersExclude =
     "in Tool > Options.";
 constexpr const char* kNoConverter = "This build of Velbrook converts no songs. Turn converting to MP3 off.";
 constexpr const char* kNoProbe = "this build of Velbrook cannot tell AAC from Apple Lossless";
+constexpr const char* kComputerDiskFull =
+    "Converting stopped because the computer's disk is full, and the converted songs kept there free no room.";
+constexpr const char* kNothingFits =
+    "No song of the source would fit on the card, even once the card's songs are deleted, so none is deleted.";
 constexpr const char* kNoRoomForAlbum = "no room left on the card for its whole album";
 
 // One song of a drawn album on its way to the card.
@@ -169,7 +173,7 @@ RunOutcome::End ShuffleCopyRun::Run() {
     if (options.albums) targets.UseAlbums(run.request.source, options.songsPerFolder > 0);
     KeyedList destinationNames;
     if (options.keepFolders || options.albums) {
-        const auto cardFolders = targets.CardFolders(run.found);
+        const auto cardFolders = targets.CardFolders(run.found, run.exclusions);
         survey_.Survey(*run.hold, run.request, destinationNames, &cardFolders);
     } else {
         survey_.Survey(*run.hold, run.request, destinationNames);
@@ -177,9 +181,9 @@ RunOutcome::End ShuffleCopyRun::Run() {
     if (stop.raised) return End::Stopped;
     if (options.songsPerFolder > 0) CheckSourceOutsideNumberedFolders();
     CheckSomethingToCopy();
-    run.outcome.deletedSongs = survey_.DeleteAll(*run.hold);
-    run.outcome.deleted = static_cast<std::int64_t>(run.outcome.deletedSongs.size());
-    run.outcome.emptySongs = survey_.EmptySongs();
+    // Whatever can refuse the run does so before the first deletion.
+    MakeStaging();
+    DeleteOldSongs();
     if (stop.raised) return End::Stopped;
 
     Pools pools = FillPools(run.found, destinationNames, targets, run.outcome.sameNames);
@@ -198,7 +202,6 @@ RunOutcome::End ShuffleCopyRun::Run() {
     if (options.convert) {
         run.conversions.emplace(*converter_, options.Conversion(), std::max(std::thread::hardware_concurrency(), 1U));
     }
-    MakeStaging();
     capacity_.TrackWrites(true);
     capacity_.ShowFreeSpace();
     view.FillRoom(static_cast<std::int64_t>(capacity_.UsableFreeSpaceMB()) * (1 << 20));
@@ -218,6 +221,57 @@ RunOutcome::End ShuffleCopyRun::Run() {
     return stop.raised ? End::Stopped : End::Completed;
 }
 
+void ShuffleCopyRun::DeleteOldSongs() {
+    auto& outcome = run_->outcome;
+    outcome.emptySongs = survey_.EmptySongs();
+    try {
+        survey_.DeleteAll(*run_->hold);
+    } catch (const RunFailure&) {
+        // What was deleted before the card refused is told, and no more.
+        outcome.deletedSongs = survey_.Deleted();
+        outcome.deleted = static_cast<std::int64_t>(outcome.deletedSongs.size());
+        throw;
+    }
+    outcome.deletedSongs = survey_.Deleted();
+    outcome.deleted = static_cast<std::int64_t>(outcome.deletedSongs.size());
+}
+
+bool ShuffleCopyRun::FitsOnceDeleted(const std::vector<std::uint32_t>& songs) {
+    const SongFormats formats = run_->request.options.Formats();
+    std::vector<std::int64_t> lengths;
+    for (const std::uint32_t index : songs) {
+        const std::string path(run_->found.At(index));
+        if (run_->exclusions.Excludes(path)) continue;
+        // A converted song's size is known only once it is converted.
+        if (formats.Converts(path) || formats.ProbesCodec(path)) return true;
+        try {
+            lengths.push_back(context_.api.FileLength(path));
+        } catch (const FileError&) {
+            // Unreadable now: it will not be copied either.
+            if (!run_->request.options.albums) return false;
+        }
+    }
+    return !lengths.empty() && capacity_.FitsWhole(lengths, survey_.BytesToDelete());
+}
+
+void ShuffleCopyRun::CheckSomethingFits() {
+    auto& run = *run_;
+    if (survey_.BytesToDelete() == 0) return;
+    if (run.request.options.albums) {
+        const Albums albums = Albums::Of(run.found);
+        for (std::uint32_t album = 0; album < albums.Count(); ++album) {
+            std::vector<std::uint32_t> songs;
+            for (std::uint32_t index = albums.First(album); index < albums.End(album); ++index) songs.push_back(index);
+            if (FitsOnceDeleted(songs)) return;
+        }
+    } else {
+        for (std::uint32_t index = 0; index < run.found.Count(); ++index) {
+            if (FitsOnceDeleted({index})) return;
+        }
+    }
+    throw RunFailure(kNothingFits);
+}
+
 void ShuffleCopyRun::CheckSomethingToCopy() {
     const auto& run = *run_;
     bool drawable = false;
@@ -225,6 +279,7 @@ void ShuffleCopyRun::CheckSomethingToCopy() {
         drawable = !run.exclusions.Excludes(std::string(run.found.At(index)));
     }
     if (!drawable) throw RunFailure(kAllExcluded);
+    CheckSomethingFits();
     const std::int64_t margin = run.request.options.keepFreeMB;
     if (margin == 0 || !run.request.DeletesOldSongs()) return;
     const double room = capacity_.GetFreeSpaceMB() + static_cast<double>(survey_.BytesToDelete()) / kMegabyte;
@@ -372,6 +427,7 @@ std::optional<ConvertedSong> ShuffleCopyRun::ConversionOf(const std::string& pat
             break;
         case Kind::Undecodable:
         case Kind::NoRoom: CopyFailed(path, std::string("it cannot be converted: ") + failed.what()); break;
+        case Kind::DiskFull: throw RunFailure(std::string(kComputerDiskFull) + "\r\n" + failed.what());
     }
     return std::nullopt;
 }
@@ -596,18 +652,11 @@ void ShuffleCopyRun::CopyDrawn(const std::string& path, const std::string& desti
     view.Yield();
     try {
         if (run.targets->MakesFolders()) MakeFoldersOf(destination);
-        // CheckCopy has just found no file of this name on the card.
-        const auto copied = transfer_.CopyOneFile(readFrom, destination, FileTransfer::Target::FoundAbsent);
-        if (copied != FileTransfer::Copied::No) {
+        if (transfer_.CopyOneFile(readFrom, destination) == FileTransfer::Copied::Waiting) {
             run.namesGiven.insert(FoldCase(destination));
             run.source.SongRead();
             run.targets->Added(destination);
-        }
-        if (copied != FileTransfer::Copied::No) view.SongWritten(path, destination, bytes);
-        if (copied == FileTransfer::Copied::InPlace) {
-            run.ledger.Wrote(destination);
-            CopyInPlace({path, destination, bytes});
-        } else if (copied == FileTransfer::Copied::Waiting) {
+            view.SongWritten(path, destination, bytes);
             run.ledger.Wait({path, destination, bytes});
         }
         if (group_.Full()) CommitWaiting();
@@ -623,9 +672,6 @@ void ShuffleCopyRun::CopyDrawn(const std::string& path, const std::string& desti
         } else {
             throw RunFailure(std::string(kDestinationFailed) + "\r\n" + error.what());
         }
-    } catch (const ScriptingError& error) {
-        // The file-system object's route refused this one file.
-        CopyFailed(path, error.what());
     } catch (const DestinationRefused& refused) {
         // A folder on the way was swapped for a link or another disk's folder.
         throw RunFailure(refused.what());

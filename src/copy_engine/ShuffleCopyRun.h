@@ -104,6 +104,13 @@ private:
     // Before anything on the card is deleted: at least one song may be drawn,
     // and the room kept free leaves room for songs. Throws RunFailure.
     void CheckSomethingToCopy();
+    // Before anything is deleted: one song the run may draw, or with whole
+    // albums one album, fits in the room the deletion leaves. Throws RunFailure.
+    void CheckSomethingFits();
+    // The songs (not excluded) of these path indices fit on the card together once its songs are deleted.
+    bool FitsOnceDeleted(const std::vector<std::uint32_t>& songs);
+    // Deletes the surveyed songs and counts those gone; throws RunFailure when one stays.
+    void DeleteOldSongs();
     // Songs go into the destination's numbered folders and may be deleted from them.
     void CheckSourceOutsideNumberedFolders();
     // Makes the folders of a target below the destination, through the hold, where they are not there yet.

@@ -87,6 +87,10 @@ public:
     virtual void MakeFolder(const std::string& folder) = 0;
     // Removes an empty folder inside the held folder; false when it was not removed.
     virtual bool RemoveEmptyFolder(const std::string& folder) = 0;
+    // Removes a file inside the held folder; false when no file of that name
+    // was there. Throws FileError (of the card), with the system's reason,
+    // when the file stays.
+    virtual bool RemoveFile(const std::string& path) = 0;
 
     // Told after each file of MoveAll: its failure of its own, or null when it
     // moved. False ends the moves there.

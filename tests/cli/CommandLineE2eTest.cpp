@@ -363,8 +363,13 @@ TEST_P(CommandLineE2eTest, APlaylistOfDeletedSongsGoesWithThem) {
     WriteFile(Music() / "Album/too big.mp3", kCardBytes + (1 << 20), 1);
     WriteFile(Card() / "Old 1.mp3", 4000, 41);
     WriteText(Card() / "Velbrook.m3u8", "#EXTM3U\nOld 1.mp3\n");
+    // No song could take the old one's place: nothing is deleted.
+    EXPECT_EQ(Run("--delete-old --playlist").exit, 1);
+    EXPECT_EQ(CardFiles(), (std::vector<std::string>{"Old 1.mp3", "Velbrook.m3u8"}));
+    WriteFile(Music() / "Album/new.mp3", 3000, 2);
     EXPECT_EQ(Run("--delete-old --playlist").exit, 0);
-    EXPECT_TRUE(CardFiles().empty()) << CardFiles().front();
+    EXPECT_EQ(CardFiles(), (std::vector<std::string>{"Velbrook.m3u8", "new.mp3"}));
+    EXPECT_EQ(ReadText(Card() / "Velbrook.m3u8").find("Old 1"), std::string::npos);
 }
 
 // Stored counts beyond what the Options dialog offers are no counts to run with.

@@ -187,15 +187,38 @@ TEST_F(AlbumsRunTest, NumberedAlbumFoldersKeepTheirNumbersAndNewOnesComeAfter) {
     EXPECT_EQ(CardTree(), expected) << "the missing song joins its album's folder; a new album comes next";
     EXPECT_EQ(outcome.namesakes, 1);
 
-    // Deleting takes the source's album folders, numbered or not, and nothing else.
+    // Without numbers, deleting takes only the album folders the run writes into: a
+    // numbered folder is the run's only while it numbers albums.
     WriteFile(Card() / "Kino - Live/old.mp3", 500, 8);
     view.processOnMemory = kDeleteOldSongs;
     view.options.songsPerFolder = 0;
     const RunOutcome again = run.CopyAll();
-    EXPECT_EQ(again.deleted, 4);
-    const std::vector<std::string> after = {"007 Other - Album/01.mp3", "Abba - Gold/01.mp3", "Abba - Gold/02.mp3",
-                                            "Kino - Live/01.mp3", "Podcasts/episode.mp3"};
+    EXPECT_EQ(again.deleted, 1);
+    const std::vector<std::string> after = {
+        "004 Abba - Gold/01.mp3", "004 Abba - Gold/02.mp3", "005 Kino - Live/01.mp3", "007 Other - Album/01.mp3",
+        "Abba - Gold/01.mp3",     "Abba - Gold/02.mp3",     "Kino - Live/01.mp3",     "Podcasts/episode.mp3"};
     EXPECT_EQ(CardTree(), after);
+
+    // Numbered again, it takes the source's album folders, numbered or not, and nothing else.
+    view.options.songsPerFolder = 10;
+    const RunOutcome numbered = run.CopyAll();
+    EXPECT_EQ(numbered.deleted, 6);
+    const std::vector<std::string> last = {"001 Abba - Gold/01.mp3", "001 Abba - Gold/02.mp3", "002 Kino - Live/01.mp3",
+                                           "007 Other - Album/01.mp3", "Podcasts/episode.mp3"};
+    EXPECT_EQ(CardTree(), last);
+}
+
+// A folder of the user's whose name reads as a number and an album's name is
+// no album folder of a run that does not number albums.
+TEST_F(AlbumsRunTest, AUsersFolderNamedLikeANumberedAlbumIsLeftAlone) {
+    WriteFile(Music() / "Hits/01.mp3", 1000, 1);
+    WriteFile(Card() / "100 Hits/mine.mp3", 500, 2);
+    WriteFile(Card() / "Hits/old.mp3", 500, 3);
+    view.processOnMemory = kDeleteOldSongs;
+    const RunOutcome outcome = run.CopyAll();
+    EXPECT_EQ(outcome.end, End::Completed);
+    EXPECT_EQ(outcome.deleted, 1);
+    EXPECT_EQ(CardTree(), (std::vector<std::string>{"100 Hits/mine.mp3", "Hits/01.mp3"}));
 }
 
 }  // namespace

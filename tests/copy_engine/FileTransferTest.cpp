@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include "support/EngineFixture.h"
@@ -132,39 +134,78 @@ TEST_F(FileTransferTest, StopDuringTheSecondChunkLeavesNothingOnTheCard) {
     EXPECT_EQ(fs::file_size(Music() / "a.mp3"), 600000u);
 }
 
-TEST_F(FileTransferTest, StopAtTheFirstYields) {
+TEST_F(FileTransferTest, StopAtTheFirstYieldsCopiesNothingAndDeletesNothing) {
     WriteFile(Music() / "a.mp3", 1000);
+    WriteFile(Music() / ".hidden.mp3", 1000);
     WriteFile(Card() / "a.mp3", 50);
     view.onYield = [this](int) { stop.raised = true; };
-    CopyOne(MusicText("a.mp3"), CardText("a.mp3"));
-    EXPECT_TRUE(CardEntries().empty()) << "the destination is deleted, the chunked copy opens nothing";
-    // On the file-system object's route (a hidden source) the copy is made all the same.
-    WriteFile(Music() / ".hidden.mp3", 1000);
-    EXPECT_EQ(transfer.CopyOneFile(MusicText(".hidden.mp3"), CardText("h.mp3")), FileTransfer::Copied::InPlace);
-    EXPECT_EQ(CardEntries(), std::vector<std::string>{"h.mp3"});
+    EXPECT_EQ(transfer.CopyOneFile(MusicText("a.mp3"), CardText("a.mp3")), FileTransfer::Copied::No);
+    EXPECT_EQ(transfer.CopyOneFile(MusicText(".hidden.mp3"), CardText("h.mp3")), FileTransfer::Copied::No);
+    group.Commit();
+    EXPECT_EQ(CardEntries(), std::vector<std::string>{"a.mp3"});
+    EXPECT_EQ(fs::file_size(Card() / "a.mp3"), 50u);
 }
 
-TEST_F(FileTransferTest, RouteDependsOnPathLengthAndLookup) {
-    WriteFile(Music() / "a.mp3", 1000);
-    const std::string prefix = "E:\\";
-    const auto nameOf = [&](std::size_t total) { return std::string(total - prefix.size() - 4, 'n') + ".mp3"; };
-    view.yields = 0;
-    CopyOne(MusicText("a.mp3"), prefix + nameOf(255));
-    EXPECT_EQ(view.yields, 1 + 8) << "255 bytes is short: chunked";
-    view.yields = 0;
-    CopyOne(MusicText("a.mp3"), prefix + nameOf(256));
-    EXPECT_EQ(view.yields, 1) << "256 bytes: the file-system object";
-    EXPECT_EQ(ReadText(Card() / nameOf(256)), ReadText(Music() / "a.mp3"));
-    EXPECT_TRUE(transfer.IsPathShort(std::string(255, 'x')));
-    EXPECT_FALSE(transfer.IsPathShort(std::string(256, 'x')));
-    EXPECT_FALSE(transfer.IsFileFound(MusicText(std::string(300, 'x'))));
+// Whatever its source path's length or its name, and however long its path on
+// the card, a copy is written in the staging folder through the hold, waits
+// in the group, and never takes a name that something else took meanwhile.
+TEST_F(FileTransferTest, EveryCopyTakesTheOneRouteThroughTheHold) {
+    struct Row {
+        const char* name;
+        fs::path source;     // below the music folder
+        std::string target;  // below the card
+    };
+    const std::string longFolder(200, 'f');
+    const Row rows[] = {
+        {"ShortPaths", "a.mp3", "a.mp3"},
+        {"LongSourcePath", fs::path(std::string(200, 's')) / std::string(200, 't') / "long.mp3", "long.mp3"},
+        {"DotName", ".hidden.mp3", ".hidden.mp3"},
+        {"LongCardPath", "b.mp3", longFolder + "\\" + std::string(100, 'n') + ".mp3"},
+    };
+    const auto card = disk.HoldDestination("E:\\");
+    transfer.UseCard(card.get());
+    card->MakeFolder(std::string("E:\\") + kStagingFolder);
+    card->MakeFolder("E:\\" + longFolder);
+    transfer.UseStaging(std::string("E:\\") + kStagingFolder + "\\");
+    for (const bool taken : {true, false}) {
+        for (const auto& row : rows) {
+            fs::create_directories((Music() / row.source).parent_path());
+            WriteFile(Music() / row.source, 5000, 3);
+            const std::string source = TextOf(Music() / row.source);
+            const std::string target = "E:\\" + row.target;
+            ASSERT_EQ(transfer.CopyOneFile(source, target), FileTransfer::Copied::Waiting) << row.name;
+            EXPECT_TRUE(group.Holds(target)) << row.name;
+            EXPECT_EQ(EntriesOf(Card() / kStagingFolder).size(), 1u) << row.name << ": written in the staging folder";
+            std::string below = row.target;
+            std::ranges::replace(below, '\\', '/');
+            const fs::path hostTarget = Card() / below;
+            if (taken) WriteFile(hostTarget, 7, 9);
+            const auto result = group.Commit();
+            EXPECT_EQ(result.placed, std::vector<bool>{!taken}) << row.name;
+            EXPECT_FALSE(result.cardFailure) << row.name;
+            EXPECT_EQ(fs::file_size(hostTarget), taken ? 7u : 5000u) << row.name;
+            if (!taken) {
+                EXPECT_EQ(ReadText(hostTarget), ReadText(Music() / row.source)) << row.name;
+            }
+            EXPECT_TRUE(EntriesOf(Card() / kStagingFolder).empty()) << row.name;
+            fs::remove(hostTarget);
+        }
+    }
+    transfer.UseCard(nullptr);
 }
 
-TEST_F(FileTransferTest, ExistingDestinationIsReplacedWhole) {
+TEST_F(FileTransferTest, AnExistingDestinationIsNeverReplaced) {
     WriteFile(Card() / "a.mp3", 900000, 7);
     WriteFile(Music() / "a.mp3", 1000, 8);
-    CopyOne(MusicText("a.mp3"), CardText("a.mp3"));
-    EXPECT_EQ(ReadText(Card() / "a.mp3"), ReadText(Music() / "a.mp3"));
+    const auto card = disk.HoldDestination("E:\\");
+    transfer.UseCard(card.get());
+    ASSERT_EQ(transfer.CopyOneFile(MusicText("a.mp3"), CardText("a.mp3")), FileTransfer::Copied::Waiting);
+    const auto result = group.Commit();
+    transfer.UseCard(nullptr);
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_EQ(result.failures[0].cause, FailureCause::NameTaken);
+    EXPECT_EQ(fs::file_size(Card() / "a.mp3"), 900000u);
+    EXPECT_EQ(CardEntries(), std::vector<std::string>{"a.mp3"});
 }
 
 TEST_F(FileTransferTest, VanishedSourceFailsForThatFileOnly) {
@@ -219,7 +260,7 @@ TEST_F(FileTransferTest, CopiesTakeTheSourcesPermissions) {
         fs::permissions(Music() / "a.mp3", source);
         CopyOne(MusicText("a.mp3"), "E:\\a.mp3");
         EXPECT_EQ(fs::status(Card() / "a.mp3").permissions(), source);
-        // The file-system object's route, for paths too long for the chunked one, does the same.
+        // The file-system object's copy, which scripts use, does the same.
         fileSystem.CopyFile(MusicText("a.mp3"), "E:\\b.mp3", true);
         EXPECT_EQ(fs::status(Card() / "b.mp3").permissions(), source);
     }
@@ -255,10 +296,8 @@ TEST_F(FileTransferTest, AWaitingCopyNeverReplacesAFileThatAppeared) {
     transfer.UseCard(card.get());
     WriteFile(Music() / "a.mp3", 1000, 1);
     WriteFile(Music() / "b.mp3", 1000, 2);
-    ASSERT_EQ(transfer.CopyOneFile(MusicText("a.mp3"), "E:\\a.mp3", FileTransfer::Target::FoundAbsent),
-              FileTransfer::Copied::Waiting);
-    ASSERT_EQ(transfer.CopyOneFile(MusicText("b.mp3"), "E:\\b.mp3", FileTransfer::Target::FoundAbsent),
-              FileTransfer::Copied::Waiting);
+    ASSERT_EQ(transfer.CopyOneFile(MusicText("a.mp3"), "E:\\a.mp3"), FileTransfer::Copied::Waiting);
+    ASSERT_EQ(transfer.CopyOneFile(MusicText("b.mp3"), "E:\\b.mp3"), FileTransfer::Copied::Waiting);
     WriteFile(Card() / "a.mp3", 500, 9);
     const auto result = group.Commit();
     transfer.UseCard(nullptr);

@@ -11,6 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::EngineFixture;
 using test::ReadText;
+using test::Step;
 using test::WriteFile;
 using End = RunOutcome::End;
 
@@ -41,30 +42,49 @@ TEST_F(KeepFoldersTest, TheCardsTreeIsTheSourcesBelowTheSourceFolder) {
     EXPECT_EQ(again.namesakes, 4) << "each song is on the card at its path";
 }
 
-TEST_F(KeepFoldersTest, DeletingTouchesOnlyTheSourcesFoldersAndRemovesThoseItEmptied) {
+TEST_F(KeepFoldersTest, DeletingTouchesOnlyTheFoldersTheRunWritesIntoAndRemovesThoseItEmptied) {
     WriteFile(Music() / "Abba/Gold/01.mp3", 1000, 1);
     WriteFile(Music() / "Abba/Live/02.mp3", 1000, 2);
+    WriteFile(Music() / "Podcasts/news.mp3", 1000, 3);
     WriteFile(Card() / "Abba/Gold/old.mp3", 500, 5);
     WriteFile(Card() / "Abba/Live/older.mp3", 500, 6);
     WriteFile(Card() / "Abba/Live/cover.jpg", 50, 7);
     WriteFile(Card() / "Abba/Rare/kept.mp3", 500, 8);
     WriteFile(Card() / "Podcasts/episode.mp3", 500, 9);
     WriteFile(Card() / "top.mp3", 500, 10);
-    // The live album is left out, so its folder is emptied of songs and nothing comes back.
-    view.exclusions = "*Live*";
+    // No song of the live album or of the podcasts goes to the card: their folders there are the user's.
+    view.exclusions = "*Live*/Podcasts\\*";
     view.processOnMemory = kDeleteOldSongs;
     const RunOutcome outcome = run.CopyAll();
     EXPECT_EQ(outcome.end, End::Completed);
-    EXPECT_EQ(outcome.deleted, 3) << "old.mp3, older.mp3 and top.mp3";
-    const std::vector<std::string> expected = {"Abba/Gold/01.mp3", "Abba/Live/cover.jpg", "Abba/Rare/kept.mp3",
-                                               "Podcasts/episode.mp3"};
+    EXPECT_EQ(outcome.deleted, 2) << "old.mp3 and top.mp3";
+    const std::vector<std::string> expected = {"Abba/Gold/01.mp3", "Abba/Live/cover.jpg", "Abba/Live/older.mp3",
+                                               "Abba/Rare/kept.mp3", "Podcasts/episode.mp3"};
     EXPECT_EQ(CardTree(), expected);
 
+    // Stopped once the deletion is done: the folders it emptied go, the others stay.
     fs::remove(Card() / "Abba/Live/cover.jpg");
-    WriteFile(Card() / "Abba/Live/older.mp3", 500, 6);
-    run.CopyAll();
-    EXPECT_FALSE(fs::exists(Card() / "Abba/Live")) << "a folder of the source's left empty goes";
+    view.exclusions = "Podcasts\\*";
+    view.onYield = [this](int) {
+        if (view.Now(Step::Kind::Deleting)) stop.raised = true;
+    };
+    EXPECT_EQ(run.CopyAll().end, End::Stopped);
+    EXPECT_FALSE(fs::exists(Card() / "Abba/Live")) << "a folder of the run's left empty goes";
     EXPECT_TRUE(fs::exists(Card() / "Abba/Rare/kept.mp3"));
+    EXPECT_TRUE(fs::exists(Card() / "Podcasts/episode.mp3"));
+}
+
+// Where the card tells letter case apart, a folder of another case is another folder.
+TEST_F(KeepFoldersTest, OnACaseSensitiveCardAFolderOfAnotherCaseIsTheUsers) {
+    disk.windowsNameRules = false;
+    WriteFile(Music() / "Podcasts/news.mp3", 1000, 1);
+    WriteFile(Card() / "podcasts/mine.mp3", 500, 2);
+    WriteFile(Card() / "Podcasts/old.mp3", 500, 3);
+    view.processOnMemory = kDeleteOldSongs;
+    const RunOutcome outcome = run.CopyAll();
+    EXPECT_EQ(outcome.end, End::Completed);
+    EXPECT_EQ(outcome.deleted, 1);
+    EXPECT_EQ(CardTree(), (std::vector<std::string>{"Podcasts/news.mp3", "podcasts/mine.mp3"}));
 }
 
 TEST_F(KeepFoldersTest, AFileInAFoldersPlaceRefusesTheRunBeforeAnythingIsDeleted) {

@@ -463,6 +463,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, SourceFailureTest,
 TEST_F(CardSafetyTest, CopiesReadBackFromALyingCardFailTheRun) {
     test::WriteFile(Music() / "short.mp3", 1000, 1);
     test::WriteFile(Music() / "long.mp3", 300000, 2);
+    // A name that starts with a dot and a long path take the same route as any song.
+    test::WriteFile(Music() / ".dot.mp3", 300000, 3);
+    test::WriteFile(Music() / std::string(200, 'd') / std::string(200, 'e') / "deep.mp3", 300000, 4);
     for (const bool verify : {false, true}) {
         for (const auto& name : CardNames()) fs::remove(Card() / name);
         view.options.verify = verify;
@@ -491,6 +494,111 @@ TEST_F(CardSafetyTest, CardTurnedReadOnlyEndsTheRunWithAFailure) {
     EXPECT_EQ(run.CopyAll().end, RunOutcome::End::Failed);
     EXPECT_TRUE(readOnly);
     EXPECT_TRUE(CardNames().empty());
+}
+
+// A card whose songs stay, with the reason the system gives, from the `keep`th deletion on.
+class UndeletableCard : public test::FakeDisk {
+public:
+    UndeletableCard(WindowsApi& real, int keep) : FakeDisk(real), keep_(keep) {}
+
+    std::unique_ptr<DestinationHold> HoldDestination(const std::string& folder) override {
+        return std::make_unique<Hold>(FakeDisk::HoldDestination(folder), keep_);
+    }
+
+private:
+    class Hold : public ForwardingDestinationHold {
+    public:
+        Hold(std::unique_ptr<DestinationHold> real, int keep)
+            : ForwardingDestinationHold(std::move(real)), keep_(keep) {}
+        bool RemoveFile(const std::string& path) override {
+            if (++deletions_ >= keep_)
+                throw FileError("Cannot delete " + path + ": Read-only file system", FailureScope::Card);
+            return inner_->RemoveFile(path);
+        }
+
+    private:
+        int keep_;
+        int deletions_ = 0;
+    };
+
+    int keep_;
+};
+
+TEST_F(CardSafetyTest, ADeletionThatFailsFailsTheRunAndOnlyWhatWentIsTold) {
+    test::WriteFile(Music() / "new.mp3", 1000, 1);
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) test::WriteFile(Card() / name, 500, 2);
+    view.processOnMemory = kDeleteOldSongs;
+    UndeletableCard card(*host.api, 2);
+    const RunOutcome outcome = RunOver(card);
+    EXPECT_EQ(outcome.end, RunOutcome::End::Failed);
+    EXPECT_NE(outcome.failure.find("could not be deleted"), std::string::npos) << outcome.failure;
+    EXPECT_NE(outcome.failure.find("Read-only file system"), std::string::npos) << outcome.failure;
+    EXPECT_EQ(outcome.deleted, 1);
+    EXPECT_EQ(outcome.deletedSongs.size(), 1u);
+    EXPECT_EQ(view.deletedSongs, outcome.deletedSongs);
+    EXPECT_EQ(CardNames().size(), 2u) << "the songs told as kept are on the card";
+    EXPECT_EQ(outcome.copied, 0);
+}
+
+// A card that no longer takes writes refuses the run before its first deletion,
+// and no song is told as deleted.
+TEST_F(CardSafetyTest, AReadOnlyCardDeletesNothingAndTellsNothingDeleted) {
+    if (!MountCard(4 << 20)) GTEST_SKIP() << MountRefusal();
+    test::WriteFile(Music() / "new.mp3", 1000, 1);
+    for (const char* name : {"a.mp3", "b.mp3"}) test::WriteFile(Card() / name, 500, 2);
+    ASSERT_TRUE(host.MakeCardReadOnly());
+    view.processOnMemory = kDeleteOldSongs;
+    const RunOutcome outcome = run.CopyAll();
+    EXPECT_EQ(outcome.end, RunOutcome::End::Failed);
+    EXPECT_EQ(outcome.deleted, 0);
+    EXPECT_TRUE(view.deletedSongs.empty());
+    EXPECT_EQ(CardNames(), (std::vector<std::string>{"a.mp3", "b.mp3"}));
+}
+
+TEST_F(CardSafetyTest, AFileInTheStagingFoldersPlaceRefusesTheRunBeforeAnythingIsDeleted) {
+    test::WriteFile(Music() / "new.mp3", 1000, 1);
+    test::WriteFile(Card() / "old.mp3", 500, 2);
+    test::WriteFile(Card() / kStagingFolder, 10, 3);
+    view.processOnMemory = kDeleteOldSongs;
+    const RunOutcome outcome = run.CopyAll();
+    EXPECT_EQ(outcome.end, RunOutcome::End::Failed);
+    EXPECT_NE(outcome.failure.find(kStagingFolder), std::string::npos) << outcome.failure;
+    EXPECT_EQ(outcome.deleted, 0);
+    EXPECT_TRUE(fs::exists(Card() / "old.mp3"));
+}
+
+// Nothing is deleted unless a drawn song, or a whole album, fits in the room the deletion leaves.
+TEST_F(CardSafetyTest, NothingIsDeletedWhenNoSongCouldFitInTheRoomItWouldFree) {
+    struct Row {
+        const char* name;
+        bool albums;
+        std::vector<std::size_t> songs;  // in one album folder
+        bool fits;
+    };
+    const Row rows[] = {
+        {"SongTooLarge", false, {12 << 20}, false},
+        {"AlbumTooLarge", true, {5 << 20, 5 << 20, 5 << 20}, false},
+        {"AlbumFits", true, {2 << 20, 2 << 20, 2 << 20}, true},
+    };
+    for (const auto& row : rows) {
+        fs::remove_all(Music());
+        fs::remove_all(Card());
+        fs::create_directories(Card());
+        for (std::size_t i = 0; i < row.songs.size(); ++i) {
+            test::WriteFile(Music() / "Artist/Album" / (std::to_string(i + 1) + ".mp3"), row.songs[i], 1);
+        }
+        test::WriteFile(Card() / "old.mp3", 5 << 20, 2);
+        view.options.albums = row.albums;
+        view.processOnMemory = kDeleteOldSongs;
+        disk.space = DiskFreeSpace{8, 512, 1280};  // 5 MB free, 10 MB once old.mp3 is gone
+        const RunOutcome outcome = run.CopyAll();
+        EXPECT_EQ(outcome.deleted, row.fits ? 1 : 0) << row.name;
+        EXPECT_EQ(fs::exists(Card() / "old.mp3"), !row.fits) << row.name;
+        if (!row.fits) {
+            EXPECT_EQ(outcome.end, RunOutcome::End::Failed) << row.name;
+            EXPECT_NE(outcome.failure.find("would fit"), std::string::npos) << row.name << ": " << outcome.failure;
+        }
+    }
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ public:
     RunOptions options;
 
     std::vector<Step> steps;
+    // The songs the run told as deleted.
+    std::vector<std::string> deletedSongs;
     std::optional<std::int32_t> freeMegabytes;
     int yields = 0;
     int requests = 0;
@@ -62,6 +64,7 @@ public:
     void SearchingFolder(const std::string& folder) override { steps.push_back({Step::Kind::Searching, folder}); }
     void SurveyingCard() override { steps.push_back({Step::Kind::Surveying, {}}); }
     void DeletingSong(const std::string& path) override { steps.push_back({Step::Kind::Deleting, path}); }
+    void SongDeleted(const std::string& path) override { deletedSongs.push_back(path); }
     void Drawing() override { steps.push_back({Step::Kind::Drawing, {}}); }
     void SongStarted(CopyPhase phase, const std::string& song) override {
         steps.push_back({Step::Kind::Copying, song, phase});

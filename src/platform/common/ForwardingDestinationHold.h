@@ -21,6 +21,7 @@ public:
         return inner_->CreateTemporaryBeside(beside);
     }
     bool DeleteFileA(const std::string& path) override { return inner_->DeleteFileA(path); }
+    bool RemoveFile(const std::string& path) override { return inner_->RemoveFile(path); }
     void PutInPlace(const std::string& from, const std::string& to) override { inner_->PutInPlace(from, to); }
 
 protected:

@@ -186,6 +186,14 @@ bool LinuxDestinationHold::DeleteFileA(const std::string& path) {
     }
 }
 
+bool LinuxDestinationHold::RemoveFile(const std::string& path) {
+    const Place place = PlaceOf(path);
+    const UniqueFd at = Walk(place.folders);
+    if (::unlinkat(at.Get(), place.name.c_str(), 0) == 0) return true;
+    if (errno == ENOENT) return false;
+    Fail("Cannot delete", path, errno, FailureScope::Card);
+}
+
 void LinuxDestinationHold::PutInPlace(const std::string& from, const std::string& to) {
     const Place source = PlaceOf(from);
     const Place target = PlaceOf(to);

@@ -32,6 +32,7 @@ public:
     bool RemoveEmptyFolder(const std::string& folder) override;
     std::unique_ptr<ByteFile> CreateTemporaryBeside(const std::string& beside) override;
     bool DeleteFileA(const std::string& path) override;
+    bool RemoveFile(const std::string& path) override;
     void PutInPlace(const std::string& from, const std::string& to) override;
     // Walks to each folder once for all the moves.
     void MoveAll(const std::string& fromFolder, const std::string& toFolder, const std::vector<std::string>& names,

@@ -144,6 +144,15 @@ bool Win32DestinationHold::DeleteFileA(const std::string& path) {
     }
 }
 
+bool Win32DestinationHold::RemoveFile(const std::string& path) {
+    const auto names = NamesOf(path);
+    CheckWay(names, names.size() - 1);
+    if (::DeleteFileW(WideOrThrow(path).c_str())) return true;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return false;
+    throw CardError("Cannot delete", path, error, FailureScope::Card);
+}
+
 void Win32DestinationHold::PutInPlace(const std::string& from, const std::string& to) {
     const auto names = NamesOf(to);
     CheckWay(names, names.size() - 1);
