@@ -61,7 +61,7 @@ void ShuffleTerminalView::Finished(const ShuffleOutcome& outcome) {
     bool lossy = false;
     const std::string fields =
         std::string(",\"result\":\"") + result + "\",\"placed\":" + std::to_string(outcome.placed.size()) +
-        ",\"hidden\":" + std::to_string(outcome.stranded.size()) +
+        ",\"hidden\":" + std::to_string(outcome.HiddenSongs()) +
         (outcome.failure.empty() ? std::string{} : ",\"message\":" + JsonString(outcome.failure, lossy));
     Event("finished", fields, lossy);
     Line(progress_, std::string("The shuffle ") + result + ": " +

@@ -29,7 +29,7 @@ std::vector<std::string> ByName(std::vector<std::string> names) {
     return names;
 }
 
-std::string Songs(std::size_t count) { return std::to_string(count) + (count == 1 ? " song" : " songs"); }
+std::string Songs(std::int64_t count) { return std::to_string(count) + (count == 1 ? " song" : " songs"); }
 
 }  // namespace
 
@@ -39,6 +39,7 @@ CardShuffle::CardShuffle(ShuffleView& view, StopFlag& stop, WindowsApi& api, Ran
 ShuffleOutcome CardShuffle::ShuffleAll(const ShuffleRequest& request) {
     outcome_ = {};
     out_.clear();
+    albumSongs_.clear();
     try {
         hold_ = api_.HoldDestination(request.destination);
         Run(request);
@@ -67,7 +68,7 @@ ShuffleOutcome CardShuffle::ShuffleAll(const ShuffleRequest& request) {
             outcome_.end = ShuffleOutcome::End::Failed;
             outcome_.failure = "Songs could not be put back in their folders.";
         }
-        outcome_.failure += "\r\n" + Songs(outcome_.stranded.size()) + " could not be put back and are in the folder " +
+        outcome_.failure += "\r\n" + Songs(outcome_.HiddenSongs()) + " could not be put back and are in the folder " +
                             kShuffleFolder + " on the card; the next shuffle or fill puts them back.";
     }
     hold_.reset();
@@ -82,9 +83,10 @@ void CardShuffle::Run(const ShuffleRequest& request) {
     if (Holds(top.folders, kShuffleFolder)) {
         // Songs an earlier shuffle left hidden go back before anything else moves.
         const auto left = PutBackShuffledSongs(*hold_, folder_, top);
-        if (!left.empty()) {
+        outcome_.notShuffled = left.foreign;
+        if (!left.taken.empty()) {
             throw RunFailure("Songs an earlier shuffle left in " + hidden_ +
-                             " cannot be put back: their names are taken. The first is " + left.front());
+                             " cannot be put back: their names are taken. The first is " + left.taken.front());
         }
         top = List(folder_);
     }
@@ -94,12 +96,14 @@ void CardShuffle::Run(const ShuffleRequest& request) {
     view_.SongsFound(static_cast<std::int64_t>(songs));
     if (songs == 0) throw RunFailure("There are no songs in the destination folder to shuffle: " + folder_);
     hold_->MakeFolder(hidden_);
+    WriteShuffleRecord(*hold_, hidden_, RecordOf(plan));
     for (const auto& folder : plan) {
         if (stop_.raised) break;
         hold_->Verify();
         Reorder(folder);
     }
-    hold_->RemoveEmptyFolder(hidden_);
+    // The record stays while a song it names is hidden: the next run puts it back.
+    if (outcome_.stranded.empty()) RemoveShuffleRecord(*hold_, hidden_);
     hold_->FlushToDisk(outcome_.placed.empty() ? std::string{} : outcome_.placed.back());
     if (stop_.raised) outcome_.end = ShuffleOutcome::End::Stopped;
 }
@@ -146,6 +150,7 @@ std::vector<CardShuffle::Reordering> CardShuffle::Plan(const FolderListing& top,
         const std::vector<std::string> songs = SongsIn(List(folder_ + name), request.options);
         if (songs.empty()) continue;
         destination.order.push_back(name);
+        albumSongs_[name] = static_cast<std::int64_t>(songs.size());
         plan.push_back({folder, hidden_ + "\\" + name + "\\", InTrackOrderOf(folder, songs), 0});
     }
     destination.folders = destination.order.size();
@@ -190,6 +195,16 @@ std::vector<std::string> CardShuffle::InTrackOrderOf(const std::string& folder, 
     return order;
 }
 
+std::vector<std::string> CardShuffle::RecordOf(const std::vector<Reordering>& plan) const {
+    std::vector<std::string> entries;
+    for (const auto& folder : plan) {
+        // Below the shuffle folder: "" for the destination's own entries, "001\\" for a sub-folder's.
+        const std::string below = folder.through.substr(hidden_.size() + 1);
+        for (const auto& name : folder.order) entries.push_back(below + name);
+    }
+    return entries;
+}
+
 void CardShuffle::Reorder(const Reordering& folder) {
     const bool ownFolder = folder.through != hidden_ + "\\";
     const std::string through = folder.through.substr(0, folder.through.size() - 1);
@@ -201,7 +216,8 @@ void CardShuffle::Reorder(const Reordering& folder) {
             if (failure) {
                 outcome_.unmoved.push_back({folder.folder + name, failure->what()});
             } else {
-                out_.push_back({folder.through + name, folder.folder + name, i < folder.folders});
+                const bool album = i < folder.folders;
+                out_.push_back({folder.through + name, folder.folder + name, album, album ? albumSongs_[name] : 1});
             }
             view_.Yield();
             return !stop_.raised;
@@ -214,7 +230,7 @@ void CardShuffle::Reorder(const Reordering& folder) {
         const Out entry = out_.front();
         out_.pop_front();
         if (failure) {
-            outcome_.stranded.push_back({entry.through, failure->what()});
+            outcome_.stranded.push_back({entry.through, failure->what(), entry.songs});
         } else if (!entry.folder) {
             outcome_.placed.push_back(entry.back);
             view_.SongPlaced(entry.back);
@@ -235,18 +251,19 @@ void CardShuffle::Rescue() {
                 continue;
             } catch (const FileError& error) {
                 cardGone = !error.OnlyThisFile();
-                outcome_.stranded.push_back({entry.through, error.what()});
+                outcome_.stranded.push_back({entry.through, error.what(), entry.songs});
                 continue;
             }
         }
-        outcome_.stranded.push_back({entry.through, "the card failed"});
+        outcome_.stranded.push_back({entry.through, "the card failed", entry.songs});
     }
     out_.clear();
     if (cardGone) return;
     try {
         const FolderListing hidden = hold_->ListFolder(hidden_);
         for (const auto& sub : hidden.folders) hold_->RemoveEmptyFolder(hidden_ + "\\" + sub);
-        hold_->RemoveEmptyFolder(hidden_);
+        // The record stays while a song it names is hidden: the next run puts it back.
+        if (outcome_.stranded.empty()) RemoveShuffleRecord(*hold_, hidden_);
         hold_->FlushToDisk({});
     } catch (const std::exception&) {
         // What is left there is in the report; the next run puts it back.

@@ -3,6 +3,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/StopFlag.h"
@@ -56,6 +57,7 @@ private:
         std::string through;
         std::string back;
         bool folder = false;
+        std::int64_t songs = 1;
     };
 
     void Run(const ShuffleRequest& request);
@@ -67,6 +69,8 @@ private:
     std::vector<std::string> Ordered(std::vector<std::string> names, bool sort);
     std::vector<std::string> Shuffled(std::vector<std::string> names);
     std::vector<std::string> InTrackOrderOf(const std::string& folder, const std::vector<std::string>& songs);
+    // What the plan moves into the shuffle folder, as its record names it.
+    std::vector<std::string> RecordOf(const std::vector<Reordering>& plan) const;
     void Reorder(const Reordering& folder);
     // After a failure: every song out goes back where it can.
     void Rescue();
@@ -82,6 +86,8 @@ private:
     ShuffleOutcome outcome_;
     // What is in the shuffle folder now, in the new order.
     std::deque<Out> out_;
+    // With whole albums: each album folder's songs, by the folder's name.
+    std::unordered_map<std::string, std::int64_t> albumSongs_;
 };
 
 }  // namespace velbrook

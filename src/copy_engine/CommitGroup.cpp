@@ -42,15 +42,25 @@ CommitGroup::Result CommitGroup::Commit(const ReadBack& readBack) {
     try {
         // One flush of the disk puts every copy's bytes there; the last written stands for all.
         group.back().copy->File().FlushDisk();
-        for (const auto& waiting : group) {
-            if (!readBack) break;
+        std::vector<bool> unchecked(group.size(), false);
+        for (std::size_t i = 0; i < group.size() && readBack; ++i) {
+            auto& waiting = group[i];
             waiting.copy->File().ForgetCached();
-            if (!readBack(waiting.copy->File(), waiting.source)) {
-                result.cardFailure = std::string(kReadBackDiffers) + "\r\n" + waiting.copy->Destination();
-                return result;
+            try {
+                if (!readBack(waiting.copy->File(), waiting.source)) {
+                    result.cardFailure = std::string(kReadBackDiffers) + "\r\n" + waiting.copy->Destination();
+                    return result;
+                }
+            } catch (const FileError& error) {
+                // The song itself cannot be read again: this copy goes unchecked, which says nothing of the card.
+                if (!error.OnSource()) throw;
+                unchecked[i] = true;
+                result.failures.push_back({waiting.source, error.what(), error.cause});
+                waiting.copy->Discard();
             }
         }
         for (std::size_t i = 0; i < group.size(); ++i) {
+            if (unchecked[i]) continue;
             try {
                 group[i].copy->CommitFlushed();
                 result.placed[i] = true;

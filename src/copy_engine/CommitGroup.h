@@ -48,7 +48,9 @@ public:
     // Flushes and renames every waiting copy; a failure of the card itself
     // ends the group there, and the copies still waiting are removed. With
     // `readBack`, every copy is read back once flushed, before any is named:
-    // one that differs fails the card, and the whole group is removed.
+    // one that differs fails the card, and the whole group is removed; one
+    // whose song cannot be read again (a FileError of the source) is removed
+    // and listed as that song's failure.
     Result Commit(const ReadBack& readBack = {});
     // Removes every waiting copy.
     void Discard();

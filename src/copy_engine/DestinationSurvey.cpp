@@ -95,7 +95,7 @@ bool DestinationSurvey::PutBackShuffled(DestinationHold& card, const FolderListi
     if (!shuffled) return false;
     try {
         // Songs whose names were taken meanwhile stay hidden there, whole; no fill replaces them.
-        PutBackShuffledSongs(card, folder_, top);
+        notShuffled_ = PutBackShuffledSongs(card, folder_, top).foreign;
     } catch (const DestinationRefused& refused) {
         throw RunRefused(refused.what());
     } catch (const FileError& error) {
@@ -138,6 +138,7 @@ void DestinationSurvey::Survey(DestinationHold& card, const RunRequest& request,
     capacity_.ShowFreeSpace();
     found_ = {};
     kept_.clear();
+    notShuffled_.clear();
     cardFolders_ = cardFolders;
 
     const RunOptions& options = request.options;

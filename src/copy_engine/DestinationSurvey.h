@@ -45,6 +45,8 @@ public:
     const std::vector<std::string>& NumberedFolders() const { return found_.numberedFolders; }
     // Empty files under songs' names, which are no songs: DeleteAll removes them in either mode.
     const std::vector<std::string>& EmptySongs() const { return found_.empties; }
+    // What the shuffle folder held that no shuffle recorded as its own, left there.
+    const std::vector<std::string>& NotShuffled() const { return notShuffled_; }
     // The songs left on the card, as paths relative to the destination folder.
     const std::vector<std::string>& KeptSongs() const { return kept_; }
 
@@ -83,6 +85,7 @@ private:
     Found found_;
     std::vector<std::string> kept_;
     std::vector<std::string> deleted_;
+    std::vector<std::string> notShuffled_;
     // With folders kept or whole albums, while a survey runs.
     const CardFolderSet* cardFolders_ = nullptr;
 };

@@ -59,6 +59,8 @@ struct RunOutcome {
     std::string historyFailure;
     // Songs on the card whose names cannot stand as one line of UTF-8 in the playlist.
     std::vector<std::string> notInPlaylist;
+    // Entries of the shuffle folder that no shuffle recorded as its own: left where they are.
+    std::vector<std::string> notShuffled;
 };
 
 }  // namespace velbrook

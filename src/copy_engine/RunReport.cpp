@@ -9,6 +9,8 @@ namespace velbrook {
 
 namespace {
 
+constexpr const char* kNotShuffled = "Left in the shuffle folder, which no shuffle put there: ";
+
 // A text as one line of the report: line breaks and other control
 // characters, and bytes that are not UTF-8, are written as escapes.
 std::string OneLine(std::string_view text) {
@@ -120,6 +122,7 @@ std::string FormatRunReport(const RunOutcome& outcome, const std::string& source
         report += "  " + show(failed.path) + "\n    " + OneLine(failed.reason) + "\n";
     }
     if (!outcome.notInPlaylist.empty()) Paths(report, "Left out of the playlist: ", outcome.notInPlaylist, show);
+    if (!outcome.notShuffled.empty()) Paths(report, kNotShuffled, outcome.notShuffled, show);
     if (!outcome.historyFailure.empty()) {
         report += "The songs copied were not remembered for the next fill: " + OneLine(outcome.historyFailure) + "\n";
     }
@@ -144,6 +147,7 @@ std::string FormatShuffleReport(const ShuffleOutcome& outcome, const std::string
     Line(report, "Songs in a new order: ", static_cast<std::int64_t>(outcome.placed.size()));
     Reasons(report, "Left in their old place: ", outcome.unmoved, show);
     if (!outcome.stranded.empty()) Reasons(report, "Not put back, still hidden on the card: ", outcome.stranded, show);
+    if (!outcome.notShuffled.empty()) Paths(report, kNotShuffled, outcome.notShuffled, show);
     if (!outcome.placed.empty()) {
         report += "\nThe songs in their new order:\n";
         for (const auto& path : outcome.placed) report += "  " + show(path) + "\n";

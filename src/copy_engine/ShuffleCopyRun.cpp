@@ -178,6 +178,7 @@ RunOutcome::End ShuffleCopyRun::Run() {
     } else {
         survey_.Survey(*run.hold, run.request, destinationNames);
     }
+    run.outcome.notShuffled = survey_.NotShuffled();
     if (stop.raised) return End::Stopped;
     if (options.songsPerFolder > 0) CheckSourceOutsideNumberedFolders();
     CheckSomethingToCopy();

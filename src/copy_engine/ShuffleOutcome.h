@@ -13,7 +13,15 @@ struct ShuffleOutcome {
     struct Stranded {
         std::string path;
         std::string reason;
+        std::int64_t songs = 1;  // an album folder holds more than one
     };
+
+    // The songs that stranded entries hold.
+    std::int64_t HiddenSongs() const {
+        std::int64_t songs = 0;
+        for (const auto& entry : stranded) songs += entry.songs;
+        return songs;
+    }
 
     End end = End::Completed;
     // For a failed shuffle: the message for the user.
@@ -26,6 +34,8 @@ struct ShuffleOutcome {
     std::vector<Stranded> stranded;
     // Songs left where they were, in their old place: gone meanwhile, or not to be moved.
     std::vector<Stranded> unmoved;
+    // Entries of the shuffle folder that no shuffle recorded as its own: left where they are.
+    std::vector<std::string> notShuffled;
 };
 
 }  // namespace velbrook

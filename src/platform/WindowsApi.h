@@ -87,6 +87,9 @@ public:
     virtual void MakeFolder(const std::string& folder) = 0;
     // Removes an empty folder inside the held folder; false when it was not removed.
     virtual bool RemoveEmptyFolder(const std::string& folder) = 0;
+    // A file inside the held folder, open for reading. Throws FileError (of
+    // the card file) when there is none, as ListFolder does for its way.
+    virtual std::unique_ptr<ByteFile> OpenFile(const std::string& path) = 0;
     // Removes a file inside the held folder; false when no file of that name
     // was there. Throws FileError (of the card), with the system's reason,
     // when the file stays.

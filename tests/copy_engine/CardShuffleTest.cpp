@@ -177,6 +177,12 @@ TEST_F(CardShuffleTest, APulledCardFailsTheShuffleAndTheNextPutsItsSongsBack) {
     EXPECT_FALSE(failed.stranded.empty());
     EXPECT_NE(failed.failure.find(kShuffleFolder), std::string::npos) << failed.failure;
     EXPECT_TRUE(fs::exists(Card() / kShuffleFolder)) << "what was out stays whole in the shuffle folder";
+    std::int64_t hidden = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(Card() / kShuffleFolder)) {
+        hidden += entry.path().extension() == ".mp3" ? 1 : 0;
+    }
+    EXPECT_EQ(failed.HiddenSongs(), hidden) << "an album folder counts as its songs";
+    EXPECT_NE(failed.failure.find(std::to_string(hidden) + " song"), std::string::npos) << failed.failure;
 
     const ShuffleOutcome next = Shuffle(true);
     EXPECT_EQ(next.end, End::Completed) << next.failure;
@@ -184,20 +190,38 @@ TEST_F(CardShuffleTest, APulledCardFailsTheShuffleAndTheNextPutsItsSongsBack) {
     EXPECT_FALSE(fs::exists(Card() / kShuffleFolder));
 }
 
-TEST_F(CardShuffleTest, AFillPutsBackWhatAKilledShuffleLeft) {
-    // Songs of the destination, of a numbered folder, and an album folder taken out whole.
+TEST_F(CardShuffleTest, AFillPutsBackWhatAKilledShuffleLeftAndNothingElse) {
+    // Songs of the destination, of a numbered folder, and an album folder taken out whole, as the record says.
     WriteFile(Card() / kShuffleFolder / "own.mp3", 100, 1);
     WriteFile(Card() / "004/kept.mp3", 100, 2);
     WriteFile(Card() / kShuffleFolder / "004/out.mp3", 100, 3);
     WriteFile(Card() / kShuffleFolder / "Band - Record/01.mp3", 100, 4);
+    test::WriteText(Card() / kShuffleFolder / kShuffleRecord, "own.mp3\n004\\out.mp3\nBand - Record\n");
+    // What no shuffle put there stays where it is.
+    WriteFile(Card() / kShuffleFolder / "mine.mp3", 100, 6);
+    WriteFile(Card() / kShuffleFolder / "Photos/beach.jpg", 100, 7);
+    WriteFile(Card() / kShuffleFolder / "notes.txt", 100, 8);
     WriteFile(Music() / "new.mp3", 100, 5);
     view.processOnMemory = kKeepOldSongs;
     view.options.songsPerFolder = 0;
-    EXPECT_EQ(run.CopyAll().end, RunOutcome::End::Completed);
-    const std::vector<std::string> expected = {"004/kept.mp3", "004/out.mp3", "Band - Record/01.mp3", "new.mp3",
+    const RunOutcome outcome = run.CopyAll();
+    EXPECT_EQ(outcome.end, RunOutcome::End::Completed);
+    const std::vector<std::string> expected = {".velbrook-shuffle/Photos/beach.jpg",
+                                               ".velbrook-shuffle/mine.mp3",
+                                               ".velbrook-shuffle/notes.txt",
+                                               "004/kept.mp3",
+                                               "004/out.mp3",
+                                               "Band - Record/01.mp3",
+                                               "new.mp3",
                                                "own.mp3"};
     EXPECT_EQ(CardTree(), expected);
-    EXPECT_FALSE(fs::exists(Card() / kShuffleFolder));
+    EXPECT_EQ(outcome.notShuffled.size(), 3u) << "the report lists what was left";
+
+    // A shuffle leaves them too, and does its job around them.
+    const ShuffleOutcome shuffled = Shuffle(false);
+    EXPECT_EQ(shuffled.end, End::Completed) << shuffled.failure;
+    EXPECT_EQ(shuffled.notShuffled.size(), 3u);
+    EXPECT_EQ(CardTree(), expected);
 }
 
 TEST_F(CardShuffleTest, ANameTakenMeanwhileLeavesThatSongHiddenAndFailsTheShuffle) {

@@ -309,5 +309,23 @@ TEST_F(FileTransferTest, AWaitingCopyNeverReplacesAFileThatAppeared) {
     EXPECT_EQ(fs::file_size(Card() / "a.mp3"), 500u);
 }
 
+// A song that cannot be read again for the read-back (a converted file gone
+// from the computer's disk) costs that copy only: the card is not to blame.
+TEST_F(FileTransferTest, ASongThatCannotBeReadBackCostsItsCopyOnly) {
+    WriteFile(Music() / "a.mp3", 1000, 1);
+    WriteFile(Music() / "b.mp3", 1000, 2);
+    ASSERT_EQ(transfer.CopyOneFile(MusicText("a.mp3"), "E:\\a.mp3"), FileTransfer::Copied::Waiting);
+    ASSERT_EQ(transfer.CopyOneFile(MusicText("b.mp3"), "E:\\b.mp3"), FileTransfer::Copied::Waiting);
+    const auto result = group.Commit([&](ByteFile&, const std::string& source) {
+        if (source == MusicText("b.mp3")) throw FileError("Cannot open " + source, FailureScope::SourceFile);
+        return true;
+    });
+    EXPECT_FALSE(result.cardFailure);
+    EXPECT_EQ(result.placed, (std::vector<bool>{true, false}));
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_EQ(result.failures[0].source, MusicText("b.mp3"));
+    EXPECT_EQ(CardNames(), std::vector<std::string>{"a.mp3"}) << "no temporary file is left";
+}
+
 }  // namespace
 }  // namespace velbrook

@@ -25,10 +25,16 @@ bool IsMusicName(const std::string& name) {
 
 }  // namespace
 
-std::string CardKindName(const testing::TestParamInfo<std::string>& info) { return info.param; }
+std::string CardKindName(const testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    std::ranges::replace(name, '/', '_');
+    return name;
+}
+
+std::string E2eFixture::CardKind() const { return GetParam().substr(0, GetParam().find('/')); }
 
 void E2eFixture::SetUp() {
-    card = MakeCard(GetParam(), CardRoot().string(), dir / "card.img", kCardBytes);
+    card = MakeCard(CardKind(), CardRoot().string(), dir / "card.img", kCardBytes);
     if (!card->Ready()) GTEST_SKIP() << card->Kind() << " card not available: " << card->Reason();
     fs::create_directories(Destination());
     library = Library::Build(Music(), 300, 1);
@@ -84,7 +90,9 @@ void E2eFixture::LoadWindow(const Settings& settings) {
                                                       {8, std::to_string(o.songsPerFolder)},
                                                       {9, flag(o.skipCompanions)},
                                                       {10, std::to_string(o.keepFreeMB)},
-                                                      {11, flag(o.playlist)}}) {
+                                                      {11, flag(o.playlist)},
+                                                      {19, flag(o.keepFolders)},
+                                                      {20, flag(o.albums)}}) {
             Store(number, text);
         }
     }
@@ -125,9 +133,10 @@ std::vector<std::string> E2eFixture::DestinationNames() const {
 }
 
 void E2eFixture::ExpectWholeCopies() const {
-    for (const auto& name : DestinationNames()) {
-        if (!IsMusicName(name)) continue;
-        const std::string copy = ReadText(Destination() / name);
+    for (const auto& entry : fs::recursive_directory_iterator(Destination())) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || !IsMusicName(name)) continue;
+        const std::string copy = ReadText(entry.path());
         const bool whole = std::any_of(library.music.begin(), library.music.end(), [&](const fs::path& path) {
             // A name the card refuses lands under its safe name.
             const std::string source = path.filename().string();

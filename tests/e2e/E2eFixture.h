@@ -54,7 +54,7 @@ protected:
         int finishing = 3;
         std::string exclusions;
         int processOnMemory = 0;
-        // Stored as values 5 to 11 only when given; otherwise those are absent.
+        // Stored as values 5 to 11, 19 and 20 only when given; otherwise those are absent.
         std::optional<RunOptions> options;
     };
 
@@ -78,7 +78,9 @@ protected:
     std::filesystem::path Destination() const { return CardRoot() / "Music"; }
     std::string Status() const;
 
-    // Every music-named file in the destination is a whole copy of a source file of its name.
+    // The kind of card: the parameter, or its part before a "/" (what follows names a case of the table).
+    std::string CardKind() const;
+    // Every music-named file in the destination and its folders is a whole copy of a source file of its name.
     void ExpectWholeCopies() const;
     // No copy in progress is left anywhere on the card.
     void ExpectNoUnfinishedCopy() const;

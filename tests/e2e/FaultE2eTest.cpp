@@ -124,6 +124,73 @@ TEST_P(FaultTest, StoppedRunLeavesOnlyWholeFiles) {
 
 INSTANTIATE_TEST_SUITE_P(Cards, FaultTest, CardKinds(), CardKindName);
 
+// The same faults with the options that make folders on the card: the
+// parameter is "card/option".
+class OptionFaultTest : public FaultTest {
+protected:
+    void SetUp() override {
+        FaultTest::SetUp();
+        // The guest runs on one core: there the pulled card stands for the table.
+        const bool pulled = std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) ==
+                            "CardPulledOutInTheMiddleOfARun";
+        if (CardKind() == "fat32" && !pulled) GTEST_SKIP() << "the tmpfs and exFAT rows run this case";
+    }
+    void RunWithOption(int finishing = 3, const std::string& exclusions = "") {
+        Settings settings;
+        settings.finishing = finishing;
+        settings.exclusions = exclusions;
+        RunOptions options;
+        const std::string option = GetParam().substr(GetParam().find('/') + 1);
+        options.keepFolders = option == "folders";
+        options.albums = option == "albums";
+        settings.options = options;
+        LoadWindow(settings);
+        PressCopy();
+    }
+};
+
+TEST_P(OptionFaultTest, CardPulledOutInTheMiddleOfARun) {
+    AfterCopies(5, [this] { card->Detach(); });
+    RunWithOption();
+    ExpectFailedRunReported();
+    ExpectNothingHalfWritten();
+}
+
+TEST_P(OptionFaultTest, StoppedRunLeavesOnlyWholeFiles) {
+    AfterCopies(3, [this] { window->findChild<QPushButton*>(QStringLiteral("cmdStop"))->click(); });
+    RunWithOption();
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_TRUE(power.calls.empty());
+    ExpectWholeCopies();
+    ExpectNoUnfinishedCopy();
+}
+
+// An old song in a folder the run writes into is deleted; the user's own
+// folders keep their songs, a folder of songs the patterns leave out among them.
+TEST_P(OptionFaultTest, DeletingTouchesOnlyTheRunsFolders) {
+    const bool folders = GetParam().ends_with("/folders");
+    const fs::path old = Destination() / (folders ? "Artist 1/Album 1" : "Artist 1 - Album 1") / "old.mp3";
+    const fs::path excluded = Destination() / (folders ? "Artist 3/Album 0" : "Artist 3 - Album 0") / "mine.mp3";
+    WriteFile(old, 4000, 8);
+    WriteFile(excluded, 4000, 9);
+    WriteFile(Destination() / "Podcasts/episode.mp3", 4000, 9);
+    RunWithOption(0, "Artist 3\\*");
+    EXPECT_TRUE(desktop.messages.empty()) << desktop.messages.front().text;
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_EQ(ReadText(Destination() / "Podcasts/episode.mp3").size(), 4000u);
+    EXPECT_EQ(ReadText(excluded).size(), 4000u);
+    // Every other song there is the run's own.
+    fs::remove_all(Destination() / "Podcasts");
+    fs::remove_all(excluded.parent_path());
+    ExpectWholeCopies();
+    ExpectNoUnfinishedCopy();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, OptionFaultTest,
+                         testing::Values("tmpfs/folders", "tmpfs/albums", "exfat/folders", "exfat/albums",
+                                         "fat32/albums"),
+                         CardKindName);
+
 class ExfatDriverTest : public FaultTest {};
 
 TEST_P(ExfatDriverTest, DriverThatDiesEndsTheRunWithAMessage) {

@@ -22,6 +22,7 @@ public:
     }
     bool DeleteFileA(const std::string& path) override { return inner_->DeleteFileA(path); }
     bool RemoveFile(const std::string& path) override { return inner_->RemoveFile(path); }
+    std::unique_ptr<ByteFile> OpenFile(const std::string& path) override { return inner_->OpenFile(path); }
     void PutInPlace(const std::string& from, const std::string& to) override { inner_->PutInPlace(from, to); }
 
 protected:

@@ -186,6 +186,16 @@ bool LinuxDestinationHold::DeleteFileA(const std::string& path) {
     }
 }
 
+std::unique_ptr<ByteFile> LinuxDestinationHold::OpenFile(const std::string& path) {
+    const Place place = PlaceOf(path);
+    const UniqueFd at = Walk(place.folders);
+    UniqueFd fd(::openat(at.Get(), place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (!fd || ::fstat(fd.Get(), &info) != 0) Fail("Cannot open", path, errno, FailureScope::CardFile);
+    if (!S_ISREG(info.st_mode) || info.st_dev != device_) Fail("Cannot open", path, EINVAL, FailureScope::CardFile);
+    return std::make_unique<LinuxByteFile>(std::move(fd), path, false);
+}
+
 bool LinuxDestinationHold::RemoveFile(const std::string& path) {
     const Place place = PlaceOf(path);
     const UniqueFd at = Walk(place.folders);

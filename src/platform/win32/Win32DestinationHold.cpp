@@ -144,6 +144,16 @@ bool Win32DestinationHold::DeleteFileA(const std::string& path) {
     }
 }
 
+std::unique_ptr<ByteFile> Win32DestinationHold::OpenFile(const std::string& path) {
+    const auto names = NamesOf(path);
+    CheckWay(names, names.size() - 1);
+    try {
+        return api_.OpenForReading(path);
+    } catch (const FileError& error) {
+        throw FileError(error.what(), FailureScope::CardFile, error.cause);
+    }
+}
+
 bool Win32DestinationHold::RemoveFile(const std::string& path) {
     const auto names = NamesOf(path);
     CheckWay(names, names.size() - 1);

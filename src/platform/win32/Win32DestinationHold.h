@@ -28,6 +28,7 @@ public:
     std::unique_ptr<ByteFile> CreateTemporaryBeside(const std::string& beside) override;
     bool DeleteFileA(const std::string& path) override;
     bool RemoveFile(const std::string& path) override;
+    std::unique_ptr<ByteFile> OpenFile(const std::string& path) override;
     void PutInPlace(const std::string& from, const std::string& to) override;
 
 private:
