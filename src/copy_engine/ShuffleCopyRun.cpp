@@ -28,6 +28,7 @@ constexpr const char* kInsideSource =
 constexpr const char* kSourceInNumberedFolder =
     "The source folder lies inside a numbered folder of the destination, whose songs a run deletes or counts. "
     "Choose another source folder.";
+constexpr const char* kCopyFailed = "The copy failed.";
 constexpr const char* kDestinationFailed = "Copying stopped because the destination disk failed.";
 constexpr const char* kNotWritten = "The copied files could not be written to the destination disk.";
 constexpr const char* kAllExcluded = "Every music file of the source is excluded by the patterns.";
@@ -98,6 +99,10 @@ RunOutcome ShuffleCopyRun::CopyAll() {
         outcome.end = RunOutcome::End::Failed;
         outcome.failure = failure.what();
         outcome.refused = dynamic_cast<const RunRefused*>(&failure) != nullptr;
+    } catch (const std::exception& error) {
+        // Whatever went wrong, the run's copies are flushed or removed and its card let go of below.
+        outcome.end = RunOutcome::End::Failed;
+        outcome.failure = std::string(kCopyFailed) + "\r\n" + error.what();
     }
     try {
         FlushCopies();

@@ -601,5 +601,21 @@ TEST_F(CardSafetyTest, NothingIsDeletedWhenNoSongCouldFitInTheRoomItWouldFree) {
     }
 }
 
+// Whatever goes wrong inside a run, it ends as failed with its copies gone
+// or in place, nothing left half-written, and the next run starts afresh.
+TEST_F(CardSafetyTest, AnUnforeseenErrorFailsTheRunAndLeavesNothingBehind) {
+    for (int i = 0; i < 4; ++i) test::WriteFile(Music() / ("s" + std::to_string(i) + ".mp3"), 300000, i);
+    view.onYield = [this](int) {
+        if (view.Now(Step::Kind::Copying) && view.Started().size() == 3) throw std::runtime_error("unforeseen");
+    };
+    const RunOutcome failed = run.CopyAll();
+    EXPECT_EQ(failed.end, RunOutcome::End::Failed);
+    EXPECT_NE(failed.failure.find("unforeseen"), std::string::npos) << failed.failure;
+    for (const auto& path : CardTree()) EXPECT_TRUE(path.ends_with(".mp3")) << path << " is left";
+    view.onYield = {};
+    EXPECT_EQ(run.CopyAll().end, RunOutcome::End::Completed);
+    EXPECT_EQ(CardNames().size(), 4u);
+}
+
 }  // namespace
 }  // namespace velbrook

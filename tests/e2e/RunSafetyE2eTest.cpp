@@ -168,6 +168,37 @@ TEST_P(RunSafetyTest, DestinationLeadingOffTheCardIsRefused) {
     EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator{}), 1);
 }
 
+// Songs of long paths and names that start with a dot take the one route of
+// every copy: the destination folder swapped for a folder of the computer's
+// disk between two copies (a bind mount, which both card kinds can hold)
+// receives nothing, and the card holds only whole songs.
+TEST_P(RunSafetyTest, ADestinationSwappedMidRunForAFolderOfTheComputersDiskReceivesNothing) {
+    if (CardKind() != "tmpfs" && CardKind() != "exfat") GTEST_SKIP() << "the tmpfs and exFAT rows run this case";
+    const std::string deep = std::string(200, 'd') + "/" + std::string(200, 'e');
+    for (int i = 0; i < 20; ++i) {
+        library.Add(deep + "/Deep " + std::to_string(i) + ".mp3", 40000, 100 + i);
+        library.Add("Dots/.Dot " + std::to_string(i) + ".mp3", 40000, 200 + i);
+    }
+    const fs::path elsewhere = dir.Path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    const fs::path moved = CardRoot() / "Moved";
+    AfterCopies(3, [&] {
+        fs::rename(Destination(), moved);
+        fs::create_directory(Destination());
+        ::mount(elsewhere.c_str(), Destination().c_str(), nullptr, MS_BIND, nullptr);
+    });
+    Settings settings;
+    settings.exclusions = "Artist*";
+    Run(settings);
+    ::umount2(Destination().c_str(), MNT_DETACH);
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator{}), 0)
+        << "a song was written on the computer's disk";
+    fs::remove_all(Destination());
+    fs::rename(moved, Destination());
+    ExpectWholeCopies();
+    ExpectNoUnfinishedCopy();
+}
+
 // A stored room to keep free beyond what the dialog offers once read back
 // as none at all; now it refuses the run until it is chosen again.
 TEST_P(RunSafetyTest, AStoredMarginOutOfRangeRefusesTheRun) {
