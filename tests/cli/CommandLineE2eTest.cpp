@@ -935,6 +935,19 @@ TEST_P(ConversionE2eTest, AFullDiskUnderTheCacheIsASkipWithItsReason) {
     for (const auto& [name, inode] : CacheFiles()) EXPECT_FALSE(name.ends_with(".part")) << name;
 }
 
+// When the cache has nothing to give up, the computer's disk is full for the
+// whole run: it fails with that reason and deletes nothing.
+TEST_P(ConversionE2eTest, AFullDiskTheCacheCannotRelieveFailsTheRun) {
+    fs::create_directories(Converted());
+    TmpfsMount cache(Converted().string(), 200 << 10);
+    VELBROOK_REQUIRE_MOUNT(cache);
+    MakeSong(Music() / "long.flac", {.seconds = 40});
+    WriteFile(Card() / "Old 1.mp3", 4000, 41);
+    EXPECT_EQ(Run("--convert --bitrate 320 --keep-old").exit, 1);
+    EXPECT_NE(Report().find("the computer's disk is full"), std::string::npos) << Report();
+    EXPECT_EQ(CardFiles(), std::vector<std::string>{"Old 1.mp3"});
+}
+
 TEST_P(ConversionE2eTest, StoppedWhileConvertingLeavesNothingBehind) {
     for (int i = 0; i < 3; ++i) MakeSong(Music() / ("long " + std::to_string(i) + ".flac"), {.seconds = 900});
     bool interrupted = false;

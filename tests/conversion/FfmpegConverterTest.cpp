@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "cards/TmpfsMount.h"
 #include "conversion/ToneSongs.h"
 #include "copy_engine/DryRun.h"
 #include "copy_engine/RunOptions.h"
@@ -230,6 +231,29 @@ TEST_F(CachedConverterTest, TheOldestFilesNotInUseAreEvictedBeyondTheLimit) {
     EXPECT_TRUE(fs::exists(aPath)) << "still leased";
     EXPECT_FALSE(fs::exists(bPath)) << "the oldest one not in use";
     EXPECT_EQ(CacheFiles().size(), 3u);
+}
+
+// A full disk under the cache costs the song while the cache can free room
+// for the next; once it can free nothing, the disk is full for the run.
+TEST_F(CachedConverterTest, AFullDiskUnderTheCacheEndsInDiskFullOnceNothingCanGo) {
+    Song("small.flac", {.seconds = 1});
+    Song("long.flac", {.seconds = 30});
+    TmpfsMount disk(Cache().string(), 96 << 10);
+    VELBROOK_REQUIRE_MOUNT(disk);
+    ConvertedSong small = Convert("Z:\\music\\small.flac");
+    small = {};
+    const auto kindOf = [&](const std::string& text) {
+        try {
+            Convert(text);
+        } catch (const ConversionFailed& failed) {
+            return failed.kind;
+        }
+        ADD_FAILURE() << text << " fit on a disk of 96 KiB";
+        return Kind::Stopped;
+    };
+    EXPECT_EQ(kindOf("Z:\\music\\long.flac"), Kind::NoRoom) << "the kept song went to make room";
+    EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
+    EXPECT_EQ(kindOf("Z:\\music\\long.flac"), Kind::DiskFull);
 }
 
 TEST_F(CachedConverterTest, AStoppedConversionLeavesNothing) {

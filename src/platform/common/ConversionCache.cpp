@@ -110,11 +110,13 @@ void ConversionCache::Trim(std::int64_t limitBytes) {
 bool ConversionCache::MakeRoom() {
     const std::lock_guard lock(mutex_);
     std::int64_t total = 0;
-    Evictable(total);
-    return Evict(total / 2) > 0;
+    bool converting = false;
+    Evictable(total, &converting);
+    // Another conversion's file takes room that comes back when it fails, or that a later eviction frees.
+    return Evict(total / 2) > 0 || converting;
 }
 
-std::vector<ConversionCache::Kept> ConversionCache::Evictable(std::int64_t& total) {
+std::vector<ConversionCache::Kept> ConversionCache::Evictable(std::int64_t& total, bool* converting) {
     std::vector<Kept> files;
     total = 0;
     std::error_code error;
@@ -123,7 +125,8 @@ std::vector<ConversionCache::Kept> ConversionCache::Evictable(std::int64_t& tota
         if (entry.path().extension() == ".part") {
             // A conversion under way holds its file; one a killed run left does not.
             const bool old = fs::file_time_type::clock::now() - entry.last_write_time(error) > kAbandoned;
-            if (old && !error) CacheFileLock::RemoveUnused(entry.path());
+            const bool removed = old && !error && CacheFileLock::RemoveUnused(entry.path());
+            if (converting && !removed) *converting = true;
             continue;
         }
         const auto bytes = static_cast<std::int64_t>(entry.file_size(error));

@@ -44,20 +44,21 @@ public:
     // Removes the files not in use, oldest first, until the rest fit in `limitBytes`.
     void Trim(std::int64_t limitBytes);
     // The disk under the cache is full: the older half of what it keeps
-    // goes; false when nothing could go.
+    // goes; false when nothing could go and no other conversion is under way.
     bool MakeRoom();
 
     const std::filesystem::path& Folder() const { return folder_; }
     std::filesystem::path PathOf(const std::string& key) const;
 
 private:
-    // The files not in use, oldest first, and the bytes of all; the caller holds the lock.
+    // The kept files, oldest first, and the bytes of all; `converting` tells
+    // whether a conversion is under way. The caller holds the lock.
     struct Kept {
         std::filesystem::path path;
         std::filesystem::file_time_type used;
         std::int64_t bytes;
     };
-    std::vector<Kept> Evictable(std::int64_t& total);
+    std::vector<Kept> Evictable(std::int64_t& total, bool* converting = nullptr);
     // The bytes removed.
     std::int64_t Evict(std::int64_t limitBytes);
 
