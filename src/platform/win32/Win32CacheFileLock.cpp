@@ -1,3 +1,4 @@
+#include "platform/WindowsApi.h"
 #include "platform/common/CacheFileLock.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/Win32Headers.h"
