@@ -8,6 +8,9 @@
 #include <fstream>
 #include <iostream>
 
+#include "BenchView.h"
+#include "copy_engine/FillRun.h"
+
 namespace velbrook::bench {
 
 namespace fs = std::filesystem;
@@ -65,8 +68,15 @@ BenchHost::BenchHost(const fs::path& work, const fs::path& card) {
     factory = std::make_unique<LinuxObjectFactory>(*drives, *api, XdgDirs::FromEnvironment());
 }
 
-BenchEngine::BenchEngine(BenchHost& host, RunView& view)
-    : engine(Engine::Create(view, stop, *host.api, *host.factory, random)) {}
+BenchEngine::BenchEngine(BenchHost& benchHost, BenchView& benchView)
+    : host(benchHost),
+      view(benchView),
+      fileSystem(host.factory->CreateFileSystemObject(kFileSystemProgId)),
+      context{view, stop, *host.api, *fileSystem} {}
+
+RunOutcome BenchEngine::CopyAll() {
+    return FillRun(view.Request(), {view, stop, *host.api, *fileSystem, random}).CopyAll();
+}
 
 double PeakMegabytes() {
     rusage usage{};

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "common/StopFlag.h"
-#include "copy_engine/Engine.h"
+#include "copy_engine/EngineContext.h"
 #include "copy_engine/RandomDraw.h"
 #include "copy_engine/RunOutcome.h"
 #include "platform/linux/LinuxObjectFactory.h"
 #include "platform/linux/LinuxWindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
 #include "platform/linux/LogindPowerActions.h"
+#include "scripting/FileSystemObject.h"
 
 namespace velbrook::bench {
 
@@ -37,12 +38,20 @@ struct BenchHost {
     std::unique_ptr<LinuxObjectFactory> factory;
 };
 
+class BenchView;
+
 // The engine wired to a bench host and a view, as the window wires it.
 struct BenchEngine {
-    BenchEngine(BenchHost& host, RunView& view);
+    BenchEngine(BenchHost& host, BenchView& view);
+    // A fill of the view's request, as the window starts one.
+    RunOutcome CopyAll();
+
+    BenchHost& host;
+    BenchView& view;
     StopFlag stop;
     RandomDraw random = RandomDraw::FromSystem();
-    std::unique_ptr<Engine> engine;
+    std::unique_ptr<FileSystemObject> fileSystem;
+    EngineContext context;
 };
 
 // Peak resident memory of this process so far, in megabytes.

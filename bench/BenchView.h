@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "copy_engine/RunRequest.h"
 #include "copy_engine/RunView.h"
 
 namespace velbrook::bench {
@@ -12,7 +13,7 @@ public:
     std::string source;
     std::string destination;
     std::string exclusions;
-    RunRequest Request() override { return {source, destination, exclusions, kDeleteOldSongs, {}}; }
+    RunRequest Request() const { return {source, destination, exclusions, kDeleteOldSongs, {}}; }
     void RepaintStatus() override {}
     void Yield() override {}
 };

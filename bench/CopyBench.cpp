@@ -11,7 +11,6 @@
 #include "BenchHost.h"
 #include "BenchView.h"
 #include "cards/Cards.h"
-#include "copy_engine/Engine.h"
 #include "copy_engine/RandomDraw.h"
 #include "copy_engine/SourceScan.h"
 
@@ -42,15 +41,14 @@ int main(int argc, char** argv) {
     view.source = Text(library);
     view.destination = "E:\\";
     BenchEngine bench(host, view);
-    Engine& engine = *bench.engine;
 
     std::vector<double> scan, find, copies, cp;
     for (int round = 0; round < 5; ++round) {
         PathStore found;
-        scan.push_back(Seconds([&] { SourceScan(engine.context).GetFiles(view.source, SongFormats{}, false, found); }));
+        scan.push_back(Seconds([&] { SourceScan(bench.context).GetFiles(view.source, SongFormats{}, false, found); }));
         find.push_back(Seconds([&] { Shell("find '" + library.string() + "' -type f > /dev/null"); }));
         Shell("rm -f '" + card.string() + "'/*");
-        copies.push_back(Seconds([&] { RequireCompleted(engine.run.CopyAll()); }));
+        copies.push_back(Seconds([&] { RequireCompleted(bench.CopyAll()); }));
         Shell("rm -f '" + card.string() + "'/*");
         // sync of a file on the card is an fsync, the flush a FUSE driver hears of (sync -f is not).
         cp.push_back(Seconds([&] {

@@ -10,7 +10,6 @@
 #include "BenchHost.h"
 #include "BenchView.h"
 #include "cards/TmpfsMount.h"
-#include "copy_engine/Engine.h"
 #include "copy_engine/RandomDraw.h"
 
 namespace fs = std::filesystem;
@@ -43,8 +42,7 @@ DrawResult Measure(const fs::path& work, int files) {
     view.destination = "E:\\";
     view.exclusions = "*";
     BenchEngine bench(host, view);
-    Engine& engine = *bench.engine;
-    RequireCompleted(engine.run.CopyAll());
+    RequireCompleted(bench.CopyAll());
     const auto end = std::chrono::steady_clock::now();
     const double drawing = std::chrono::duration<double, std::nano>(end - view.firstDrawEnd).count();
     const double peak = PeakMegabytes();

@@ -55,7 +55,7 @@ int Traced(int files) {
     view.source = Text(library);
     view.destination = "E:\\";
     BenchEngine bench(host, view);
-    RequireCompleted(bench.engine->run.CopyAll());
+    RequireCompleted(bench.CopyAll());
     (void)::access(kEnd, F_OK);
     return 0;
 }

@@ -10,7 +10,7 @@
 #include "common/PathText.h"
 #include "copy_engine/DestinationCheck.h"
 #include "copy_engine/DryRun.h"
-#include "copy_engine/Engine.h"
+#include "copy_engine/FillRun.h"
 #include "copy_engine/RunReport.h"
 #include "platform/common/DriveRoots.h"
 #include "settings/Settings.h"
@@ -41,7 +41,7 @@ RunRequest ReadInputs(const FillRequest& request, Settings& settings, HostServic
     inputs.exclusions = request.exclusions.value_or(settings.ReadSetting(kExclusionsSetting, ""));
     const bool deleteOld =
         request.deleteOld.value_or(settings.ReadSetting(kBeforeCopyingSetting, "0") == std::to_string(kDeleteOldSongs));
-    inputs.processOnMemory = deleteOld ? kDeleteOldSongs : kKeepOldSongs;
+    inputs.beforeCopying = deleteOld ? kDeleteOldSongs : kKeepOldSongs;
     inputs.options = WithFlags(ReadRunOptions(settings), request);
     return inputs;
 }
@@ -72,7 +72,7 @@ void Save(const RunRequest& inputs, Settings& settings, HostServices& host) {
     settings.WriteSetting(kSourceFolderSetting, inputs.source);
     settings.WriteSetting(kDestinationFolderSetting, inputs.destination);
     settings.WriteSetting(kExclusionsSetting, inputs.exclusions);
-    settings.WriteSetting(kBeforeCopyingSetting, std::to_string(inputs.processOnMemory));
+    settings.WriteSetting(kBeforeCopyingSetting, std::to_string(inputs.beforeCopying));
     WriteRunOptions(settings, inputs.options);
     settings.WriteSetting(kSavedCardSetting, host.api.VolumeIdentity(DriveRoot(inputs.destination)));
 }
@@ -94,14 +94,14 @@ int RunFill(const FillRequest& request, HostServices host, std::FILE* results, s
         ObjectFactory& factory = request.dryRun ? dry.Factory() : host.factory;
         RunRequest inputs = ReadInputs(request, settings, host);
         TerminalView view(inputs, request.output, request.dryRun, stop, {results, progress}, host.paths);
-        const auto engine = Engine::Create(view, stop, api, factory, random);
-        if (!engine) throw std::runtime_error("The file-system object cannot be created.");
-        CheckInputs(inputs, request, settings, host, *engine->fileSystem);
+        const auto fileSystem = factory.CreateFileSystemObject(kFileSystemProgId);
+        if (!fileSystem) throw std::runtime_error("The file-system object cannot be created.");
+        CheckInputs(inputs, request, settings, host, *fileSystem);
         if (request.save) Save(inputs, settings, host);
-        engine->run.UseHistory(request.dryRun ? dry.History() : host.history);
-        engine->run.UseConverter(request.dryRun ? dry.SongConverter() : host.converter);
         CatchInterrupts();
-        const RunOutcome outcome = engine->run.CopyAll();
+        FillRun run(inputs, {view, stop, api, *fileSystem, random, request.dryRun ? dry.History() : host.history,
+                             request.dryRun ? dry.SongConverter() : host.converter});
+        const RunOutcome outcome = run.CopyAll();
         view.Finished(outcome);
         if (!request.dryRun) {
             host.desktop.SaveRunReport(

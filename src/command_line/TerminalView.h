@@ -9,6 +9,7 @@
 #include "command_line/CommandLine.h"
 #include "common/StopFlag.h"
 #include "copy_engine/RunOutcome.h"
+#include "copy_engine/RunRequest.h"
 #include "copy_engine/RunView.h"
 #include "platform/PathMap.h"
 
@@ -32,7 +33,6 @@ public:
     TerminalView(RunRequest request, Output output, bool dryRun, StopFlag& stop, Streams streams,
                  const PathMap* paths = nullptr);
 
-    RunRequest Request() override { return request_; }
     void Yield() override;
     void RepaintStatus() override {}
     void SongStarted(CopyPhase phase, const std::string& source) override;

@@ -4,7 +4,7 @@
 
 #ifdef _WIN32
 #include <io.h>
-#include <windows.h>
+#include "platform/win32/Win32Headers.h"
 #else
 #include <sys/ioctl.h>
 #include <unistd.h>

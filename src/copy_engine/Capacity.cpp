@@ -14,31 +14,49 @@ constexpr double kMegabyte = 1024.0 * 1024.0;
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-}  // namespace
-
-std::string Capacity::RemovableRoot(const std::string& destination) {
+// The drive root of a removable destination, else empty.
+std::string RemovableRoot(WindowsApi& api, const std::string& destination) {
     if (destination.empty() || !IsLetter(destination[0])) return {};
     const std::string root = DriveRootOf(destination[0]);
-    return context_.api.GetDriveTypeA(root) == DRIVE_REMOVABLE ? root : std::string{};
+    return api.GetDriveTypeA(root) == DRIVE_REMOVABLE ? root : std::string{};
 }
 
-std::string Capacity::Destination() const {
-    return request_ ? request_->destination : context_.view.Request().destination;
+double MegabytesOf(const DiskFreeSpace& space) {
+    const std::int64_t bytesPerCluster = space.sectorsPerCluster * space.bytesPerSector;
+    return (static_cast<double>(space.numberOfFreeClusters) / 1024.0) * (static_cast<double>(bytesPerCluster) / 1024.0);
 }
 
-std::int64_t Capacity::KeepFreeMB() const {
-    return request_ ? request_->options.keepFreeMB : context_.view.Request().options.keepFreeMB;
+// Whole megabytes, half to even; 0 for what no count can hold.
+std::int32_t WholeMegabytes(double megabytes) {
+    const double rounded = std::nearbyint(megabytes);
+    if (!(rounded >= 0 && rounded <= std::numeric_limits<std::int32_t>::max())) return 0;
+    return static_cast<std::int32_t>(rounded);
 }
 
-void Capacity::TrackWrites(bool on) {
-    tracking_ = on;
+}  // namespace
+
+std::optional<std::int32_t> CardFreeSpaceMB(WindowsApi& api, const std::string& destination) {
+    try {
+        const std::string root = RemovableRoot(api, destination);
+        if (root.empty()) return 0;
+        DiskFreeSpace space;
+        // A card that is gone shows nothing rather than the space of whatever holds its folder now.
+        if (!api.GetDiskFreeSpaceA(root, space)) return std::nullopt;
+        return WholeMegabytes(MegabytesOf(space));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+void Capacity::TrackWrites() {
+    tracking_ = true;
     measured_.reset();
     largestFile_.reset();
 }
 
 std::int64_t Capacity::LargestFile() {
     if (tracking_ && largestFile_) return *largestFile_;
-    const std::string root = RemovableRoot(Destination());
+    const std::string root = RemovableRoot(context_.api, Destination());
     const std::int64_t largest = root.empty() ? 0 : context_.api.LargestFileBytes(root);
     if (tracking_) largestFile_ = largest;
     return largest;
@@ -54,19 +72,13 @@ std::optional<DiskFreeSpace> Capacity::Measure(const std::string& root) {
 
 double Capacity::FreeMegabytes(const std::string& root) {
     const auto measured = Measure(root);
-    if (!measured) return -1;
-    const DiskFreeSpace& space = *measured;
-    const std::int64_t bytesPerCluster = space.sectorsPerCluster * space.bytesPerSector;
-    return (static_cast<double>(space.numberOfFreeClusters) / 1024.0) * (static_cast<double>(bytesPerCluster) / 1024.0);
+    return measured ? MegabytesOf(*measured) : -1;
 }
 
 std::int32_t Capacity::GetFreeSpaceMB() {
     try {
-        const std::string root = RemovableRoot(Destination());
-        if (root.empty()) return 0;
-        const double rounded = std::nearbyint(FreeMegabytes(root));
-        if (!(rounded >= 0 && rounded <= std::numeric_limits<std::int32_t>::max())) return 0;
-        return static_cast<std::int32_t>(rounded);
+        const std::string root = RemovableRoot(context_.api, Destination());
+        return root.empty() ? 0 : WholeMegabytes(FreeMegabytes(root));
     } catch (const std::exception&) {
         return 0;
     }
@@ -80,7 +92,7 @@ std::int32_t Capacity::UsableFreeSpaceMB() {
 
 void Capacity::ShowFreeSpace() {
     // A card that is gone shows nothing rather than the space of whatever holds its folder now.
-    const std::string root = RemovableRoot(Destination());
+    const std::string root = RemovableRoot(context_.api, Destination());
     if (!root.empty() && FreeMegabytes(root) < 0) return context_.view.FreeSpace(std::nullopt);
     context_.view.FreeSpace(GetFreeSpaceMB());
 }
@@ -88,7 +100,7 @@ void Capacity::ShowFreeSpace() {
 bool Capacity::FitsWhole(const std::vector<std::int64_t>& lengths, std::int64_t freedBytes) {
     std::optional<DiskFreeSpace> space;
     try {
-        const std::string root = RemovableRoot(Destination());
+        const std::string root = RemovableRoot(context_.api, Destination());
         if (!root.empty()) space = Measure(root);
     } catch (const std::exception&) {
         // A card that is gone takes nothing; the run finds it gone next.
@@ -112,8 +124,7 @@ CopyCheck Capacity::CheckCopy(const std::string& sourcePath) {
 CopyCheck Capacity::CheckCopy(const std::string& sourcePath, const std::string& target) {
     using Verdict = CopyCheck::Verdict;
     try {
-        const std::string destination = Destination();
-        const std::string root = RemovableRoot(destination);
+        const std::string root = RemovableRoot(context_.api, Destination());
         if (root.empty()) return {Verdict::Failed, "The destination is not on a removable disk.", {}, 0};
         const std::int64_t bytes = context_.api.FileLength(sourcePath);
         // Decided before the room: no card of this file system could take it.

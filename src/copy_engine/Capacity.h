@@ -7,6 +7,7 @@
 
 #include "copy_engine/CommitGroup.h"
 #include "copy_engine/EngineContext.h"
+#include "copy_engine/RunRequest.h"
 #include "platform/FileError.h"
 
 namespace velbrook {
@@ -25,19 +26,22 @@ struct CopyCheck {
     std::int64_t bytes = 0;
 };
 
-// How much room the destination's drive has, and whether one more file fits.
-// Between runs every call reads the destination label and asks the drive
-// afresh; a run's request names the destination while it is under way, and
-// while the run tracks its writes one measurement serves until it writes again.
+// The card's free space as the window's box shows it between runs: whole
+// megabytes (half to even), 0 when the destination is not on a removable
+// drive; none when its card cannot be read.
+std::optional<std::int32_t> CardFreeSpaceMB(WindowsApi& api, const std::string& destination);
+
+// How much room a run's destination drive has, and whether one more file
+// fits, beside the room the run keeps free. Every call asks the drive afresh
+// until the run tracks its writes; then one measurement serves until it
+// writes again.
 class Capacity {
 public:
-    Capacity(EngineContext& context, const CommitGroup& group) : context_(context), group_(group) {}
+    Capacity(EngineContext& context, const CommitGroup& group, const RunRequest& request)
+        : context_(context), group_(group), request_(request) {}
 
-    // The request of the run under way, whose destination and room kept free
-    // count; none between runs, when the window's controls do.
-    void ServeRun(const RunRequest* request) { request_ = request; }
-    // While on, the drive is measured once after each write instead of at every question.
-    void TrackWrites(bool on);
+    // From now on, the drive is measured once after each write instead of at every question.
+    void TrackWrites();
     // The run wrote to the drive: the next question measures it again.
     void Invalidate() { measured_.reset(); }
 
@@ -65,16 +69,14 @@ public:
 private:
     // The drive's free space, measured or as last measured; nullopt when it cannot be read.
     std::optional<DiskFreeSpace> Measure(const std::string& root);
-    // The drive root of a removable destination, else empty.
-    std::string RemovableRoot(const std::string& destination);
     // Free megabytes, unrounded; negative when the drive cannot be read.
     double FreeMegabytes(const std::string& root);
-    std::string Destination() const;
-    std::int64_t KeepFreeMB() const;
+    const std::string& Destination() const { return request_.destination; }
+    std::int64_t KeepFreeMB() const { return request_.options.keepFreeMB; }
 
     EngineContext& context_;
     const CommitGroup& group_;
-    const RunRequest* request_ = nullptr;
+    const RunRequest& request_;
     bool tracking_ = false;
     std::optional<DiskFreeSpace> measured_;
     std::optional<std::int64_t> largestFile_;

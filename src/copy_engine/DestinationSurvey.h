@@ -10,6 +10,7 @@
 #include "copy_engine/CardTargets.h"
 #include "copy_engine/EngineContext.h"
 #include "copy_engine/FileTransfer.h"
+#include "copy_engine/RunRequest.h"
 
 namespace velbrook {
 

@@ -20,8 +20,7 @@ FileTransfer::Copied FileTransfer::CopyFileInChunks(const std::string& source, c
     context_.view.Yield();
     if (context_.stop.raised) return Copied::No;
     auto input = context_.api.OpenForReading(source);
-    const std::string beside = staging_.empty() ? std::string{} : staging_ + GetFileName(destination);
-    auto output = std::make_unique<PendingFile>(Placement(), destination, beside);
+    auto output = std::make_unique<PendingFile>(card_, destination, staging_ + GetFileName(destination));
     const std::int64_t length = input->Length();
     if (buffer_.size() < static_cast<std::size_t>(kChunkBytes)) buffer_.resize(static_cast<std::size_t>(kChunkBytes));
     std::int64_t copied = 0;
@@ -45,21 +44,11 @@ FileTransfer::Copied FileTransfer::CopyFileInChunks(const std::string& source, c
     return Copied::Waiting;
 }
 
-void FileTransfer::DeleteFileWithRetry(const std::string& path) {
-    int attempts = 0;
-    while (context_.fso.FileExists(path)) {
-        context_.view.Yield();
-        ++attempts;
-        DeleteFileQuiet(path);
-        if (attempts > kDeleteAttemptLimit) break;
-    }
-}
-
 bool FileTransfer::DeleteFromCard(const std::string& path) {
     for (int attempts = 0;; ++attempts) {
         context_.view.Yield();
         try {
-            return card_->RemoveFile(path);
+            return card_.RemoveFile(path);
         } catch (const FileError&) {
             // A file another program holds open may be free a moment later.
             if (attempts >= kDeleteAttemptLimit) throw;
@@ -67,15 +56,19 @@ bool FileTransfer::DeleteFromCard(const std::string& path) {
     }
 }
 
-void FileTransfer::DeleteFileQuiet(const std::string& path) {
-    if (card_) {
-        card_->DeleteFileA(path);
-        return;
-    }
-    try {
-        context_.fso.DeleteFile(path);
-    } catch (const std::exception&) {
-        // One attempt; the caller looks again whether the file is gone.
+void FileTransfer::DeleteFileQuiet(const std::string& path) { card_.DeleteFileA(path); }
+
+void DeleteFileWithRetry(EngineContext& context, const std::string& path) {
+    int attempts = 0;
+    while (context.fso.FileExists(path)) {
+        context.view.Yield();
+        ++attempts;
+        try {
+            context.fso.DeleteFile(path);
+        } catch (const std::exception&) {
+            // One attempt; the loop looks again whether the file is gone.
+        }
+        if (attempts > kDeleteAttemptLimit) break;
     }
 }
 

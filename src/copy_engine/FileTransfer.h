@@ -11,34 +11,32 @@ namespace velbrook {
 constexpr std::int64_t kChunkBytes = 262144;
 constexpr int kDeleteAttemptLimit = 1000;
 
-// Puts one file onto the destination and takes files away.
+// Removes a file of the computer's own (a shortcut) through the file-system
+// object, trying again while it stays, as for a file another program holds open.
+void DeleteFileWithRetry(EngineContext& context, const std::string& path);
+
+// Puts one file onto a run's card and takes files away, all through the
+// card's hold.
 //
 // Every copy takes one route, whatever its path's length or its name: it is
-// written under a temporary name (in the run's staging folder while a run
-// holds the card) and waits in the copy group, which gives it its name only
-// once every byte is on the disk, so a stopped or failed copy never leaves a
-// truncated song. While a run holds the card, every write and deletion goes
-// through the hold. Failures are passed up as FileError; its scope tells the
-// caller whether only this file is affected.
+// written under a temporary name in the run's staging folder and waits in the
+// copy group, which gives it its name only once every byte is on the disk, so
+// a stopped or failed copy never leaves a truncated song. Failures are passed
+// up as FileError; its scope tells the caller whether only this file is affected.
 class FileTransfer {
 public:
     enum class Copied { No, Waiting };
 
-    FileTransfer(EngineContext& context, CommitGroup& group) : context_(context), group_(group) {}
-
-    // The card a run holds, or none between runs.
-    void UseCard(DestinationHold* card) { card_ = card; }
-    // Copies are written in `folder` (a path text ending in a backslash, on the held card) and
-    // renamed into their folders from there; empty, beside their destinations.
-    void UseStaging(std::string folder) { staging_ = std::move(folder); }
+    // Copies are written in `staging` (a path text ending in a backslash, on
+    // the held card) and renamed into their folders from there.
+    FileTransfer(EngineContext& context, CommitGroup& group, DestinationHold& card, std::string staging)
+        : context_(context), group_(group), card_(card), staging_(std::move(staging)) {}
 
     // No when a stop cut the copy short; Waiting when it waits in the group.
     // A file of the destination's name is never replaced: the group's
     // rename refuses it.
     Copied CopyOneFile(const std::string& source, const std::string& destination);
     Copied CopyFileInChunks(const std::string& source, const std::string& destination);
-    // A file of the computer's own (a shortcut), through the file-system object.
-    void DeleteFileWithRetry(const std::string& path);
     // A file on the held card; false when it was not there. Throws FileError,
     // with the system's reason, when it stays after every attempt.
     bool DeleteFromCard(const std::string& path);
@@ -46,11 +44,9 @@ public:
 
 private:
     void YieldTimes(int count);
-    FilePlacement& Placement() { return card_ ? static_cast<FilePlacement&>(*card_) : context_.api; }
-
     EngineContext& context_;
     CommitGroup& group_;
-    DestinationHold* card_ = nullptr;
+    DestinationHold& card_;
     std::string staging_;
     // One chunk's room, kept from copy to copy.
     std::vector<std::byte> buffer_;

@@ -14,13 +14,13 @@ enum BeforeCopying : int { kDeleteOldSongs = 0, kKeepOldSongs = 1 };
 // arguments, as they stand at Start. The controls cannot change while a run
 // is under way, so a run reads them once.
 struct RunRequest {
-    std::string source;                   // lblFolder
-    std::string destination;              // lblFolder2
-    std::string exclusions;               // txtException
-    int processOnMemory = kKeepOldSongs;  // cmbProcessOnMemory, -1 for none
-    RunOptions options;                   // the Options dialog's choices
+    std::string source;                 // lblFolder
+    std::string destination;            // lblFolder2
+    std::string exclusions;             // txtException
+    int beforeCopying = kKeepOldSongs;  // cmbProcessOnMemory, -1 for none
+    RunOptions options;                 // the Options dialog's choices
 
-    bool DeletesOldSongs() const { return processOnMemory == kDeleteOldSongs; }
+    bool DeletesOldSongs() const { return beforeCopying == kDeleteOldSongs; }
 };
 
 }  // namespace velbrook

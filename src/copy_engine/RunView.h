@@ -4,21 +4,17 @@
 #include <optional>
 #include <string>
 
-#include "copy_engine/RunRequest.h"
-
 namespace velbrook {
 
 // Which songs a run is drawing: first those whose names the card lacks, then any.
 enum class CopyPhase { NewToTheCard, Any };
 
-// What the copy engine sees of the window: the run's inputs, the message
-// loop, and what the run does, as events that each front end tells in its
-// own words (the window as status texts, the command line as lines or JSON).
+// What the copy engine sees of the window: the message loop, and what the
+// run does, as events that each front end tells in its own words (the window
+// as status texts, the command line as lines or JSON).
 class RunView {
 public:
     virtual ~RunView() = default;
-    // The run's inputs as the controls hold them now; a run reads them once, at its start.
-    virtual RunRequest Request() = 0;
     // Lets the window handle pending clicks and repaints.
     virtual void Yield() = 0;
     // Shows the latest step at once, before the slow work it announces.

@@ -8,7 +8,7 @@
 #include "common/PathText.h"
 #include "copy_engine/Capacity.h"
 #include "copy_engine/FileTransfer.h"
-#include "copy_engine/ShuffleCopyRun.h"
+#include "copy_engine/FillRun.h"
 #include "main_window/AppIcon.h"
 #include "main_window/LosslessText.h"
 #include "main_window/RunSummary.h"
@@ -219,29 +219,25 @@ bool MainWindow::Load() {
         if (!IsValidFolder(destination, FileSystem())) return;
         // Any folder of a card shows the card's free space.
         if (services_.host.api.GetDriveTypeA(DriveRoot(destination)) != DRIVE_REMOVABLE) return;
-        CopyEngine().capacity.ShowFreeSpace();
+        ShowFreeSpace();
         EnableControls(true);
     });
     return true;
 }
 
 bool MainWindow::CreateFileSystemObject() {
-    engine_ = Engine::Create(*this, stop_, services_.host.api, services_.host.factory, services_.random);
-    if (engine_) {
-        engine_->run.UseHistory(services_.host.history);
-        engine_->run.UseConverter(services_.host.converter);
-    }
-    return engine_ != nullptr;
+    fileSystem_ = services_.host.factory.CreateFileSystemObject(kFileSystemProgId);
+    return fileSystem_ != nullptr;
 }
 
-void MainWindow::ReleaseFileSystemObject() { engine_.reset(); }
+void MainWindow::ReleaseFileSystemObject() { fileSystem_.reset(); }
 
-Engine& MainWindow::CopyEngine() {
-    if (!engine_) throw ScriptingError("The file-system object has been released");
-    return *engine_;
+FileSystemObject& MainWindow::FileSystem() {
+    if (!fileSystem_) throw ScriptingError("The file-system object has been released");
+    return *fileSystem_;
 }
 
-FileSystemObject& MainWindow::FileSystem() { return *CopyEngine().fileSystem; }
+void MainWindow::ShowFreeSpace() { FreeSpace(CardFreeSpaceMB(services_.host.api, DestinationFolderText())); }
 
 int MainWindow::ReadListPosition(std::int32_t number, int entries) {
     // A stored text that is no list position (edited by hand) falls back to the first entry.

@@ -16,8 +16,9 @@
 #include <optional>
 
 #include "common/StopFlag.h"
-#include "copy_engine/Engine.h"
+#include "copy_engine/RandomDraw.h"
 #include "copy_engine/RunOutcome.h"
+#include "copy_engine/RunRequest.h"
 #include "copy_engine/RunView.h"
 #include "main_window/FolderPicker.h"
 #include "platform/HostServices.h"
@@ -82,8 +83,10 @@ public:
     // Forgets what was copied to the card and folder the destination names.
     void ForgetCopiesToCard();
 
+    // The run's request as the controls hold it now.
+    RunRequest Request();
+
     // RunView.
-    RunRequest Request() override;
     void Yield() override;
     void RepaintStatus() override;
     void SearchingFolder(const std::string& folder) override;
@@ -135,16 +138,17 @@ private:
     std::string SourceFolderText();
     std::string DestinationFolderText();
     std::string ExclusionText();
-    // The engine and its file-system object; both throw ScriptingError once released.
-    Engine& CopyEngine();
+    // The window's file-system object; throws ScriptingError once released.
     FileSystemObject& FileSystem();
+    // The destination's free space in its box.
+    void ShowFreeSpace();
 
     MainWindowServices services_;
     StopFlag stop_;
     Settings settings_;
     FolderPicker picker_;
-    // The engine with the window's file-system object (oFso); empty once released.
-    std::unique_ptr<Engine> engine_;
+    // The window's file-system object (oFso); empty once released.
+    std::unique_ptr<FileSystemObject> fileSystem_;
     // The exclusion text as stored, kept byte for byte until the user edits it.
     std::string storedExclusions_;
     QString storedExclusionsShown_;

@@ -5,6 +5,8 @@
 #include "common/Wildcard.h"
 #include "copy_engine/CardShuffle.h"
 #include "copy_engine/DestinationCheck.h"
+#include "copy_engine/FileTransfer.h"
+#include "copy_engine/FillRun.h"
 #include "copy_engine/HistoryKey.h"
 #include "copy_engine/RunReport.h"
 #include "main_window/LosslessText.h"
@@ -79,7 +81,9 @@ void MainWindow::StartRun() {
 
 RunOutcome MainWindow::RunCopyAll() {
     try {
-        return CopyEngine().run.CopyAll();
+        FillRun run(Request(), {*this, stop_, services_.host.api, FileSystem(), services_.random,
+                                services_.host.history, services_.host.converter});
+        return run.CopyAll();
     } catch (const std::exception& error) {
         RunOutcome failed;
         failed.end = RunOutcome::End::Failed;
@@ -154,7 +158,7 @@ void MainWindow::PickDestination() {
         // The card `velbrook fill --save` vouched for is no longer the destination.
         TryStep([&] { settings_.WriteSetting(kSavedCardSetting, ""); });
     }
-    TryStep([&] { CopyEngine().capacity.ShowFreeSpace(); });
+    TryStep([&] { ShowFreeSpace(); });
 }
 
 void MainWindow::PickExclusion() {
@@ -231,7 +235,10 @@ bool MainWindow::InstallerMenuEntryExists() {
 }
 
 void MainWindow::DeleteMenuShortcut() {
-    TryStep([this] { CopyEngine().transfer.DeleteFileWithRetry(ShortcutPath(kProgramsFolder)); });
+    TryStep([this] {
+        EngineContext context{*this, stop_, services_.host.api, FileSystem()};
+        DeleteFileWithRetry(context, ShortcutPath(kProgramsFolder));
+    });
 }
 
 void MainWindow::OpenLastRunReport() {

@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "copy_engine/DryRun.h"
-#include "copy_engine/Engine.h"
+#include "copy_engine/FillRun.h"
 #include "main_window/RunSummary.h"
 
 namespace velbrook {
@@ -14,9 +14,8 @@ namespace {
 // Takes down what a dry run would delete and copy.
 class PreviewView : public RunView {
 public:
-    PreviewView(RunRequest request, const PathMap* paths) : request_(std::move(request)), paths_(paths) {}
+    explicit PreviewView(const PathMap* paths) : paths_(paths) {}
 
-    RunRequest Request() override { return request_; }
     void Yield() override {}
     void RepaintStatus() override {}
     void SongDeleted(const std::string& path) override { deleted_ += "Would delete " + Shown(path) + "\n"; }
@@ -39,7 +38,6 @@ public:
 private:
     std::string Shown(const std::string& text) const { return HostPathOf(paths_, text); }
 
-    RunRequest request_;
     const PathMap* paths_;
     std::string deleted_;
     // Songs to be converted whose sizes are reckoned from their length, not measured.
@@ -51,14 +49,13 @@ private:
 }  // namespace
 
 std::string PreviewRun(const RunRequest& request, HostServices host, RandomDraw& random) {
-    PreviewView view(request, host.paths);
+    PreviewView view(host.paths);
     StopFlag stop;
     DryRunHost dry(host.api, host.factory, host.history, host.converter);
-    const auto engine = Engine::Create(view, stop, dry.Disk(), dry.Factory(), random);
-    if (!engine) return "The file-system object cannot be created.\n";
-    engine->run.UseHistory(dry.History());
-    engine->run.UseConverter(dry.SongConverter());
-    return view.Text(engine->run.CopyAll());
+    const auto fileSystem = dry.Factory().CreateFileSystemObject(kFileSystemProgId);
+    if (!fileSystem) return "The file-system object cannot be created.\n";
+    FillRun run(request, {view, stop, dry.Disk(), *fileSystem, random, dry.History(), dry.SongConverter()});
+    return view.Text(run.CopyAll());
 }
 
 }  // namespace velbrook

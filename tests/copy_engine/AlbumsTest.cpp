@@ -146,7 +146,7 @@ TEST_F(AlbumsRunTest, EachAlbumLandsWholeInTrackOrderInAFolderOfItsOwn) {
     EXPECT_EQ(at("Gold/2 SOS.mp3"), at("Gold/01 Intro.mp3") + 1) << "track order within the album";
     EXPECT_EQ(at("Gold/10 Waterloo.mp3"), at("Gold/2 SOS.mp3") + 1);
 
-    view.processOnMemory = kKeepOldSongs;
+    view.beforeCopying = kKeepOldSongs;
     const RunOutcome again = run.CopyAll();
     EXPECT_EQ(again.copied, 0);
     EXPECT_EQ(again.namesakes, 6) << "each song is on the card in its album's folder";
@@ -178,7 +178,7 @@ TEST_F(AlbumsRunTest, NumberedAlbumFoldersKeepTheirNumbersAndNewOnesComeAfter) {
     WriteFile(Card() / "004 Abba - Gold/01.mp3", 1000, 1);
     WriteFile(Card() / "007 Other - Album/01.mp3", 500, 9);
     WriteFile(Card() / "Podcasts/episode.mp3", 500, 9);
-    view.processOnMemory = kKeepOldSongs;
+    view.beforeCopying = kKeepOldSongs;
     const RunOutcome outcome = run.CopyAll();
     EXPECT_EQ(outcome.end, End::Completed);
     const std::vector<std::string> expected = {"004 Abba - Gold/01.mp3", "004 Abba - Gold/02.mp3",
@@ -190,7 +190,7 @@ TEST_F(AlbumsRunTest, NumberedAlbumFoldersKeepTheirNumbersAndNewOnesComeAfter) {
     // Without numbers, deleting takes only the album folders the run writes into: a
     // numbered folder is the run's only while it numbers albums.
     WriteFile(Card() / "Kino - Live/old.mp3", 500, 8);
-    view.processOnMemory = kDeleteOldSongs;
+    view.beforeCopying = kDeleteOldSongs;
     view.options.songsPerFolder = 0;
     const RunOutcome again = run.CopyAll();
     EXPECT_EQ(again.deleted, 1);
@@ -214,7 +214,7 @@ TEST_F(AlbumsRunTest, AUsersFolderNamedLikeANumberedAlbumIsLeftAlone) {
     WriteFile(Music() / "Hits/01.mp3", 1000, 1);
     WriteFile(Card() / "100 Hits/mine.mp3", 500, 2);
     WriteFile(Card() / "Hits/old.mp3", 500, 3);
-    view.processOnMemory = kDeleteOldSongs;
+    view.beforeCopying = kDeleteOldSongs;
     const RunOutcome outcome = run.CopyAll();
     EXPECT_EQ(outcome.end, End::Completed);
     EXPECT_EQ(outcome.deleted, 1);

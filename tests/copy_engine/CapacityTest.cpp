@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 #include "support/EngineFixture.h"
 
@@ -17,18 +18,30 @@ protected:
     void FreeBytes(std::int64_t bytes, std::int64_t clusterBytes = 512) {
         disk.space = DiskFreeSpace{clusterBytes / 512, 512, bytes / clusterBytes};
     }
+    // A run's measure of the view's request as it stands now.
+    Capacity& Measured() {
+        request_ = view.Request();
+        capacity_.emplace(context, group_, request_);
+        return *capacity_;
+    }
+
+private:
+    CommitGroup group_;
+    RunRequest request_;
+    std::optional<Capacity> capacity_;
 };
 
 TEST_F(CapacityTest, FreeMegabytesFromClusterCounts) {
     disk.space = DiskFreeSpace{64, 512, 57600};
     view.destination = "E:\\Music";
-    EXPECT_EQ(capacity.GetFreeSpaceMB(), 1800);
-    capacity.ShowFreeSpace();
+    EXPECT_EQ(Measured().GetFreeSpaceMB(), 1800);
+    Measured().ShowFreeSpace();
     EXPECT_EQ(view.freeMegabytes, 1800);
+    EXPECT_EQ(CardFreeSpaceMB(disk, "E:\\Music"), 1800) << "the window's box between runs";
     view.destination = "e:\\music";
-    EXPECT_EQ(capacity.GetFreeSpaceMB(), 1800);
+    EXPECT_EQ(Measured().GetFreeSpaceMB(), 1800);
     view.destination = "E:\\NoSuchFolder";
-    EXPECT_EQ(capacity.GetFreeSpaceMB(), 1800);
+    EXPECT_EQ(Measured().GetFreeSpaceMB(), 1800);
 }
 
 TEST_F(CapacityTest, HalvesRoundToEven) {
@@ -36,7 +49,7 @@ TEST_F(CapacityTest, HalvesRoundToEven) {
                                                            {3670016, 4}, {1048576 + 1024, 1}, {0, 0}};
     for (const auto& [bytes, megabytes] : cases) {
         FreeBytes(bytes);
-        EXPECT_EQ(capacity.GetFreeSpaceMB(), megabytes) << bytes << " bytes";
+        EXPECT_EQ(Measured().GetFreeSpaceMB(), megabytes) << bytes << " bytes";
     }
 }
 
@@ -44,32 +57,33 @@ TEST_F(CapacityTest, NotRemovableGivesZeroAndRefusesEveryFile) {
     test::WriteFile(Music() / "a.mp3", 100);
     for (const char* destination : {"C:\\Music", "", "\\\\server\\share", "1:\\"}) {
         view.destination = destination;
-        EXPECT_EQ(capacity.GetFreeSpaceMB(), 0) << destination;
-        EXPECT_FALSE(capacity.CanCopy(MusicText("a.mp3"))) << destination;
+        EXPECT_EQ(Measured().GetFreeSpaceMB(), 0) << destination;
+        EXPECT_FALSE(Measured().CanCopy(MusicText("a.mp3"))) << destination;
     }
     view.destination = "C:\\Music";
-    capacity.ShowFreeSpace();
+    Measured().ShowFreeSpace();
     EXPECT_EQ(view.freeMegabytes, 0);
+    EXPECT_EQ(CardFreeSpaceMB(disk, "C:\\Music"), 0);
 }
 
 TEST_F(CapacityTest, FileMustBeStrictlySmallerThanTheRoom) {
     test::WriteFile(Music() / "A/Song.mp3", 1048576);
     const std::string song = MusicText("A\\Song.mp3");
     FreeBytes(32 * 32768, 32768);
-    EXPECT_FALSE(capacity.CanCopy(song));
+    EXPECT_FALSE(Measured().CanCopy(song));
     FreeBytes(33 * 32768, 32768);
-    EXPECT_TRUE(capacity.CanCopy(song));
+    EXPECT_TRUE(Measured().CanCopy(song));
     // The name is trimmed for the target, but the length is read from the path as passed.
-    EXPECT_FALSE(capacity.CanCopy(" " + song + " "));
+    EXPECT_FALSE(Measured().CanCopy(" " + song + " "));
 }
 
 TEST_F(CapacityTest, NamesakeOnTheCardOrMissingSourceRefuses) {
     test::WriteFile(Music() / "A/Song.mp3", 1000);
     FreeBytes(1 << 30);
-    EXPECT_TRUE(capacity.CanCopy(MusicText("A\\Song.mp3")));
+    EXPECT_TRUE(Measured().CanCopy(MusicText("A\\Song.mp3")));
     test::WriteFile(Card() / "Song.mp3", 1);
-    EXPECT_FALSE(capacity.CanCopy(MusicText("A\\Song.mp3")));
-    EXPECT_FALSE(capacity.CanCopy(MusicText("A\\Gone.mp3")));
+    EXPECT_FALSE(Measured().CanCopy(MusicText("A\\Song.mp3")));
+    EXPECT_FALSE(Measured().CanCopy(MusicText("A\\Gone.mp3")));
 }
 
 TEST_F(CapacityTest, LargeFilesAreMeasuredInSixtyFourBits) {
@@ -77,16 +91,16 @@ TEST_F(CapacityTest, LargeFilesAreMeasuredInSixtyFourBits) {
     { std::ofstream(big).put('x'); }
     fs::resize_file(big, 3ull << 30);
     FreeBytes(2560ll << 20);
-    EXPECT_FALSE(capacity.CanCopy(MusicText("big.mp3")));
+    EXPECT_FALSE(Measured().CanCopy(MusicText("big.mp3")));
     FreeBytes(3584ll << 20);
-    EXPECT_TRUE(capacity.CanCopy(MusicText("big.mp3")));
+    EXPECT_TRUE(Measured().CanCopy(MusicText("big.mp3")));
 }
 
 TEST_F(CapacityTest, RealTmpfsCard) {
     if (!MountCard(8 << 20)) GTEST_SKIP() << MountRefusal();
-    EXPECT_EQ(capacity.GetFreeSpaceMB(), 8);
+    EXPECT_EQ(Measured().GetFreeSpaceMB(), 8);
     test::WriteFile(Card() / "x.bin", 3 << 20);
-    EXPECT_EQ(capacity.GetFreeSpaceMB(), 5);
+    EXPECT_EQ(Measured().GetFreeSpaceMB(), 5);
 }
 
 }  // namespace

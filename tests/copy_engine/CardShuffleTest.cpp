@@ -202,7 +202,7 @@ TEST_F(CardShuffleTest, AFillPutsBackWhatAKilledShuffleLeftAndNothingElse) {
     WriteFile(Card() / kShuffleFolder / "Photos/beach.jpg", 100, 7);
     WriteFile(Card() / kShuffleFolder / "notes.txt", 100, 8);
     WriteFile(Music() / "new.mp3", 100, 5);
-    view.processOnMemory = kKeepOldSongs;
+    view.beforeCopying = kKeepOldSongs;
     view.options.songsPerFolder = 0;
     const RunOutcome outcome = run.CopyAll();
     EXPECT_EQ(outcome.end, RunOutcome::End::Completed);

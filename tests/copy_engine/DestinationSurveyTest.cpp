@@ -28,16 +28,13 @@ protected:
     KeyedList Survey() {
         KeyedList names;
         const auto card = disk.HoldDestination(view.destination);
-        transfer.UseCard(card.get());
+        const RunRequest request = view.Request();
+        CommitGroup group;
+        Capacity capacity(context, group, request);
+        FileTransfer transfer(context, group, *card, view.destination + kStagingFolder + "\\");
         DestinationSurvey survey(context, capacity, transfer);
-        try {
-            survey.Survey(*card, view.Request(), names);
-            survey.DeleteAll(*card);
-        } catch (...) {
-            transfer.UseCard(nullptr);
-            throw;
-        }
-        transfer.UseCard(nullptr);
+        survey.Survey(*card, request, names);
+        survey.DeleteAll(*card);
         return names;
     }
 };
@@ -58,7 +55,7 @@ TEST_F(SurveyTest, DeletesOnlyTheFolderOwnMusicFiles) {
 }
 
 TEST_F(SurveyTest, DetectOnlyRecordsWithoutDeleting) {
-    view.processOnMemory = 1;
+    view.beforeCopying = 1;
     const KeyedList names = Survey();
     EXPECT_EQ(names.Count(), 2);
     EXPECT_TRUE(fs::exists(Card() / "a.mp3"));
@@ -77,7 +74,7 @@ TEST_F(SurveyTest, UnfinishedCopiesInNumberedFoldersGoWithoutTheOption) {
     WriteFile(dir.Path() / "elsewhere/.velbrook-Qq12zW.tmp", 100);
     fs::create_directory_symlink(dir.Path() / "elsewhere", Card() / "002");
 #endif
-    view.processOnMemory = 1;
+    view.beforeCopying = 1;
     EXPECT_EQ(Survey().Count(), 2);
     EXPECT_FALSE(fs::exists(Card() / "001/.velbrook-Xy12zW.tmp"));
     EXPECT_TRUE(fs::exists(Card() / "001/kept.mp3"));
@@ -91,7 +88,7 @@ TEST_F(SurveyTest, UnfinishedCopiesInNumberedFoldersGoWithoutTheOption) {
 // with them when nothing else is in it.
 TEST_F(SurveyTest, TheStagingFolderOfAKilledRunIsCleared) {
     WriteFile(Card() / ".velbrook-incoming/.velbrook-Xy12zW.tmp", 100);
-    view.processOnMemory = 1;
+    view.beforeCopying = 1;
     EXPECT_EQ(Survey().Count(), 2);
     EXPECT_FALSE(fs::exists(Card() / ".velbrook-incoming"));
 
@@ -113,7 +110,7 @@ TEST_F(SurveyTest, NamesEqualApartFromCaseKeepTheFirst) {
     GTEST_SKIP() << "a Windows folder cannot hold two names that differ in letter case only";
 #endif
     WriteFile(Card() / "A.MP3", 100);
-    view.processOnMemory = 1;
+    view.beforeCopying = 1;
     const KeyedList names = Survey();
     EXPECT_EQ(names.Count(), 2);
     EXPECT_EQ(names.Item("\\a.mp3"), "A.MP3");
@@ -124,7 +121,7 @@ TEST_F(SurveyTest, NamesEqualApartFromCaseKeepTheFirst) {
 TEST_F(SurveyTest, AnEmptySongIsNoSongInEitherMode) {
     for (const int mode : {1, 0}) {
         WriteFile(Card() / "empty.mp3", 0);
-        view.processOnMemory = mode;
+        view.beforeCopying = mode;
         const KeyedList names = Survey();
         EXPECT_FALSE(names.HasKey(NameKey("empty.mp3"))) << mode;
         EXPECT_FALSE(fs::exists(Card() / "empty.mp3")) << mode;

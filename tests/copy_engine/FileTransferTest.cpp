@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include <sys/stat.h>
 
+#include "copy_engine/Capacity.h"
+#include "copy_engine/CommitGroup.h"
+#include "platform/DestinationTexts.h"
 #include "support/EngineFixture.h"
 
 namespace velbrook {
@@ -74,28 +78,59 @@ private:
 
 class FileTransferTest : public EngineFixture {
 protected:
-    RecordingDisk recording{*host.api};
-    std::unique_ptr<Engine> recordingEngine = Engine::Create(view, stop, recording, *host.factory, random);
-    CommitGroup& chunkedGroup = recordingEngine->group;
-    FileTransfer& chunked = recordingEngine->transfer;
-
+    // The card held as a run holds it, with its staging folder; taken at first use, after any mount.
+    DestinationHold& Held() {
+        if (!card_) {
+            card_ = disk.HoldDestination("E:\\");
+            card_->MakeFolder(std::string("E:\\") + kStagingFolder);
+        }
+        return *card_;
+    }
+    FileTransfer& Transfer() {
+        if (!transfer_) transfer_.emplace(context, group, Held(), kStaging);
+        return *transfer_;
+    }
+    // The same over a disk that notes every read.
+    FileTransfer& Chunked() {
+        if (!chunked_) chunked_.emplace(recordingContext, chunkedGroup, Held(), kStaging);
+        return *chunked_;
+    }
     // Copies by the chunked route and puts the copy in place.
     void CopyInChunks(const std::string& source, const std::string& destination) {
-        ASSERT_EQ(chunked.CopyFileInChunks(source, destination), FileTransfer::Copied::Waiting);
+        ASSERT_EQ(Chunked().CopyFileInChunks(source, destination), FileTransfer::Copied::Waiting);
         chunkedGroup.Commit();
     }
-    // Copies by whichever route the paths choose, and puts the copy in place.
+    // Copies by the one route and puts the copy in place.
     void CopyOne(const std::string& source, const std::string& destination) {
-        transfer.CopyOneFile(source, destination);
+        Transfer().CopyOneFile(source, destination);
         group.Commit();
     }
 
     std::string CardText(const std::string& name) { return "E:\\" + name; }
+    // The card's entries but the staging folder.
     std::vector<std::string> CardEntries() {
         std::vector<std::string> names;
-        for (const auto& entry : EntriesOf(Card())) names.push_back(entry.path().filename().string());
+        for (const auto& entry : EntriesOf(Card())) {
+            if (entry.path().filename() != kStagingFolder) names.push_back(entry.path().filename().string());
+        }
         return names;
     }
+    std::vector<std::string> StagingEntries() {
+        std::vector<std::string> names;
+        for (const auto& entry : EntriesOf(Card() / kStagingFolder)) names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    const std::string kStaging = std::string("E:\\") + kStagingFolder + "\\";
+    RecordingDisk recording{*host.api};
+    EngineContext recordingContext{view, stop, recording, fileSystem};
+    CommitGroup group;
+    CommitGroup chunkedGroup;
+
+private:
+    std::unique_ptr<DestinationHold> card_;
+    std::optional<FileTransfer> transfer_;
+    std::optional<FileTransfer> chunked_;
 };
 
 TEST_F(FileTransferTest, ChunksLandAtTheirOffsetsWithSevenYieldsEach) {
@@ -127,7 +162,7 @@ TEST_F(FileTransferTest, StopDuringTheSecondChunkLeavesNothingOnTheCard) {
     view.onYield = [this](int number) {
         if (number == 10) stop.raised = true;
     };
-    EXPECT_EQ(chunked.CopyFileInChunks(MusicText("a.mp3"), CardText("a.mp3")), FileTransfer::Copied::No);
+    EXPECT_EQ(Chunked().CopyFileInChunks(MusicText("a.mp3"), CardText("a.mp3")), FileTransfer::Copied::No);
     chunkedGroup.Commit();
     EXPECT_EQ(recording.reads.size(), 2u) << "the third chunk is not read";
     EXPECT_TRUE(CardEntries().empty());
@@ -139,8 +174,8 @@ TEST_F(FileTransferTest, StopAtTheFirstYieldsCopiesNothingAndDeletesNothing) {
     WriteFile(Music() / ".hidden.mp3", 1000);
     WriteFile(Card() / "a.mp3", 50);
     view.onYield = [this](int) { stop.raised = true; };
-    EXPECT_EQ(transfer.CopyOneFile(MusicText("a.mp3"), CardText("a.mp3")), FileTransfer::Copied::No);
-    EXPECT_EQ(transfer.CopyOneFile(MusicText(".hidden.mp3"), CardText("h.mp3")), FileTransfer::Copied::No);
+    EXPECT_EQ(Transfer().CopyOneFile(MusicText("a.mp3"), CardText("a.mp3")), FileTransfer::Copied::No);
+    EXPECT_EQ(Transfer().CopyOneFile(MusicText(".hidden.mp3"), CardText("h.mp3")), FileTransfer::Copied::No);
     group.Commit();
     EXPECT_EQ(CardEntries(), std::vector<std::string>{"a.mp3"});
     EXPECT_EQ(fs::file_size(Card() / "a.mp3"), 50u);
@@ -162,18 +197,14 @@ TEST_F(FileTransferTest, EveryCopyTakesTheOneRouteThroughTheHold) {
         {"DotName", ".hidden.mp3", ".hidden.mp3"},
         {"LongCardPath", "b.mp3", longFolder + "\\" + std::string(100, 'n') + ".mp3"},
     };
-    const auto card = disk.HoldDestination("E:\\");
-    transfer.UseCard(card.get());
-    card->MakeFolder(std::string("E:\\") + kStagingFolder);
-    card->MakeFolder("E:\\" + longFolder);
-    transfer.UseStaging(std::string("E:\\") + kStagingFolder + "\\");
+    Held().MakeFolder("E:\\" + longFolder);
     for (const bool taken : {true, false}) {
         for (const auto& row : rows) {
             fs::create_directories((Music() / row.source).parent_path());
             WriteFile(Music() / row.source, 5000, 3);
             const std::string source = TextOf(Music() / row.source);
             const std::string target = "E:\\" + row.target;
-            ASSERT_EQ(transfer.CopyOneFile(source, target), FileTransfer::Copied::Waiting) << row.name;
+            ASSERT_EQ(Transfer().CopyOneFile(source, target), FileTransfer::Copied::Waiting) << row.name;
             EXPECT_TRUE(group.Holds(target)) << row.name;
             EXPECT_EQ(EntriesOf(Card() / kStagingFolder).size(), 1u) << row.name << ": written in the staging folder";
             std::string below = row.target;
@@ -191,17 +222,13 @@ TEST_F(FileTransferTest, EveryCopyTakesTheOneRouteThroughTheHold) {
             fs::remove(hostTarget);
         }
     }
-    transfer.UseCard(nullptr);
 }
 
 TEST_F(FileTransferTest, AnExistingDestinationIsNeverReplaced) {
     WriteFile(Card() / "a.mp3", 900000, 7);
     WriteFile(Music() / "a.mp3", 1000, 8);
-    const auto card = disk.HoldDestination("E:\\");
-    transfer.UseCard(card.get());
-    ASSERT_EQ(transfer.CopyOneFile(MusicText("a.mp3"), CardText("a.mp3")), FileTransfer::Copied::Waiting);
+    ASSERT_EQ(Transfer().CopyOneFile(MusicText("a.mp3"), CardText("a.mp3")), FileTransfer::Copied::Waiting);
     const auto result = group.Commit();
-    transfer.UseCard(nullptr);
     ASSERT_EQ(result.failures.size(), 1u);
     EXPECT_EQ(result.failures[0].cause, FailureCause::NameTaken);
     EXPECT_EQ(fs::file_size(Card() / "a.mp3"), 900000u);
@@ -210,7 +237,7 @@ TEST_F(FileTransferTest, AnExistingDestinationIsNeverReplaced) {
 
 TEST_F(FileTransferTest, VanishedSourceFailsForThatFileOnly) {
     try {
-        transfer.CopyOneFile(MusicText("gone.mp3"), CardText("gone.mp3"));
+        Transfer().CopyOneFile(MusicText("gone.mp3"), CardText("gone.mp3"));
         FAIL() << "a missing source must fail";
     } catch (const FileError& error) {
         EXPECT_EQ(error.scope, FailureScope::SourceFile) << error.what();
@@ -220,18 +247,16 @@ TEST_F(FileTransferTest, VanishedSourceFailsForThatFileOnly) {
 
 TEST_F(FileTransferTest, DeleteWithRetryGivesUpAfterOneThousandAndOneAttempts) {
     WriteFile(Card() / "held.mp3", 10);
-    auto stubborn = std::make_unique<StubbornFso>(fileSystem);
-    StubbornFso& held = *stubborn;
-    std::unique_ptr<FileSystemObject> wrapped = std::move(stubborn);
-    Engine stubbornEngine(view, stop, disk, std::move(wrapped), random);
-    stubbornEngine.transfer.DeleteFileWithRetry(CardText("held.mp3"));
+    StubbornFso held(fileSystem);
+    EngineContext stubborn{view, stop, disk, held};
+    DeleteFileWithRetry(stubborn, CardText("held.mp3"));
     EXPECT_EQ(held.attempts, 1001);
     EXPECT_EQ(view.yields, 1001);
     EXPECT_TRUE(fs::exists(Card() / "held.mp3"));
     view.yields = 0;
-    transfer.DeleteFileWithRetry(CardText("none.mp3"));
+    DeleteFileWithRetry(context, CardText("none.mp3"));
     EXPECT_EQ(view.yields, 0);
-    transfer.DeleteFileWithRetry(CardText("held.mp3"));
+    DeleteFileWithRetry(context, CardText("held.mp3"));
     EXPECT_EQ(view.yields, 1);
     EXPECT_FALSE(fs::exists(Card() / "held.mp3"));
 }
@@ -240,7 +265,7 @@ TEST_F(FileTransferTest, NoRoomOnARealCardRemovesThePartialCopy) {
     if (!MountCard(1 << 20)) GTEST_SKIP() << MountRefusal();
     WriteFile(Music() / "big.mp3", 3 << 20);
     try {
-        transfer.CopyOneFile(MusicText("big.mp3"), CardText("big.mp3"));
+        Transfer().CopyOneFile(MusicText("big.mp3"), CardText("big.mp3"));
         FAIL() << "a copy larger than the card must fail";
     } catch (const FileError& error) {
         // A room check comes before every copy of a run: a card that then runs out fails the run.
@@ -263,6 +288,9 @@ TEST_F(FileTransferTest, CopiesTakeTheSourcesPermissions) {
         // The file-system object's copy, which scripts use, does the same.
         fileSystem.CopyFile(MusicText("a.mp3"), "E:\\b.mp3", true);
         EXPECT_EQ(fs::status(Card() / "b.mp3").permissions(), source);
+        // A copy never replaces a file: the next one goes to a card without these.
+        fs::remove(Card() / "a.mp3");
+        fs::remove(Card() / "b.mp3");
     }
 }
 
@@ -271,20 +299,22 @@ TEST_F(FileTransferTest, CopiesTakeTheSourcesPermissions) {
 TEST_F(FileTransferTest, GroupedCopiesTakeTheirNamesTogether) {
     WriteFile(Music() / "a.mp3", 1000, 1);
     WriteFile(Music() / "b.mp3", 1000, 2);
-    ASSERT_EQ(transfer.CopyOneFile(MusicText("a.mp3"), "E:\\a.mp3"), FileTransfer::Copied::Waiting);
-    ASSERT_EQ(transfer.CopyOneFile(MusicText("b.mp3"), "E:\\b.mp3"), FileTransfer::Copied::Waiting);
-    EXPECT_EQ(CardNames().size(), 2u);
-    for (const auto& name : CardNames()) EXPECT_TRUE(name.ends_with(".tmp")) << name;
+    ASSERT_EQ(Transfer().CopyOneFile(MusicText("a.mp3"), "E:\\a.mp3"), FileTransfer::Copied::Waiting);
+    ASSERT_EQ(Transfer().CopyOneFile(MusicText("b.mp3"), "E:\\b.mp3"), FileTransfer::Copied::Waiting);
+    EXPECT_TRUE(CardNames().empty());
+    EXPECT_EQ(StagingEntries().size(), 2u);
+    for (const auto& name : StagingEntries()) EXPECT_TRUE(name.ends_with(".tmp")) << name;
     EXPECT_TRUE(group.Holds("e:\\A.MP3"));
     EXPECT_FALSE(group.Holds("E:\\Album\\a.mp3")) << "a copy of that name in another folder is another copy";
-    EXPECT_EQ(capacity.CheckCopy(MusicText("a.mp3")).verdict, CopyCheck::Verdict::Namesake);
+    const RunRequest request = view.Request();
+    EXPECT_EQ(Capacity(context, group, request).CheckCopy(MusicText("a.mp3")).verdict, CopyCheck::Verdict::Namesake);
     const auto result = group.Commit();
     EXPECT_EQ(result.placed, (std::vector<bool>{true, true}));
     EXPECT_EQ(result.lastCommitted, "E:\\b.mp3");
     EXPECT_EQ(CardNames(), (std::vector<std::string>{"a.mp3", "b.mp3"}));
     EXPECT_FALSE(group.Holds("E:\\a.mp3"));
     // Copies dropped with the group leave nothing behind.
-    ASSERT_EQ(transfer.CopyOneFile(MusicText("a.mp3"), "E:\\c.mp3"), FileTransfer::Copied::Waiting);
+    ASSERT_EQ(Transfer().CopyOneFile(MusicText("a.mp3"), "E:\\c.mp3"), FileTransfer::Copied::Waiting);
     group.Discard();
     EXPECT_EQ(CardNames(), (std::vector<std::string>{"a.mp3", "b.mp3"}));
 }
@@ -292,15 +322,12 @@ TEST_F(FileTransferTest, GroupedCopiesTakeTheirNamesTogether) {
 // A file put on the card by hand while a copy of its name waits keeps its
 // name and its bytes; the waiting copy goes.
 TEST_F(FileTransferTest, AWaitingCopyNeverReplacesAFileThatAppeared) {
-    const auto card = disk.HoldDestination("E:\\");
-    transfer.UseCard(card.get());
     WriteFile(Music() / "a.mp3", 1000, 1);
     WriteFile(Music() / "b.mp3", 1000, 2);
-    ASSERT_EQ(transfer.CopyOneFile(MusicText("a.mp3"), "E:\\a.mp3"), FileTransfer::Copied::Waiting);
-    ASSERT_EQ(transfer.CopyOneFile(MusicText("b.mp3"), "E:\\b.mp3"), FileTransfer::Copied::Waiting);
+    ASSERT_EQ(Transfer().CopyOneFile(MusicText("a.mp3"), "E:\\a.mp3"), FileTransfer::Copied::Waiting);
+    ASSERT_EQ(Transfer().CopyOneFile(MusicText("b.mp3"), "E:\\b.mp3"), FileTransfer::Copied::Waiting);
     WriteFile(Card() / "a.mp3", 500, 9);
     const auto result = group.Commit();
-    transfer.UseCard(nullptr);
     EXPECT_EQ(result.placed, (std::vector<bool>{false, true}));
     ASSERT_EQ(result.failures.size(), 1u);
     EXPECT_EQ(result.failures[0].cause, FailureCause::NameTaken);
@@ -314,8 +341,8 @@ TEST_F(FileTransferTest, AWaitingCopyNeverReplacesAFileThatAppeared) {
 TEST_F(FileTransferTest, ASongThatCannotBeReadBackCostsItsCopyOnly) {
     WriteFile(Music() / "a.mp3", 1000, 1);
     WriteFile(Music() / "b.mp3", 1000, 2);
-    ASSERT_EQ(transfer.CopyOneFile(MusicText("a.mp3"), "E:\\a.mp3"), FileTransfer::Copied::Waiting);
-    ASSERT_EQ(transfer.CopyOneFile(MusicText("b.mp3"), "E:\\b.mp3"), FileTransfer::Copied::Waiting);
+    ASSERT_EQ(Transfer().CopyOneFile(MusicText("a.mp3"), "E:\\a.mp3"), FileTransfer::Copied::Waiting);
+    ASSERT_EQ(Transfer().CopyOneFile(MusicText("b.mp3"), "E:\\b.mp3"), FileTransfer::Copied::Waiting);
     const auto result = group.Commit([&](ByteFile&, const std::string& source) {
         if (source == MusicText("b.mp3")) throw FileError("Cannot open " + source, FailureScope::SourceFile);
         return true;

@@ -36,7 +36,7 @@ TEST_F(KeepFoldersTest, TheCardsTreeIsTheSourcesBelowTheSourceFolder) {
     EXPECT_EQ(CardTree(), expected) << "a folder's name keeps the card's rules too";
     EXPECT_EQ(ReadText(Card() / "Abba/Live/01 Intro.mp3"), ReadText(Music() / "Abba/Live/01 Intro.mp3"));
 
-    view.processOnMemory = kKeepOldSongs;
+    view.beforeCopying = kKeepOldSongs;
     const RunOutcome again = run.CopyAll();
     EXPECT_EQ(again.copied, 0);
     EXPECT_EQ(again.namesakes, 4) << "each song is on the card at its path";
@@ -54,7 +54,7 @@ TEST_F(KeepFoldersTest, DeletingTouchesOnlyTheFoldersTheRunWritesIntoAndRemovesT
     WriteFile(Card() / "top.mp3", 500, 10);
     // No song of the live album or of the podcasts goes to the card: their folders there are the user's.
     view.exclusions = "*Live*/Podcasts\\*";
-    view.processOnMemory = kDeleteOldSongs;
+    view.beforeCopying = kDeleteOldSongs;
     const RunOutcome outcome = run.CopyAll();
     EXPECT_EQ(outcome.end, End::Completed);
     EXPECT_EQ(outcome.deleted, 2) << "old.mp3 and top.mp3";
@@ -80,7 +80,7 @@ TEST_F(KeepFoldersTest, OnACaseSensitiveCardAFolderOfAnotherCaseIsTheUsers) {
     WriteFile(Music() / "Podcasts/news.mp3", 1000, 1);
     WriteFile(Card() / "podcasts/mine.mp3", 500, 2);
     WriteFile(Card() / "Podcasts/old.mp3", 500, 3);
-    view.processOnMemory = kDeleteOldSongs;
+    view.beforeCopying = kDeleteOldSongs;
     const RunOutcome outcome = run.CopyAll();
     EXPECT_EQ(outcome.end, End::Completed);
     EXPECT_EQ(outcome.deleted, 1);
@@ -91,7 +91,7 @@ TEST_F(KeepFoldersTest, AFileInAFoldersPlaceRefusesTheRunBeforeAnythingIsDeleted
     WriteFile(Music() / "Abba/01.mp3", 1000, 1);
     WriteFile(Card() / "Abba", 10, 2);
     WriteFile(Card() / "old.mp3", 500, 3);
-    view.processOnMemory = kDeleteOldSongs;
+    view.beforeCopying = kDeleteOldSongs;
     const RunOutcome outcome = run.CopyAll();
     EXPECT_EQ(outcome.end, End::Failed);
     EXPECT_TRUE(outcome.refused);

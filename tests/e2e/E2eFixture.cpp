@@ -64,11 +64,11 @@ std::string E2eFixture::Stored(int number) const {
     return ReadText(dir.Path() / "config/velbrook/registry/HKCU/Software/Velbrook" / std::to_string(number));
 }
 
-void E2eFixture::RunProgram(const std::string& exclusions, int processOnMemory, int finishing) {
+void E2eFixture::RunProgram(const std::string& exclusions, int beforeCopying, int finishing) {
     Settings settings;
     settings.finishing = finishing;
     settings.exclusions = exclusions;
-    settings.processOnMemory = processOnMemory;
+    settings.beforeCopying = beforeCopying;
     LoadWindow(settings);
     PressCopy();
 }
@@ -79,7 +79,7 @@ void E2eFixture::LoadWindow(const Settings& settings) {
     // Written with a leading zero, so that the orderly end's rewrite shows.
     Store(2, "0" + std::to_string(settings.finishing));
     Store(3, settings.exclusions);
-    Store(4, "0" + std::to_string(settings.processOnMemory));
+    Store(4, "0" + std::to_string(settings.beforeCopying));
     if (settings.options) {
         const RunOptions& o = *settings.options;
         const auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
@@ -132,10 +132,11 @@ std::vector<std::string> E2eFixture::DestinationNames() const {
     return names;
 }
 
-void E2eFixture::ExpectWholeCopies() const {
+void E2eFixture::ExpectWholeCopies(bool inFolders) const {
     for (const auto& entry : fs::recursive_directory_iterator(Destination())) {
         const std::string name = entry.path().filename().string();
         if (!entry.is_regular_file() || !IsMusicName(name)) continue;
+        if (!inFolders && entry.path().parent_path() != Destination()) continue;
         const std::string copy = ReadText(entry.path());
         const bool whole = std::any_of(library.music.begin(), library.music.end(), [&](const fs::path& path) {
             // A name the card refuses lands under its safe name.

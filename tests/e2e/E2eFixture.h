@@ -53,13 +53,13 @@ protected:
         std::string destination = "E:\\Music";
         int finishing = 3;
         std::string exclusions;
-        int processOnMemory = 0;
+        int beforeCopying = 0;
         // Stored as values 5 to 11, 19 and 20 only when given; otherwise those are absent.
         std::optional<RunOptions> options;
     };
 
     // Settings as the user left them, then the window loads and Copy files is pressed.
-    void RunProgram(const std::string& exclusions = "", int processOnMemory = 0, int finishing = 1);
+    void RunProgram(const std::string& exclusions = "", int beforeCopying = 0, int finishing = 1);
     // Stores the settings and loads the window, with the fault hook in place.
     void LoadWindow(const Settings& settings);
     void PressCopy();
@@ -80,8 +80,9 @@ protected:
 
     // The kind of card: the parameter, or its part before a "/" (what follows names a case of the table).
     std::string CardKind() const;
-    // Every music-named file in the destination and its folders is a whole copy of a source file of its name.
-    void ExpectWholeCopies() const;
+    // Every music-named file in the destination (and in its folders, `inFolders`) is a whole copy of a
+    // source file of its name.
+    void ExpectWholeCopies(bool inFolders = false) const;
     // No copy in progress is left anywhere on the card.
     void ExpectNoUnfinishedCopy() const;
     // The run ended because the card was full: no file left out would still have fitted.

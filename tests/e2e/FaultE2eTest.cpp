@@ -21,9 +21,9 @@ protected:
     }
     void ExpectFailedRunReported() { ExpectFailedRun("Copying stopped because the destination disk failed."); }
     // Nothing that carries a music name is half-written, even when the card was pulled.
-    void ExpectNothingHalfWritten() {
+    void ExpectNothingHalfWritten(bool inFolders = false) {
         if (!card->Remount()) return;
-        ExpectWholeCopies();
+        ExpectWholeCopies(inFolders);
     }
 };
 
@@ -153,7 +153,7 @@ TEST_P(OptionFaultTest, CardPulledOutInTheMiddleOfARun) {
     AfterCopies(5, [this] { card->Detach(); });
     RunWithOption();
     ExpectFailedRunReported();
-    ExpectNothingHalfWritten();
+    ExpectNothingHalfWritten(true);
 }
 
 TEST_P(OptionFaultTest, StoppedRunLeavesOnlyWholeFiles) {
@@ -161,7 +161,7 @@ TEST_P(OptionFaultTest, StoppedRunLeavesOnlyWholeFiles) {
     RunWithOption();
     EXPECT_TRUE(desktop.messages.empty());
     EXPECT_TRUE(power.calls.empty());
-    ExpectWholeCopies();
+    ExpectWholeCopies(true);
     ExpectNoUnfinishedCopy();
 }
 
@@ -182,7 +182,7 @@ TEST_P(OptionFaultTest, DeletingTouchesOnlyTheRunsFolders) {
     // Every other song there is the run's own.
     fs::remove_all(Destination() / "Podcasts");
     fs::remove_all(excluded.parent_path());
-    ExpectWholeCopies();
+    ExpectWholeCopies(true);
     ExpectNoUnfinishedCopy();
 }
 

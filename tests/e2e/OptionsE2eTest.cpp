@@ -22,10 +22,10 @@ namespace fs = std::filesystem;
 // The Options dialog's choices, stored as the user left them, on real cards.
 class OptionsTest : public E2eFixture {
 protected:
-    void Run(const RunOptions& options, int processOnMemory = 0, const std::string& exclusions = "") {
+    void Run(const RunOptions& options, int beforeCopying = 0, const std::string& exclusions = "") {
         Settings settings;
         settings.finishing = 0;
-        settings.processOnMemory = processOnMemory;
+        settings.beforeCopying = beforeCopying;
         settings.exclusions = exclusions;
         settings.options = options;
         LoadWindow(settings);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "copy_engine/FillRun.h"
+
 namespace velbrook::test {
 
 namespace fs = std::filesystem;
@@ -14,6 +16,12 @@ EngineFixture::EngineFixture() {
 void EngineFixture::SetUp() {
     const std::string reason = host.Unavailable();
     if (!reason.empty()) GTEST_SKIP() << reason;
+}
+
+RunOutcome EngineFixture::Runner::CopyAll(WindowsApi* api) {
+    FillRun fill(fixture.view.Request(),
+                 {fixture.view, fixture.stop, api ? *api : fixture.disk, fixture.fileSystem, fixture.random});
+    return fill.CopyAll();
 }
 
 bool EngineFixture::MountCard(std::uint64_t bytes) {

@@ -6,8 +6,9 @@
 #include <memory>
 
 #include "common/StopFlag.h"
-#include "copy_engine/Engine.h"
+#include "copy_engine/EngineContext.h"
 #include "copy_engine/RandomDraw.h"
+#include "copy_engine/RunOutcome.h"
 #include "support/EngineHost.h"
 #include "support/FakeDisk.h"
 #include "support/ScriptedView.h"
@@ -42,13 +43,15 @@ protected:
     ScriptedView view;
     StopFlag stop;
     RandomDraw random{[] { return std::int64_t{43200}; }, 12345};
-    std::unique_ptr<Engine> engine = Engine::Create(view, stop, disk, *host.factory, random);
-    FileSystemObject& fileSystem = *engine->fileSystem;
-    EngineContext& context = engine->context;
-    CommitGroup& group = engine->group;
-    Capacity& capacity = engine->capacity;
-    FileTransfer& transfer = engine->transfer;
-    ShuffleCopyRun& run = engine->run;
+    std::unique_ptr<FileSystemObject> ownFileSystem = host.factory->CreateFileSystemObject(kFileSystemProgId);
+    FileSystemObject& fileSystem = *ownFileSystem;
+    EngineContext context{view, stop, disk, fileSystem};
+    // Fills of the view's request, each made anew as the window makes it.
+    struct Runner {
+        EngineFixture& fixture;
+        // Over `api` instead of the fixture's disk.
+        RunOutcome CopyAll(WindowsApi* api = nullptr);
+    } run{*this};
 
 private:
     std::string mountRefusal_;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "copy_engine/RunRequest.h"
 #include "copy_engine/RunView.h"
 
 namespace velbrook::test {
@@ -27,7 +28,7 @@ public:
     std::string source;
     std::string destination;
     std::string exclusions;
-    int processOnMemory = 0;
+    int beforeCopying = 0;
     RunOptions options;
 
     std::vector<Step> steps;
@@ -35,7 +36,6 @@ public:
     std::vector<std::string> deletedSongs;
     std::optional<std::int32_t> freeMegabytes;
     int yields = 0;
-    int requests = 0;
     int repaints = 0;
     int freeSpaceShown = 0;
     // Called with the number of the yield (from 1) as it happens.
@@ -52,10 +52,8 @@ public:
         return started;
     }
 
-    RunRequest Request() override {
-        ++requests;
-        return {source, destination, exclusions, processOnMemory, options};
-    }
+    // The request a run of these fields makes.
+    RunRequest Request() const { return {source, destination, exclusions, beforeCopying, options}; }
     void Yield() override {
         ++yields;
         if (onYield) onYield(yields);

@@ -18,9 +18,9 @@ namespace velbrook {
 namespace {
 
 // A folder opened once; each enumeration reads its entries afresh from the start.
-class HostFolder : public Folder {
+class LinuxFolder : public Folder {
 public:
-    HostFolder(std::string text, UniqueFd fd, FolderId id) : text_(std::move(text)), fd_(std::move(fd)), id_(id) {}
+    LinuxFolder(std::string text, UniqueFd fd, FolderId id) : text_(std::move(text)), fd_(std::move(fd)), id_(id) {}
 
     std::string Path() const override { return text_; }
     FolderId Identity() const override { return id_; }
@@ -39,7 +39,7 @@ public:
         if (!fd || ::fstat(fd.Get(), &info) != 0) {
             throw ScriptingError("Cannot open the folder " + Prefix() + name + ": " + std::strerror(errno));
         }
-        return std::make_unique<HostFolder>(Prefix() + name, std::move(fd), FolderId{info.st_dev, info.st_ino});
+        return std::make_unique<LinuxFolder>(Prefix() + name, std::move(fd), FolderId{info.st_dev, info.st_ino});
     }
 
 private:
@@ -63,7 +63,7 @@ std::unique_ptr<Folder> LinuxFileSystemObject::GetFolder(const std::string& path
     UniqueFd fd(host ? ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
     struct stat info {};
     if (!fd || ::fstat(fd.Get(), &info) != 0) throw ScriptingError("Path not found: " + path);
-    return std::make_unique<HostFolder>(FolderText(path), std::move(fd), FolderId{info.st_dev, info.st_ino});
+    return std::make_unique<LinuxFolder>(FolderText(path), std::move(fd), FolderId{info.st_dev, info.st_ino});
 }
 
 bool LinuxFileSystemObject::FileExists(const std::string& path) {

@@ -31,24 +31,34 @@
 
 namespace velbrook {
 
-// One whole run: hold the destination, scan the source, survey the
-// destination, then draw files at random, new names first, until the pools
-// are used up or the disk is full. The source is known to hold music before
-// anything on the card is deleted. The window performs the finishing action
-// when the outcome says the run completed.
-class ShuffleCopyRun {
+// What a fill works through; each outlives the run.
+struct FillServices {
+    RunView& view;
+    StopFlag& stop;
+    WindowsApi& api;
+    FileSystemObject& fso;
+    RandomDraw& random;
+    // Where fills remember what they copied to each card; none, no memory.
+    CopyHistory* history = nullptr;
+    // What converts songs to MP3; none, no conversion.
+    Converter* converter = nullptr;
+};
+
+// One fill of the card (CopyAll), made for one run and dropped after it:
+// hold the destination, scan the source, survey the destination, then draw
+// files at random, new names first, until the pools are used up or the disk
+// is full. The source is known to hold music before anything on the card is
+// deleted. The parts that work on the card are made once the card is held.
+// The front end performs the finishing action when the outcome says the run
+// completed.
+class FillRun {
 public:
-    ShuffleCopyRun(EngineContext& context, Capacity& capacity, FileTransfer& transfer, CommitGroup& group,
-                   RandomDraw& random);
+    FillRun(RunRequest request, FillServices services);
+    FillRun(const FillRun&) = delete;
+    FillRun& operator=(const FillRun&) = delete;
 
+    // The run, once.
     RunOutcome CopyAll();
-
-    // Where the run remembers what it copied to each card; none, no memory.
-    void UseHistory(CopyHistory* history) { history_ = history; }
-    // What converts songs to MP3 for runs that ask for it; none, no conversion.
-    void UseConverter(Converter* converter) { converter_ = converter; }
-
-    static bool CollectionHasKey(const KeyedList& list, const std::string& key);
 
 private:
     enum class DrawOutcome { Continue, Full, Stopped };
@@ -68,7 +78,7 @@ private:
         DrawPool staleNames;
     };
 
-    // One run's state, made by CopyAll and dropped when it returns.
+    // What the run found and did so far.
     struct RunState {
         explicit RunState(RunRequest asked) : request(std::move(asked)) {}
 
@@ -163,16 +173,17 @@ private:
     // songs; removed when no song is left.
     void WritePlaylist();
 
-    EngineContext& context_;
-    Capacity& capacity_;
-    FileTransfer& transfer_;
-    CommitGroup& group_;
+    EngineContext context_;
     RandomDraw& random_;
+    CopyHistory* history_;
+    Converter* converter_;
     SourceScan scan_;
-    DestinationSurvey survey_;
-    CopyHistory* history_ = nullptr;
-    Converter* converter_ = nullptr;
-    std::optional<RunState> run_;
+    RunState run_;
+    CommitGroup group_;
+    // Made once the card is held.
+    std::optional<Capacity> capacity_;
+    std::optional<FileTransfer> transfer_;
+    std::optional<DestinationSurvey> survey_;
 };
 
 }  // namespace velbrook

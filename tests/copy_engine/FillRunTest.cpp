@@ -1,4 +1,4 @@
-#include "copy_engine/ShuffleCopyRun.h"
+#include "copy_engine/FillRun.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ using End = RunOutcome::End;
 constexpr CopyPhase kNew = CopyPhase::NewToTheCard;
 constexpr CopyPhase kKnown = CopyPhase::Any;
 
-class ShuffleCopyRunTest : public EngineFixture {
+class FillRunTest : public EngineFixture {
 protected:
     // The source paths in the order they were copied, each with its phase.
     std::vector<std::pair<CopyPhase, std::string>> Copies() const { return view.Started(); }
@@ -37,7 +37,7 @@ protected:
     }
 };
 
-TEST_F(ShuffleCopyRunTest, NewNamesAreDrawnBeforeKnownOnes) {
+TEST_F(FillRunTest, NewNamesAreDrawnBeforeKnownOnes) {
     for (int i = 1; i <= 6; ++i) WriteFile(Music() / ("Pop/new" + std::to_string(i) + ".mp3"), 1000 * i, i);
     WriteFile(Music() / "Rock/Known.MP3", 5000, 50);
     WriteFile(Card() / "known.mp3", 10, 9);
@@ -51,11 +51,10 @@ TEST_F(ShuffleCopyRunTest, NewNamesAreDrawnBeforeKnownOnes) {
     EXPECT_EQ(outcome.end, End::Completed);
     EXPECT_EQ(outcome.copied, 7);
     EXPECT_TRUE(view.Now(Step::Kind::Done)) << "the status is cleared at the end";
-    EXPECT_EQ(view.requests, 1) << "a run reads its inputs once, at its start";
 }
 
 // Names on the card are known whatever the letter case, for letters of every script.
-TEST_F(ShuffleCopyRunTest, AccentedNamesDifferingInCaseAreKnown) {
+TEST_F(FillRunTest, AccentedNamesDifferingInCaseAreKnown) {
     WriteFile(Music() / fs::u8path("\xC3\xBC"
                                    "ber.mp3"),
               100, 1);
@@ -63,7 +62,7 @@ TEST_F(ShuffleCopyRunTest, AccentedNamesDifferingInCaseAreKnown) {
     WriteFile(Card() / fs::u8path("\xC3\x9C"
                                   "BER.MP3"),
               10, 3);
-    view.processOnMemory = 1;
+    view.beforeCopying = 1;
     run.CopyAll();
     const auto copies = Copies();
     ASSERT_FALSE(copies.empty());
@@ -71,12 +70,12 @@ TEST_F(ShuffleCopyRunTest, AccentedNamesDifferingInCaseAreKnown) {
     for (std::size_t i = 1; i < copies.size(); ++i) EXPECT_EQ(copies[i].first, kKnown);
 }
 
-TEST_F(ShuffleCopyRunTest, DetectOnlyWithEveryNameKnownCopiesNothingAndFinishes) {
+TEST_F(FillRunTest, DetectOnlyWithEveryNameKnownCopiesNothingAndFinishes) {
     WriteFile(Music() / "a.mp3", 100, 1);
     WriteFile(Music() / "b.wma", 100, 2);
     WriteFile(Card() / "a.mp3", 7, 3);
     WriteFile(Card() / "b.wma", 7, 4);
-    view.processOnMemory = 1;
+    view.beforeCopying = 1;
     const RunOutcome outcome = run.CopyAll();
     EXPECT_TRUE(Copies().empty());
     EXPECT_EQ(fs::file_size(Card() / "a.mp3"), 7u);
@@ -91,7 +90,7 @@ struct UnusableSourceRow {
     const char* message;
 };
 
-class UnusableSourceTest : public ShuffleCopyRunTest, public testing::WithParamInterface<UnusableSourceRow> {};
+class UnusableSourceTest : public FillRunTest, public testing::WithParamInterface<UnusableSourceRow> {};
 
 // A source that cannot be read or holds no music ends the run before anything
 // on the card is deleted; the window then runs no finishing action.
@@ -116,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, UnusableSourceTest,
                              return std::string(row.param.name);
                          });
 
-TEST_F(ShuffleCopyRunTest, DeletingIsRefusedWhenTheDestinationLiesInTheSource) {
+TEST_F(FillRunTest, DeletingIsRefusedWhenTheDestinationLiesInTheSource) {
     WriteFile(Card() / "Music/a.mp3", 100, 1);
     WriteFile(Card() / "Box/old.mp3", 10, 2);
     // The source is the card's root, which holds the destination folder too.
@@ -128,14 +127,14 @@ TEST_F(ShuffleCopyRunTest, DeletingIsRefusedWhenTheDestinationLiesInTheSource) {
     EXPECT_TRUE(fs::exists(Card() / "Box/old.mp3"));
     EXPECT_TRUE(view.steps.empty()) << "the run was refused before it began";
 
-    view.processOnMemory = 1;
+    view.beforeCopying = 1;
     const RunOutcome detecting = run.CopyAll();
     EXPECT_EQ(detecting.end, End::Completed) << detecting.failure;
     EXPECT_TRUE(fs::exists(Card() / "Box/old.mp3"));
     EXPECT_TRUE(fs::exists(Card() / "Box/a.mp3"));
 }
 
-TEST_F(ShuffleCopyRunTest, ASecondRunIntoTheSameFolderIsRefused) {
+TEST_F(FillRunTest, ASecondRunIntoTheSameFolderIsRefused) {
     WriteFile(Music() / "a.mp3", 100, 1);
     WriteFile(Card() / "old.mp3", 10, 2);
     const auto other = host.api->HoldDestination("E:\\");
@@ -145,7 +144,7 @@ TEST_F(ShuffleCopyRunTest, ASecondRunIntoTheSameFolderIsRefused) {
     EXPECT_TRUE(fs::exists(Card() / "old.mp3"));
 }
 
-TEST_F(ShuffleCopyRunTest, OutcomeCountsTheSkippedFilesByReason) {
+TEST_F(FillRunTest, OutcomeCountsTheSkippedFilesByReason) {
     WriteFile(Music() / "Live/l1.mp3", 100, 1);
     WriteFile(Music() / "Live/l2.mp3", 100, 2);
     WriteFile(Music() / "known.mp3", 100, 3);
@@ -153,7 +152,7 @@ TEST_F(ShuffleCopyRunTest, OutcomeCountsTheSkippedFilesByReason) {
     WriteFile(Music() / "fits.mp3", 100, 5);
     WriteFile(Music() / "huge.wma", 3 << 20, 6);
     WriteFile(Card() / "known.mp3", 10, 7);
-    view.processOnMemory = 1;
+    view.beforeCopying = 1;
     view.exclusions = "Live\\*";
     disk.space = DiskFreeSpace{8, 512, 512};  // 2 MB
     const RunOutcome outcome = run.CopyAll();
@@ -165,7 +164,7 @@ TEST_F(ShuffleCopyRunTest, OutcomeCountsTheSkippedFilesByReason) {
     EXPECT_TRUE(outcome.failedCopies.empty());
 }
 
-TEST_F(ShuffleCopyRunTest, ExclusionsAreNeverCopied) {
+TEST_F(FillRunTest, ExclusionsAreNeverCopied) {
     WriteFile(Music() / "Rock/r.mp3", 100, 1);
     WriteFile(Music() / "Pop/Alive.mp3", 100, 2);
     WriteFile(Music() / "Pop/keep.mp3", 100, 3);
@@ -176,7 +175,7 @@ TEST_F(ShuffleCopyRunTest, ExclusionsAreNeverCopied) {
 }
 
 // The source folder's own name holds wildcard characters; relative patterns still mean what they say.
-TEST_F(ShuffleCopyRunTest, RelativeExclusionsWorkUnderASourceWithWildcardCharacters) {
+TEST_F(FillRunTest, RelativeExclusionsWorkUnderASourceWithWildcardCharacters) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows refuses ? and * in names";
 #endif
@@ -192,7 +191,7 @@ TEST_F(ShuffleCopyRunTest, RelativeExclusionsWorkUnderASourceWithWildcardCharact
     }
 }
 
-TEST_F(ShuffleCopyRunTest, StopDuringACopyAbandonsTheRunWithoutAFinishingAction) {
+TEST_F(FillRunTest, StopDuringACopyAbandonsTheRunWithoutAFinishingAction) {
     WriteFile(Music() / "big.mp3", 2000000, 1);
     WriteFile(Music() / "other.mp3", 2000000, 2);
     int copyYields = 0;
@@ -206,7 +205,7 @@ TEST_F(ShuffleCopyRunTest, StopDuringACopyAbandonsTheRunWithoutAFinishingAction)
     EXPECT_EQ(Copies().size(), 1u);
 }
 
-TEST_F(ShuffleCopyRunTest, StopDuringTheSurveyAbandonsTheRunAfterIt) {
+TEST_F(FillRunTest, StopDuringTheSurveyAbandonsTheRunAfterIt) {
     WriteFile(Card() / "old.mp3", 10);
     WriteFile(Card() / "older.mp3", 10);
     WriteFile(Music() / "a.mp3", 10);
@@ -219,7 +218,7 @@ TEST_F(ShuffleCopyRunTest, StopDuringTheSurveyAbandonsTheRunAfterIt) {
     EXPECT_TRUE(Copies().empty());
 }
 
-TEST_F(ShuffleCopyRunTest, VanishedSourceIsSkippedAndTheRunGoesOn) {
+TEST_F(FillRunTest, VanishedSourceIsSkippedAndTheRunGoesOn) {
     WriteFile(Music() / "a.mp3", 100, 1);
     WriteFile(Music() / "b.mp3", 100, 2);
     WriteFile(Music() / "c.mp3", 100, 3);
@@ -238,7 +237,7 @@ TEST_F(ShuffleCopyRunTest, VanishedSourceIsSkippedAndTheRunGoesOn) {
     EXPECT_EQ(outcome.failedCopies[0].path, MusicText("b.mp3"));
 }
 
-TEST_F(ShuffleCopyRunTest, SourceFolderThatGoesAwayMidRunFailsTheRun) {
+TEST_F(FillRunTest, SourceFolderThatGoesAwayMidRunFailsTheRun) {
     for (int i = 0; i < 6; ++i) WriteFile(Music() / ("s" + std::to_string(i) + ".mp3"), 100, i);
     view.onYield = [&](int) {
         if (view.Now(Step::Kind::Copying) && view.steps.back().phase == kNew) fs::remove_all(Music());
@@ -251,7 +250,7 @@ TEST_F(ShuffleCopyRunTest, SourceFolderThatGoesAwayMidRunFailsTheRun) {
 
 // Titles that differ only in letters an ASCII-only card cannot show meet as
 // one name: the first is copied, the others are skipped and named.
-TEST_F(ShuffleCopyRunTest, SongsWhoseCardNamesMeetAreSkippedForThatReason) {
+TEST_F(FillRunTest, SongsWhoseCardNamesMeetAreSkippedForThatReason) {
     view.options.asciiNames = true;
     WriteFile(Music() / fs::u8path("\xE6\x97\xA5\xE6\x9C\xAC.mp3"), 100, 1);          // 日本
     WriteFile(Music() / fs::u8path("\xE4\xB8\xAD\xE5\x9B\xBD.mp3"), 100, 2);          // 中国
@@ -265,14 +264,14 @@ TEST_F(ShuffleCopyRunTest, SongsWhoseCardNamesMeetAreSkippedForThatReason) {
     EXPECT_EQ(outcome.namesakes, 0) << "no song of those names was on the card before";
 }
 
-TEST_F(ShuffleCopyRunTest, PathsEqualApartFromCaseDoNotBreakTheRun) {
+TEST_F(FillRunTest, PathsEqualApartFromCaseDoNotBreakTheRun) {
     WriteFile(Music() / "Pop/x.mp3", 100, 1);
     WriteFile(Music() / "pop/x.mp3", 100, 2);
     EXPECT_EQ(run.CopyAll().end, End::Completed);
     EXPECT_EQ(CardNames(), std::vector<std::string>{"x.mp3"});
 }
 
-TEST_F(ShuffleCopyRunTest, NoFreeMegabyteBeforeTheFirstDrawMakesExactlyOneDraw) {
+TEST_F(FillRunTest, NoFreeMegabyteBeforeTheFirstDrawMakesExactlyOneDraw) {
     for (int i = 0; i < 5; ++i) WriteFile(Music() / ("s" + std::to_string(i) + ".mp3"), 300 * 1024, i);
     disk.space = DiskFreeSpace{1, 512, 800};  // 0.39 MB: room for one 300 KiB file, rounds to 0
     EXPECT_EQ(run.CopyAll().end, End::Completed);
@@ -281,7 +280,7 @@ TEST_F(ShuffleCopyRunTest, NoFreeMegabyteBeforeTheFirstDrawMakesExactlyOneDraw) 
     for (const auto& step : view.steps) EXPECT_NE(step.kind, Step::Kind::Drawing);
 }
 
-TEST_F(ShuffleCopyRunTest, RealCardFillsUpWithWholeFilesOnly) {
+TEST_F(FillRunTest, RealCardFillsUpWithWholeFilesOnly) {
     if (!MountCard(3 << 20)) GTEST_SKIP() << MountRefusal();
     for (int i = 0; i < 8; ++i) WriteFile(Music() / ("big" + std::to_string(i) + ".mp3"), 900 * 1024, i);
     for (int i = 0; i < 8; ++i) WriteFile(Music() / ("small" + std::to_string(i) + ".wma"), 60 * 1024, 100 + i);
@@ -395,9 +394,7 @@ private:
 
 class CardSafetyTest : public test::EngineFixture {
 protected:
-    RunOutcome RunOver(WindowsApi& api) {
-        return Engine::Create(view, stop, api, *host.factory, random)->run.CopyAll();
-    }
+    RunOutcome RunOver(WindowsApi& api) { return run.CopyAll(&api); }
 };
 
 TEST_F(CardSafetyTest, FinishedCopiesAreFlushedBeforeTheRunReportsItsEnd) {
@@ -527,7 +524,7 @@ private:
 TEST_F(CardSafetyTest, ADeletionThatFailsFailsTheRunAndOnlyWhatWentIsTold) {
     test::WriteFile(Music() / "new.mp3", 1000, 1);
     for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) test::WriteFile(Card() / name, 500, 2);
-    view.processOnMemory = kDeleteOldSongs;
+    view.beforeCopying = kDeleteOldSongs;
     UndeletableCard card(*host.api, 2);
     const RunOutcome outcome = RunOver(card);
     EXPECT_EQ(outcome.end, RunOutcome::End::Failed);
@@ -547,7 +544,7 @@ TEST_F(CardSafetyTest, AReadOnlyCardDeletesNothingAndTellsNothingDeleted) {
     test::WriteFile(Music() / "new.mp3", 1000, 1);
     for (const char* name : {"a.mp3", "b.mp3"}) test::WriteFile(Card() / name, 500, 2);
     ASSERT_TRUE(host.MakeCardReadOnly());
-    view.processOnMemory = kDeleteOldSongs;
+    view.beforeCopying = kDeleteOldSongs;
     const RunOutcome outcome = run.CopyAll();
     EXPECT_EQ(outcome.end, RunOutcome::End::Failed);
     EXPECT_EQ(outcome.deleted, 0);
@@ -559,7 +556,7 @@ TEST_F(CardSafetyTest, AFileInTheStagingFoldersPlaceRefusesTheRunBeforeAnythingI
     test::WriteFile(Music() / "new.mp3", 1000, 1);
     test::WriteFile(Card() / "old.mp3", 500, 2);
     test::WriteFile(Card() / kStagingFolder, 10, 3);
-    view.processOnMemory = kDeleteOldSongs;
+    view.beforeCopying = kDeleteOldSongs;
     const RunOutcome outcome = run.CopyAll();
     EXPECT_EQ(outcome.end, RunOutcome::End::Failed);
     EXPECT_NE(outcome.failure.find(kStagingFolder), std::string::npos) << outcome.failure;
@@ -589,7 +586,7 @@ TEST_F(CardSafetyTest, NothingIsDeletedWhenNoSongCouldFitInTheRoomItWouldFree) {
         }
         test::WriteFile(Card() / "old.mp3", 5 << 20, 2);
         view.options.albums = row.albums;
-        view.processOnMemory = kDeleteOldSongs;
+        view.beforeCopying = kDeleteOldSongs;
         disk.space = DiskFreeSpace{8, 512, 1280};  // 5 MB free, 10 MB once old.mp3 is gone
         const RunOutcome outcome = run.CopyAll();
         EXPECT_EQ(outcome.deleted, row.fits ? 1 : 0) << row.name;

@@ -1,4 +1,4 @@
-#include "copy_engine/ShuffleCopyRun.h"
+#include "copy_engine/FillRun.h"
 
 #include <algorithm>
 #include <thread>
@@ -57,20 +57,16 @@ struct AlbumCopy {
 
 }  // namespace
 
-ShuffleCopyRun::ShuffleCopyRun(EngineContext& context, Capacity& capacity, FileTransfer& transfer, CommitGroup& group,
-                               RandomDraw& random)
-    : context_(context),
-      capacity_(capacity),
-      transfer_(transfer),
-      group_(group),
-      random_(random),
-      scan_(context),
-      survey_(context, capacity, transfer) {}
+FillRun::FillRun(RunRequest request, FillServices services)
+    : context_{services.view, services.stop, services.api, services.fso},
+      random_(services.random),
+      history_(services.history),
+      converter_(services.converter),
+      scan_(context_),
+      run_(std::move(request)) {}
 
-bool ShuffleCopyRun::CollectionHasKey(const KeyedList& list, const std::string& key) { return list.HasKey(key); }
-
-ShuffleCopyRun::Pools ShuffleCopyRun::FillPools(const PathStore& found, const KeyedList& destinationNames,
-                                                const CardTargets& targets, std::vector<std::string>& sameNames) {
+FillRun::Pools FillRun::FillPools(const PathStore& found, const KeyedList& destinationNames, const CardTargets& targets,
+                                  std::vector<std::string>& sameNames) {
     Pools pools{DrawPool(found.Count()), DrawPool(found.Count()), DrawPool(found.Count())};
     // Paths equal apart from letter case share a key: the first one found is kept.
     const auto hash = [&](std::uint32_t index) { return HashIgnoringCase(found.At(index)); };
@@ -84,15 +80,13 @@ ShuffleCopyRun::Pools ShuffleCopyRun::FillPools(const PathStore& found, const Ke
         pools.allNames.Insert(index);
         // A song is new to the card by the name it would take there.
         const std::string name = targets.PlaceOf(std::string(found.At(index)));
-        if (!CollectionHasKey(destinationNames, NameKey(name))) pools.newNames.Insert(index);
+        if (!destinationNames.HasKey(NameKey(name))) pools.newNames.Insert(index);
     }
     return pools;
 }
 
-RunOutcome ShuffleCopyRun::CopyAll() {
-    run_.emplace(context_.view.Request());
-    capacity_.ServeRun(&run_->request);
-    RunOutcome& outcome = run_->outcome;
+RunOutcome FillRun::CopyAll() {
+    RunOutcome& outcome = run_.outcome;
     try {
         outcome.end = Run();
     } catch (const RunFailure& failure) {
@@ -113,44 +107,42 @@ RunOutcome ShuffleCopyRun::CopyAll() {
             outcome.failure = std::string(kNotWritten) + "\r\n" + error.what();
         }
     }
-    if (run_->fresh) outcome.historyFailure = run_->fresh->Keep(run_->ledger.WrittenSources());
+    if (run_.fresh) outcome.historyFailure = run_.fresh->Keep(run_.ledger.WrittenSources());
     group_.Discard();
     // After a failure too: the copies that waited in the staging folder are gone now.
-    if (run_->hold && run_->targets) RemoveStaging();
-    capacity_.TrackWrites(false);
-    capacity_.ServeRun(nullptr);
-    transfer_.UseCard(nullptr);
-    RunOutcome result = std::move(outcome);
-    run_.reset();
-    return result;
+    if (run_.hold && run_.targets) RemoveStaging();
+    return std::move(outcome);
 }
 
-void ShuffleCopyRun::CheckDestination() {
-    const RunRequest& request = run_->request;
+void FillRun::CheckDestination() {
+    const RunRequest& request = run_.request;
     try {
-        run_->hold = context_.api.HoldDestination(request.destination);
+        run_.hold = context_.api.HoldDestination(request.destination);
     } catch (const DestinationRefused& refused) {
         throw RunRefused(refused.what());
     }
-    transfer_.UseCard(run_->hold.get());
+    const std::string staging = WithTrailingBackslash(request.destination) + kStagingFolder + "\\";
+    capacity_.emplace(context_, group_, request);
+    transfer_.emplace(context_, group_, *run_.hold, staging);
+    survey_.emplace(context_, *capacity_, *transfer_);
     if (request.DeletesOldSongs() && context_.api.IsSameOrInside(request.destination, request.source)) {
         throw RunRefused(kInsideSource);
     }
 }
 
-void ShuffleCopyRun::CheckSourceOutsideNumberedFolders() {
-    for (const auto& numbered : survey_.NumberedFolders()) {
-        if (context_.api.IsSameOrInside(run_->request.source, numbered)) {
+void FillRun::CheckSourceOutsideNumberedFolders() {
+    for (const auto& numbered : survey_->NumberedFolders()) {
+        if (context_.api.IsSameOrInside(run_.request.source, numbered)) {
             throw RunRefused(kSourceInNumberedFolder);
         }
     }
 }
 
-RunOutcome::End ShuffleCopyRun::Run() {
+RunOutcome::End FillRun::Run() {
     using End = RunOutcome::End;
     auto& view = context_.view;
     auto& stop = context_.stop;
-    auto& run = *run_;
+    auto& run = run_;
     CheckDestination();
     const RunOptions& options = run.request.options;
     const std::string& destination = run.request.destination;
@@ -179,11 +171,11 @@ RunOutcome::End ShuffleCopyRun::Run() {
     KeyedList destinationNames;
     if (options.keepFolders || options.albums) {
         const auto cardFolders = targets.CardFolders(run.found, run.exclusions);
-        survey_.Survey(*run.hold, run.request, destinationNames, &cardFolders);
+        survey_->Survey(*run.hold, run.request, destinationNames, &cardFolders);
     } else {
-        survey_.Survey(*run.hold, run.request, destinationNames);
+        survey_->Survey(*run.hold, run.request, destinationNames);
     }
-    run.outcome.notShuffled = survey_.NotShuffled();
+    run.outcome.notShuffled = survey_->NotShuffled();
     if (stop.raised) return End::Stopped;
     if (options.songsPerFolder > 0) CheckSourceOutsideNumberedFolders();
     CheckSomethingToCopy();
@@ -197,9 +189,9 @@ RunOutcome::End ShuffleCopyRun::Run() {
         run.balance.emplace(ArtistBalance::Of(run.found, run.request.source));
     for (const auto& path : run.outcome.sameNames) view.SongSkipped(path, "another song of the same name");
     if (options.albums) {
-        targets.AlbumsKept(survey_.KeptSongs());
+        targets.AlbumsKept(survey_->KeptSongs());
     } else if (options.songsPerFolder > 0) {
-        targets.UseNumberedFolders(options.songsPerFolder, survey_.KeptSongs());
+        targets.UseNumberedFolders(options.songsPerFolder, survey_->KeptSongs());
     }
     if (options.freshSongs && history_) {
         run.fresh.emplace(*history_, CopyHistoryKeyOf(context_.api, destination));
@@ -208,9 +200,9 @@ RunOutcome::End ShuffleCopyRun::Run() {
     if (options.convert) {
         run.conversions.emplace(*converter_, options.Conversion(), std::max(std::thread::hardware_concurrency(), 1U));
     }
-    capacity_.TrackWrites(true);
-    capacity_.ShowFreeSpace();
-    view.FillRoom(static_cast<std::int64_t>(capacity_.UsableFreeSpaceMB()) * (1 << 20));
+    capacity_->TrackWrites();
+    capacity_->ShowFreeSpace();
+    view.FillRoom(static_cast<std::int64_t>(capacity_->UsableFreeSpaceMB()) * (1 << 20));
 
     if (options.albums) {
         if (const auto end = DrawAlbums(pools)) return *end;
@@ -220,49 +212,49 @@ RunOutcome::End ShuffleCopyRun::Run() {
         for (DrawPool* pool : {&pools.newNames, &pools.staleNames}) {
             if (const auto end = DrawEvery(*pool, CopyPhase::NewToTheCard, &pools.allNames)) return *end;
         }
-        capacity_.ShowFreeSpace();
+        capacity_->ShowFreeSpace();
         if (const auto end = DrawEvery(pools.allNames, CopyPhase::Any, nullptr)) return *end;
     }
     view.StepDone();
     return stop.raised ? End::Stopped : End::Completed;
 }
 
-void ShuffleCopyRun::DeleteOldSongs() {
-    auto& outcome = run_->outcome;
-    outcome.emptySongs = survey_.EmptySongs();
+void FillRun::DeleteOldSongs() {
+    auto& outcome = run_.outcome;
+    outcome.emptySongs = survey_->EmptySongs();
     try {
-        survey_.DeleteAll(*run_->hold);
+        survey_->DeleteAll(*run_.hold);
     } catch (const RunFailure&) {
         // What was deleted before the card refused is told, and no more.
-        outcome.deletedSongs = survey_.Deleted();
+        outcome.deletedSongs = survey_->Deleted();
         outcome.deleted = static_cast<std::int64_t>(outcome.deletedSongs.size());
         throw;
     }
-    outcome.deletedSongs = survey_.Deleted();
+    outcome.deletedSongs = survey_->Deleted();
     outcome.deleted = static_cast<std::int64_t>(outcome.deletedSongs.size());
 }
 
-bool ShuffleCopyRun::FitsOnceDeleted(const std::vector<std::uint32_t>& songs) {
-    const SongFormats formats = run_->request.options.Formats();
+bool FillRun::FitsOnceDeleted(const std::vector<std::uint32_t>& songs) {
+    const SongFormats formats = run_.request.options.Formats();
     std::vector<std::int64_t> lengths;
     for (const std::uint32_t index : songs) {
-        const std::string path(run_->found.At(index));
-        if (run_->exclusions.Excludes(path)) continue;
+        const std::string path(run_.found.At(index));
+        if (run_.exclusions.Excludes(path)) continue;
         // A converted song's size is known only once it is converted.
         if (formats.Converts(path) || formats.ProbesCodec(path)) return true;
         try {
             lengths.push_back(context_.api.FileLength(path));
         } catch (const FileError&) {
             // Unreadable now: it will not be copied either.
-            if (!run_->request.options.albums) return false;
+            if (!run_.request.options.albums) return false;
         }
     }
-    return !lengths.empty() && capacity_.FitsWhole(lengths, survey_.BytesToDelete());
+    return !lengths.empty() && capacity_->FitsWhole(lengths, survey_->BytesToDelete());
 }
 
-void ShuffleCopyRun::CheckSomethingFits() {
-    auto& run = *run_;
-    if (survey_.BytesToDelete() == 0) return;
+void FillRun::CheckSomethingFits() {
+    auto& run = run_;
+    if (survey_->BytesToDelete() == 0) return;
     if (run.request.options.albums) {
         const Albums albums = Albums::Of(run.found);
         for (std::uint32_t album = 0; album < albums.Count(); ++album) {
@@ -278,8 +270,8 @@ void ShuffleCopyRun::CheckSomethingFits() {
     throw RunFailure(kNothingFits);
 }
 
-void ShuffleCopyRun::CheckSomethingToCopy() {
-    const auto& run = *run_;
+void FillRun::CheckSomethingToCopy() {
+    const auto& run = run_;
     bool drawable = false;
     for (std::uint32_t index = 0; index < run.found.Count() && !drawable; ++index) {
         drawable = !run.exclusions.Excludes(std::string(run.found.At(index)));
@@ -288,7 +280,7 @@ void ShuffleCopyRun::CheckSomethingToCopy() {
     CheckSomethingFits();
     const std::int64_t margin = run.request.options.keepFreeMB;
     if (margin == 0 || !run.request.DeletesOldSongs()) return;
-    const double room = capacity_.GetFreeSpaceMB() + static_cast<double>(survey_.BytesToDelete()) / kMegabyte;
+    const double room = capacity_->GetFreeSpaceMB() + static_cast<double>(survey_->BytesToDelete()) / kMegabyte;
     if (static_cast<double>(margin) >= room) {
         throw RunFailure("The card is to keep " + std::to_string(margin) + " MB free, but it will have only " +
                          std::to_string(static_cast<std::int64_t>(room)) +
@@ -297,10 +289,10 @@ void ShuffleCopyRun::CheckSomethingToCopy() {
     }
 }
 
-std::optional<RunOutcome::End> ShuffleCopyRun::DrawEvery(DrawPool& pool, CopyPhase phase, DrawPool* alsoIn) {
+std::optional<RunOutcome::End> FillRun::DrawEvery(DrawPool& pool, CopyPhase phase, DrawPool* alsoIn) {
     std::deque<std::uint32_t> ahead;
     std::optional<DrawPool> artists;
-    if (run_->balance) artists.emplace(run_->balance->ArtistsIn(pool));
+    if (run_.balance) artists.emplace(run_.balance->ArtistsIn(pool));
     while (pool.Count() > 0 || !ahead.empty()) {
         if (context_.stop.raised) return RunOutcome::End::Stopped;
         VerifyDestination();
@@ -317,12 +309,12 @@ std::optional<RunOutcome::End> ShuffleCopyRun::DrawEvery(DrawPool& pool, CopyPha
     return std::nullopt;
 }
 
-std::size_t ShuffleCopyRun::DrawnAhead() const { return run_->conversions ? run_->conversions->Workers() + 1 : 1; }
+std::size_t FillRun::DrawnAhead() const { return run_.conversions ? run_.conversions->Workers() + 1 : 1; }
 
-std::uint32_t ShuffleCopyRun::Pick(DrawPool& pool, DrawPool* alsoIn, DrawPool* artists) {
+std::uint32_t FillRun::Pick(DrawPool& pool, DrawPool* alsoIn, DrawPool* artists) {
     std::uint32_t drawn = 0;
     if (artists) {
-        drawn = run_->balance->Draw(pool, *artists, random_);
+        drawn = run_.balance->Draw(pool, *artists, random_);
     } else {
         random_.Randomize();
         drawn = pool.IndexAt(RandomDraw::Position(pool.Count(), random_.Rnd()));
@@ -333,8 +325,8 @@ std::uint32_t ShuffleCopyRun::Pick(DrawPool& pool, DrawPool* alsoIn, DrawPool* a
     return drawn;
 }
 
-std::uint32_t ShuffleCopyRun::Draw(DrawPool& pool, DrawPool* alsoIn, DrawPool* artists) {
-    auto& run = *run_;
+std::uint32_t FillRun::Draw(DrawPool& pool, DrawPool* alsoIn, DrawPool* artists) {
+    auto& run = run_;
     const std::uint32_t drawn = Pick(pool, alsoIn, artists);
     if (run.conversions) {
         const std::string path(run.found.At(drawn));
@@ -346,8 +338,8 @@ std::uint32_t ShuffleCopyRun::Draw(DrawPool& pool, DrawPool* alsoIn, DrawPool* a
     return drawn;
 }
 
-ShuffleCopyRun::RouteFound ShuffleCopyRun::RouteOf(const std::string& path) {
-    auto& run = *run_;
+FillRun::RouteFound FillRun::RouteOf(const std::string& path) {
+    auto& run = run_;
     if (const auto known = run.routes.find(path); known != run.routes.end()) return known->second;
     const SongFormats formats = run.request.options.Formats();
     RouteFound found;
@@ -370,9 +362,9 @@ ShuffleCopyRun::RouteFound ShuffleCopyRun::RouteOf(const std::string& path) {
     return found;
 }
 
-ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Take(std::uint32_t drawn, CopyPhase phase) {
+FillRun::DrawOutcome FillRun::Take(std::uint32_t drawn, CopyPhase phase) {
     auto& view = context_.view;
-    auto& run = *run_;
+    auto& run = run_;
     const std::string path(run.found.At(drawn));
     if (run.targets->AllFoldersFull()) return DrawOutcome::Full;
     if (run.exclusions.Excludes(path)) {
@@ -390,7 +382,7 @@ ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Take(std::uint32_t drawn, CopyPhase 
         if (CopyConverted(path, phase) == DrawOutcome::Stopped) return DrawOutcome::Stopped;
     } else {
         const std::string target = run.targets->TargetOf(path);
-        const CopyCheck check = capacity_.CheckCopy(path, target);
+        const CopyCheck check = capacity_->CheckCopy(path, target);
         if (check.verdict == CopyCheck::Verdict::Fits) {
             CopyDrawn(path, target, check.bytes, phase, path);
         } else {
@@ -402,10 +394,10 @@ ShuffleCopyRun::DrawOutcome ShuffleCopyRun::Take(std::uint32_t drawn, CopyPhase 
     return AfterTake();
 }
 
-ShuffleCopyRun::DrawOutcome ShuffleCopyRun::AfterTake() {
+FillRun::DrawOutcome FillRun::AfterTake() {
     auto& view = context_.view;
-    if (!run_->outcome.folderFull.empty()) return DrawOutcome::Full;
-    if (capacity_.UsableFreeSpaceMB() == 0) {
+    if (!run_.outcome.folderFull.empty()) return DrawOutcome::Full;
+    if (capacity_->UsableFreeSpaceMB() == 0) {
         // A card that is gone has no free space either; that is no full card.
         VerifyDestination();
         return context_.stop.raised ? DrawOutcome::Stopped : DrawOutcome::Full;
@@ -414,10 +406,10 @@ ShuffleCopyRun::DrawOutcome ShuffleCopyRun::AfterTake() {
     return DrawOutcome::Continue;
 }
 
-std::optional<ConvertedSong> ShuffleCopyRun::ConversionOf(const std::string& path) {
+std::optional<ConvertedSong> FillRun::ConversionOf(const std::string& path) {
     using Kind = ConversionFailed::Kind;
     auto& view = context_.view;
-    auto result = run_->conversions->Take(path, [&] {
+    auto result = run_.conversions->Take(path, [&] {
         view.Yield();
         return !context_.stop.raised;
     });
@@ -438,15 +430,15 @@ std::optional<ConvertedSong> ShuffleCopyRun::ConversionOf(const std::string& pat
     return std::nullopt;
 }
 
-ShuffleCopyRun::DrawOutcome ShuffleCopyRun::CopyConverted(const std::string& path, CopyPhase phase) {
+FillRun::DrawOutcome FillRun::CopyConverted(const std::string& path, CopyPhase phase) {
     auto& view = context_.view;
-    auto& run = *run_;
+    auto& run = run_;
     view.SongStarted(phase, path);
     view.RepaintStatus();
     auto song = ConversionOf(path);
     if (!song) return context_.stop.raised ? DrawOutcome::Stopped : DrawOutcome::Continue;
     const std::string target = run.targets->TargetOf(path, true);
-    const CopyCheck check = capacity_.CheckCopy(song->path, target);
+    const CopyCheck check = capacity_->CheckCopy(song->path, target);
     if (check.verdict != CopyCheck::Verdict::Fits) {
         CountRefusal(path, target, check);
         return DrawOutcome::Continue;
@@ -457,8 +449,8 @@ ShuffleCopyRun::DrawOutcome ShuffleCopyRun::CopyConverted(const std::string& pat
     return DrawOutcome::Continue;
 }
 
-std::optional<RunOutcome::End> ShuffleCopyRun::DrawAlbums(const Pools& songs) {
-    auto& run = *run_;
+std::optional<RunOutcome::End> FillRun::DrawAlbums(const Pools& songs) {
+    auto& run = run_;
     run.albums.emplace(Albums::Of(run.found));
     Albums::Pools pools = run.albums->PoolsOf(songs.newNames, songs.staleNames, songs.allNames);
     if (run.request.options.balanceArtists) {
@@ -470,14 +462,14 @@ std::optional<RunOutcome::End> ShuffleCopyRun::DrawAlbums(const Pools& songs) {
             return end;
         }
     }
-    capacity_.ShowFreeSpace();
+    capacity_->ShowFreeSpace();
     return DrawEveryAlbum(pools.allAlbums, CopyPhase::Any, nullptr, songs.allNames);
 }
 
-std::optional<RunOutcome::End> ShuffleCopyRun::DrawEveryAlbum(DrawPool& pool, CopyPhase phase, DrawPool* alsoIn,
-                                                              const DrawPool& drawable) {
+std::optional<RunOutcome::End> FillRun::DrawEveryAlbum(DrawPool& pool, CopyPhase phase, DrawPool* alsoIn,
+                                                       const DrawPool& drawable) {
     std::optional<DrawPool> artists;
-    if (run_->balance) artists.emplace(run_->balance->ArtistsIn(pool));
+    if (run_.balance) artists.emplace(run_.balance->ArtistsIn(pool));
     while (pool.Count() > 0) {
         if (context_.stop.raised) return RunOutcome::End::Stopped;
         VerifyDestination();
@@ -490,7 +482,7 @@ std::optional<RunOutcome::End> ShuffleCopyRun::DrawEveryAlbum(DrawPool& pool, Co
     return std::nullopt;
 }
 
-std::vector<std::uint32_t> ShuffleCopyRun::TrackOrderOf(const std::vector<std::uint32_t>& songs) {
+std::vector<std::uint32_t> FillRun::TrackOrderOf(const std::vector<std::uint32_t>& songs) {
     const auto tagOf = [this](const std::string& path) {
         if (!converter_) return TrackTag{};
         try {
@@ -500,12 +492,12 @@ std::vector<std::uint32_t> ShuffleCopyRun::TrackOrderOf(const std::vector<std::u
             return TrackTag{};
         }
     };
-    return InTrackOrder(songs, run_->found, tagOf);
+    return InTrackOrder(songs, run_.found, tagOf);
 }
 
-ShuffleCopyRun::DrawOutcome ShuffleCopyRun::TakeAlbum(std::uint32_t album, CopyPhase phase, const DrawPool& drawable) {
+FillRun::DrawOutcome FillRun::TakeAlbum(std::uint32_t album, CopyPhase phase, const DrawPool& drawable) {
     auto& view = context_.view;
-    auto& run = *run_;
+    auto& run = run_;
     std::vector<AlbumCopy> songs;
     for (std::uint32_t index = run.albums->First(album); index < run.albums->End(album); ++index) {
         if (!drawable.Contains(index)) continue;
@@ -545,7 +537,7 @@ ShuffleCopyRun::DrawOutcome ShuffleCopyRun::TakeAlbum(std::uint32_t album, CopyP
             song.lease = std::move(converted->lease);
         }
         song.target = run.targets->TargetOf(song.path, song.converted);
-        const CopyCheck check = capacity_.CheckCopy(song.readFrom, song.target);
+        const CopyCheck check = capacity_->CheckCopy(song.readFrom, song.target);
         if (check.verdict == CopyCheck::Verdict::NoRoom) {
             noRoom = true;
         } else if (check.verdict != CopyCheck::Verdict::Fits) {
@@ -561,7 +553,7 @@ ShuffleCopyRun::DrawOutcome ShuffleCopyRun::TakeAlbum(std::uint32_t album, CopyP
         lengths.push_back(check.bytes);
         fitting.push_back(std::move(song));
     }
-    if (noRoom || !capacity_.FitsWhole(lengths)) {
+    if (noRoom || !capacity_->FitsWhole(lengths)) {
         // The next drawn album may be smaller.
         for (const auto& song : fitting) {
             ++run.outcome.noRoom;
@@ -589,21 +581,21 @@ ShuffleCopyRun::DrawOutcome ShuffleCopyRun::TakeAlbum(std::uint32_t album, CopyP
     return AfterTake();
 }
 
-void ShuffleCopyRun::VerifyDestination() {
+void FillRun::VerifyDestination() {
     try {
-        run_->hold->Verify();
+        run_.hold->Verify();
     } catch (const FileError& error) {
         throw RunFailure(std::string(kDestinationFailed) + "\r\n" + error.what());
     }
 }
 
-void ShuffleCopyRun::CountRefusal(const std::string& path, const std::string& target, const CopyCheck& check) {
+void FillRun::CountRefusal(const std::string& path, const std::string& target, const CopyCheck& check) {
     auto& view = context_.view;
-    auto& outcome = run_->outcome;
+    auto& outcome = run_.outcome;
     switch (check.verdict) {
         case CopyCheck::Verdict::NoRoom: ++outcome.noRoom; return view.SongSkipped(path, "no room left on the card");
         case CopyCheck::Verdict::Namesake:
-            if (run_->namesGiven.contains(FoldCase(target))) {
+            if (run_.namesGiven.contains(FoldCase(target))) {
                 // Another song of this run took the name: two albums' songs of one title, or
                 // titles that differ only in what the card cannot show.
                 outcome.cardNameTaken.push_back(path);
@@ -621,25 +613,25 @@ void ShuffleCopyRun::CountRefusal(const std::string& path, const std::string& ta
     CopyFailed(path, check.reason);
 }
 
-void ShuffleCopyRun::CopyFailed(const std::string& path, const std::string& reason) {
-    run_->outcome.failedCopies.push_back({path, reason});
+void FillRun::CopyFailed(const std::string& path, const std::string& reason) {
+    run_.outcome.failedCopies.push_back({path, reason});
     context_.view.SongSkipped(path, reason);
 }
 
-void ShuffleCopyRun::CopyInPlace(const RunLedger::Copy& copy) {
-    ++run_->outcome.copied;
-    run_->outcome.copies.push_back({copy.source, copy.target, copy.bytes});
-    run_->ledger.Placed(copy, copy.target.substr(run_->targets->DestinationFolder().size()));
+void FillRun::CopyInPlace(const RunLedger::Copy& copy) {
+    ++run_.outcome.copied;
+    run_.outcome.copies.push_back({copy.source, copy.target, copy.bytes});
+    run_.ledger.Placed(copy, copy.target.substr(run_.targets->DestinationFolder().size()));
     context_.view.SongCopied(copy.source, copy.target, copy.bytes);
 }
 
-void ShuffleCopyRun::MakeFoldersOf(const std::string& target) {
-    const std::string& destination = run_->targets->DestinationFolder();
+void FillRun::MakeFoldersOf(const std::string& target) {
+    const std::string& destination = run_.targets->DestinationFolder();
     try {
         // Each folder from the destination down, the song's own last.
         for (auto slash = target.find('\\', destination.size()); slash != std::string::npos;
              slash = target.find('\\', slash + 1)) {
-            run_->hold->MakeFolder(target.substr(0, slash));
+            run_.hold->MakeFolder(target.substr(0, slash));
         }
     } catch (const DestinationRefused& refused) {
         throw RunFailure(refused.what());
@@ -648,17 +640,17 @@ void ShuffleCopyRun::MakeFoldersOf(const std::string& target) {
     }
 }
 
-void ShuffleCopyRun::CopyDrawn(const std::string& path, const std::string& destination, std::int64_t bytes,
-                               CopyPhase phase, const std::string& readFrom) {
+void FillRun::CopyDrawn(const std::string& path, const std::string& destination, std::int64_t bytes, CopyPhase phase,
+                        const std::string& readFrom) {
     auto& view = context_.view;
-    auto& run = *run_;
+    auto& run = run_;
     // A converted song was started before its conversion was waited for.
     if (readFrom == path) view.SongStarted(phase, path);
     view.RepaintStatus();
     view.Yield();
     try {
         if (run.targets->MakesFolders()) MakeFoldersOf(destination);
-        if (transfer_.CopyOneFile(readFrom, destination) == FileTransfer::Copied::Waiting) {
+        if (transfer_->CopyOneFile(readFrom, destination) == FileTransfer::Copied::Waiting) {
             run.namesGiven.insert(FoldCase(destination));
             run.source.SongRead();
             run.targets->Added(destination);
@@ -682,35 +674,35 @@ void ShuffleCopyRun::CopyDrawn(const std::string& path, const std::string& desti
         // A folder on the way was swapped for a link or another disk's folder.
         throw RunFailure(refused.what());
     }
-    capacity_.Invalidate();
-    capacity_.ShowFreeSpace();
+    capacity_->Invalidate();
+    capacity_->ShowFreeSpace();
 }
 
-void ShuffleCopyRun::SourceFailed(const std::string& path, const FileError& error) {
-    if (run_->source.SourceFailed(error, SourceStillThere())) {
+void FillRun::SourceFailed(const std::string& path, const FileError& error) {
+    if (run_.source.SourceFailed(error, SourceStillThere())) {
         throw RunFailure(std::string(kSourceUnreadable) + "\r\n" + error.what());
     }
     CopyFailed(path, error.what());
 }
 
-bool ShuffleCopyRun::SourceStillThere() {
+bool FillRun::SourceStillThere() {
     try {
-        const auto folder = context_.fso.GetFolder(WithTrailingBackslash(run_->request.source));
+        const auto folder = context_.fso.GetFolder(WithTrailingBackslash(run_.request.source));
         return folder->Identity().device == scan_.TopFolder().device;
     } catch (const std::exception&) {
         return false;
     }
 }
 
-void ShuffleCopyRun::CommitWaiting() {
+void FillRun::CommitWaiting() {
     CopyComparer comparer(context_.api);
     CommitGroup::ReadBack readBack;
-    if (run_->request.options.verify) {
+    if (run_.request.options.verify) {
         readBack = [&comparer](ByteFile& copy, const std::string& source) {
             return comparer.HoldsTheSameBytes(copy, source);
         };
     }
-    auto& run = *run_;
+    auto& run = run_;
     auto result = group_.Commit(readBack);
     const std::vector<RunLedger::Copy> waiting = run.ledger.TakeWaiting();
     for (std::size_t i = 0; i < result.placed.size() && i < waiting.size(); ++i) {
@@ -736,24 +728,22 @@ void ShuffleCopyRun::CommitWaiting() {
     if (result.cardFailure) throw RunFailure(std::string(kDestinationFailed) + "\r\n" + *result.cardFailure);
 }
 
-void ShuffleCopyRun::MakeStaging() {
-    const std::string staging = run_->targets->DestinationFolder() + kStagingFolder + "\\";
+void FillRun::MakeStaging() {
+    const std::string staging = run_.targets->DestinationFolder() + kStagingFolder + "\\";
     MakeFoldersOf(staging);
-    transfer_.UseStaging(staging);
 }
 
-void ShuffleCopyRun::RemoveStaging() {
-    transfer_.UseStaging({});
+void FillRun::RemoveStaging() {
     try {
         // Empty once every copy is in place or gone; a later survey takes what is left.
-        run_->hold->RemoveEmptyFolder(run_->targets->DestinationFolder() + kStagingFolder);
+        run_.hold->RemoveEmptyFolder(run_.targets->DestinationFolder() + kStagingFolder);
     } catch (const std::exception&) {
         // The card is failing already; the first failure is the one reported.
     }
 }
 
-void ShuffleCopyRun::FlushCopies() {
-    auto& run = *run_;
+void FillRun::FlushCopies() {
+    auto& run = run_;
     if (!run.hold) return;
     CommitWaiting();
     if (run.targets) RemoveStaging();
@@ -762,10 +752,10 @@ void ShuffleCopyRun::FlushCopies() {
     run.hold->FlushToDisk(run.ledger.LastFile());
 }
 
-void ShuffleCopyRun::WritePlaylist() {
-    auto& run = *run_;
+void FillRun::WritePlaylist() {
+    auto& run = run_;
     const std::vector<std::string> written = run.ledger.WrittenNames();
-    const std::vector<std::string>& kept = survey_.KeptSongs();
+    const std::vector<std::string>& kept = survey_->KeptSongs();
     const std::string path = run.targets->DestinationFolder() + kPlaylistName;
     // The playlist is the run's own file: the old one goes, whatever replaces it.
     run.hold->DeleteFileA(path);
