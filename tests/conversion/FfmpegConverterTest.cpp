@@ -7,6 +7,7 @@
 
 #include "cards/TmpfsMount.h"
 #include "conversion/ToneSongs.h"
+#include "copy_engine/ConversionQueue.h"
 #include "copy_engine/DryRun.h"
 #include "copy_engine/RunOptions.h"
 #include "platform/ffmpeg/FfmpegConverter.h"
@@ -254,6 +255,20 @@ TEST_F(CachedConverterTest, AFullDiskUnderTheCacheEndsInDiskFullOnceNothingCanGo
     EXPECT_EQ(kindOf("Z:\\music\\long.flac"), Kind::NoRoom) << "the kept song went to make room";
     EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
     EXPECT_EQ(kindOf("Z:\\music\\long.flac"), Kind::DiskFull);
+}
+
+// Stop while the queue's workers convert: every worker ends, and no scratch file stays.
+TEST_F(CachedConverterTest, StopWhileTheQueueConvertsLeavesNoScratchFileAndEndsEveryWorker) {
+    for (int i = 0; i < 3; ++i) Song("long " + std::to_string(i) + ".flac", {.seconds = 600});
+    {
+        ConversionQueue queue(converter, {}, 2);
+        for (int i = 0; i < 3; ++i) queue.Ask("Z:\\music\\long " + std::to_string(i) + ".flac");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto result = queue.Take("Z:\\music\\long 0.flac", [] { return false; });
+        ASSERT_TRUE(std::holds_alternative<ConversionFailed>(result));
+        EXPECT_EQ(std::get<ConversionFailed>(result).kind, Kind::Stopped);
+    }
+    EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
 }
 
 TEST_F(CachedConverterTest, AStoppedConversionLeavesNothing) {

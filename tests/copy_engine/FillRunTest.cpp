@@ -218,6 +218,32 @@ TEST_F(FillRunTest, StopDuringTheSurveyAbandonsTheRunAfterIt) {
     EXPECT_TRUE(Copies().empty());
 }
 
+// Each run starts afresh: what a stopped run of other choices left behind
+// (copies waiting, counts, patterns) never reaches the next one.
+TEST_F(FillRunTest, ARunsLeftoversNeverReachTheNextRun) {
+    for (int i = 1; i <= 4; ++i) WriteFile(Music() / ("s" + std::to_string(i) + ".mp3"), 300000, i);
+    view.exclusions = "*s4*";
+    int copyYields = 0;
+    view.onYield = [&](int) {
+        if (view.Now(Step::Kind::Copying) && ++copyYields == 20) stop.raised = true;
+    };
+    const RunOutcome first = run.CopyAll();
+    EXPECT_EQ(first.end, End::Stopped);
+    const std::size_t kept = CardNames().size();
+
+    view.onYield = {};
+    stop.raised = false;
+    view.exclusions.clear();
+    view.beforeCopying = kKeepOldSongs;
+    const RunOutcome second = run.CopyAll();
+    EXPECT_EQ(second.end, End::Completed);
+    EXPECT_EQ(second.excluded, 0) << "the first run's patterns are gone";
+    EXPECT_EQ(second.copied, static_cast<std::int64_t>(4 - kept));
+    EXPECT_EQ(second.namesakes, static_cast<std::int64_t>(kept));
+    EXPECT_EQ(CardNames().size(), 4u);
+    ExpectCardHoldsWholeCopies();
+}
+
 TEST_F(FillRunTest, VanishedSourceIsSkippedAndTheRunGoesOn) {
     WriteFile(Music() / "a.mp3", 100, 1);
     WriteFile(Music() / "b.mp3", 100, 2);

@@ -19,8 +19,8 @@ void EngineFixture::SetUp() {
 }
 
 RunOutcome EngineFixture::Runner::CopyAll(WindowsApi* api) {
-    FillRun fill(fixture.view.Request(),
-                 {fixture.view, fixture.stop, api ? *api : fixture.disk, fixture.fileSystem, fixture.random});
+    FillRun fill(fixture.view.Request(), {fixture.view, fixture.stop, api ? *api : fixture.disk, fixture.fileSystem,
+                                          fixture.random, nullptr, converter});
     return fill.CopyAll();
 }
 

@@ -49,6 +49,8 @@ protected:
     // Fills of the view's request, each made anew as the window makes it.
     struct Runner {
         EngineFixture& fixture;
+        // What converts songs for the runs; none, no conversion.
+        Converter* converter = nullptr;
         // Over `api` instead of the fixture's disk.
         RunOutcome CopyAll(WindowsApi* api = nullptr);
     } run{*this};

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <set>
+
+#include "copy_engine/RunFailure.h"
+#include "platform/Converter.h"
+#include "support/EngineFixture.h"
+
+namespace velbrook {
+namespace {
+
+namespace fs = std::filesystem;
+using test::EngineFixture;
+using test::WriteFile;
+using End = RunOutcome::End;
+
+// Converts by writing a small file of its own, and notes what it was asked:
+// an .m4a whose name holds "alac" is Apple Lossless, any other AAC.
+class RecordingConverter : public Converter {
+public:
+    // Converted songs go to `folder`, named to the run by `textOf`.
+    RecordingConverter(fs::path folder, std::function<std::string(const fs::path&)> textOf)
+        : folder_(std::move(folder)), textOf_(std::move(textOf)) {}
+
+    std::set<std::string> probed;
+    std::set<std::string> converted;
+
+    std::string Codec(const std::string& source) override {
+        probed.insert(source);
+        return source.find("alac") != std::string::npos ? "alac" : "aac";
+    }
+    double Seconds(const std::string&) override { return 1; }
+    TrackTag Track(const std::string&) override { return {}; }
+    std::optional<ConvertedSong> Cached(const std::string&, const ConversionSettings&) override { return std::nullopt; }
+    std::unique_ptr<ConversionJob> Prepare(const std::string& source, const ConversionSettings&) override {
+        converted.insert(source);
+        const fs::path out = folder_ / (std::to_string(converted.size()) + ".mp3");
+        return std::make_unique<Job>(out, textOf_(out));
+    }
+
+private:
+    class Job : public ConversionJob {
+    public:
+        Job(fs::path out, std::string text) : out_(std::move(out)), text_(std::move(text)) {}
+        ConvertedSong Run(const std::atomic<bool>&) override {
+            fs::create_directories(out_.parent_path());
+            std::ofstream(out_, std::ios::binary) << std::string(3000, 'c');
+            return {text_, 3000, false, nullptr};
+        }
+
+    private:
+        fs::path out_;
+        std::string text_;
+    };
+
+    fs::path folder_;
+    std::function<std::string(const fs::path&)> textOf_;
+};
+
+// How each kind of song reaches the card, by the options and the converter a build has.
+struct RouteRow {
+    const char* name;
+    const char* song;
+    std::uint32_t copied;  // the formats copied as they are
+    bool convert;
+    bool converter;
+    const char* onCard;   // the card's file, or empty for none
+    const char* refusal;  // part of the run's failure or the song's skip reason, or empty
+};
+
+class ConversionRouteTest : public EngineFixture, public testing::WithParamInterface<RouteRow> {};
+
+TEST_P(ConversionRouteTest, EachSongTakesTheRouteItsFormatAndTheOptionsGive) {
+    const RouteRow& row = GetParam();
+    WriteFile(Music() / row.song, 2000, 1);
+    view.options.copiedFormats = row.copied;
+    view.options.convert = row.convert;
+    RecordingConverter converter(dir.Path() / "converted", [this](const fs::path& path) { return TextOf(path); });
+    if (row.converter) run.converter = &converter;
+    const RunOutcome outcome = run.CopyAll();
+    const std::vector<std::string> expected =
+        *row.onCard ? std::vector<std::string>{row.onCard} : std::vector<std::string>{};
+    EXPECT_EQ(CardNames(), expected);
+    const std::string song = MusicText(row.song);
+    EXPECT_EQ(converter.converted.contains(song), *row.onCard && std::string(row.onCard).ends_with(".mp3"));
+    if (*row.refusal) {
+        std::string said = outcome.failure;
+        for (const auto& failed : outcome.failedCopies) said += failed.reason;
+        EXPECT_NE(said.find(row.refusal), std::string::npos) << said;
+    } else {
+        EXPECT_EQ(outcome.end, End::Completed) << outcome.failure;
+    }
+}
+
+constexpr std::uint32_t kWithAac = kMp3AndWma | static_cast<std::uint32_t>(MusicFormat::Aac);
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, ConversionRouteTest,
+    testing::Values(RouteRow{"FlacConverted", "a.flac", kMp3AndWma, true, true, "a.mp3", ""},
+                    RouteRow{"FlacWithoutConverting", "a.flac", kMp3AndWma, false, true, "", "holds no music files"},
+                    RouteRow{"AppleLosslessConverted", "b alac.m4a", kWithAac, true, true, "b alac.mp3", ""},
+                    RouteRow{"AppleLosslessWithoutConverting", "b alac.m4a", kWithAac, false, true, "",
+                             "its audio is alac, not AAC"},
+                    RouteRow{"AacCopiedAsItIs", "c.m4a", kWithAac, true, true, "c.m4a", ""},
+                    RouteRow{"NoConverter", "a.flac", kMp3AndWma, true, false, "", "converts no songs"}),
+    [](const testing::TestParamInfo<RouteRow>& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace velbrook
