@@ -323,6 +323,14 @@ void MainWindow::TryStep(const std::function<void()>& step) {
     }
 }
 
+void MainWindow::TryOrTell(const std::function<void()>& step, const char* what) {
+    try {
+        step();
+    } catch (const std::exception& error) {
+        ShowMessage(QString::fromUtf8(what) + QStringLiteral("\r\n") + ToQString(error.what()));
+    }
+}
+
 void MainWindow::SaveSettingsAndRelease() {
     TryStep([this] { settings_.WriteSetting(kWhenFinishedSetting, std::to_string(whenFinished_.currentIndex())); });
     TryStep([this] { settings_.WriteSetting(kBeforeCopyingSetting, std::to_string(beforeCopying_.currentIndex())); });

@@ -132,6 +132,8 @@ private:
     bool InstallerMenuEntryExists();
     std::string StartPathFor(const std::string& folder);
     void TryStep(const std::function<void()>& step);
+    // A step whose failure the user can act on: it is shown after `what`.
+    void TryOrTell(const std::function<void()>& step, const char* what);
     std::string ProgramFolder();
     int ReadListPosition(std::int32_t number, int entries);
     // The controls the run's request is made of.

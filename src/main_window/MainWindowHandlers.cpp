@@ -29,6 +29,9 @@ constexpr std::int16_t kDesktopFolder = 0;
 constexpr std::int16_t kProgramsFolder = 2;
 constexpr const char* kOver = "The process is over.";
 
+constexpr const char* kNotSaved =
+    "The choice could not be saved for the next start of Velbrook; it holds until Velbrook ends.";
+
 enum FinishingAction { kDoNothing = 0, kTerminate = 1, kStandBy = 2, kPowerOff = 3 };
 
 }  // namespace
@@ -142,7 +145,7 @@ void MainWindow::PickSource() {
     });
     if (result.empty()) return;
     sourceFolder_.setText(ToQString(result));
-    TryStep([&] { settings_.WriteSetting(kSourceFolderSetting, result); });
+    TryOrTell([&] { settings_.WriteSetting(kSourceFolderSetting, result); }, kNotSaved);
     if (!EqualsIgnoringCase(oldSource, result)) exclusions_.clear();
 }
 
@@ -154,9 +157,13 @@ void MainWindow::PickDestination() {
     });
     if (!result.empty()) {
         destinationFolder_.setText(ToQString(result));
-        TryStep([&] { settings_.WriteSetting(kDestinationFolderSetting, result); });
-        // The card `velbrook fill --save` vouched for is no longer the destination.
-        TryStep([&] { settings_.WriteSetting(kSavedCardSetting, ""); });
+        TryOrTell(
+            [&] {
+                settings_.WriteSetting(kDestinationFolderSetting, result);
+                // The card `velbrook fill --save` vouched for is no longer the destination.
+                settings_.WriteSetting(kSavedCardSetting, "");
+            },
+            kNotSaved);
     }
     TryStep([&] { ShowFreeSpace(); });
 }
@@ -186,7 +193,7 @@ void MainWindow::OpenDestination() {
     bool valid = false;
     TryStep([&] { valid = IsValidFolder(destination, FileSystem()); });
     if (!valid) return ShowMessage(QString::fromUtf8(kDestinationMissing));
-    TryStep([&] { services_.host.desktop.OpenFolder(destination); });
+    TryOrTell([&] { services_.host.desktop.OpenFolder(destination); }, "The destination folder could not be opened.");
 }
 
 std::string MainWindow::ShortcutPath(std::int16_t specialFolder) {
@@ -294,10 +301,12 @@ void MainWindow::ForgetCopiesToCard() {
 void MainWindow::ChooseOptions() {
     OptionsDialog dialog(options_, services_.host.history != nullptr, services_.host.converter != nullptr, this);
     if (dialog.exec() != QDialog::Accepted) return;
-    if (dialog.ForgetChosen()) TryStep([this] { ForgetCopiesToCard(); });
+    if (dialog.ForgetChosen()) {
+        TryOrTell([this] { ForgetCopiesToCard(); }, "What was copied to this card could not be forgotten.");
+    }
     options_ = dialog.Chosen();
     storedOptionsRefusal_.clear();
-    TryStep([this] { WriteRunOptions(settings_, options_); });
+    TryOrTell([this] { WriteRunOptions(settings_, options_); }, kNotSaved);
 }
 
 void MainWindow::OpenWebSite() {

@@ -64,6 +64,20 @@ TEST_F(OptionsDialogTest, ShowsTheStoredChoicesAndStoresThemOnlyWhenAccepted) {
     EXPECT_EQ(window->Request().options.keepFreeMB, 40) << "the next run takes the new choices";
 }
 
+// A choice that cannot be stored is told, and holds for the runs of this window.
+TEST_F(OptionsDialogTest, OptionsThatCannotBeSavedAreTold) {
+    ASSERT_TRUE(Load());
+    // A folder where the value's file goes: the registry cannot write it.
+    fs::create_directories(ValueFile(10) / "in the way");
+    AnswerOptions(
+        [](OptionsDialog& dialog) { dialog.findChild<QSpinBox*>(QStringLiteral("txtKeepFreeMB"))->setValue(40); },
+        true);
+    Menu("mnuOptions").trigger();
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_TRUE(desktop.messages[0].text.starts_with("The choice could not be saved")) << desktop.messages[0].text;
+    EXPECT_EQ(window->Request().options.keepFreeMB, 40);
+}
+
 TEST_F(OptionsDialogTest, TheFormatsTheConversionFoldersAlbumsAndBalanceAreStoredAsValues14To21) {
     Store(14, "mp3,flac");
     Store(16, "320");
