@@ -104,9 +104,7 @@ int RunFill(const FillRequest& request, HostServices host, std::FILE* results, s
         const RunOutcome outcome = run.CopyAll();
         view.Finished(outcome);
         if (!request.dryRun) {
-            host.desktop.SaveRunReport(
-                FormatRunReport(outcome, inputs.source, inputs.destination, ReportTime(std::time(nullptr)),
-                                [&host](const std::string& text) { return HostPathOf(host.paths, text); }));
+            SaveFillReport(host.desktop, host.paths, outcome, inputs);
         }
         if (outcome.end == RunOutcome::End::Failed) {
             std::fprintf(progress, "velbrook: %s\n", outcome.failure.c_str());

@@ -54,9 +54,7 @@ int RunShuffle(const ShuffleCommandRequest& request, HostServices host, std::FIL
         CatchInterrupts();
         const ShuffleOutcome outcome = shuffle.ShuffleAll(inputs);
         view.Finished(outcome);
-        host.desktop.SaveRunReport(
-            FormatShuffleReport(outcome, inputs.destination, ReportTime(std::time(nullptr)),
-                                [&host](const std::string& text) { return HostPathOf(host.paths, text); }));
+        SaveShuffleReport(host.desktop, host.paths, outcome, inputs.destination);
         if (outcome.end == ShuffleOutcome::End::Failed) {
             std::fprintf(progress, "velbrook: %s\n", outcome.failure.c_str());
             return outcome.refused ? kExitRefused : kExitFailed;

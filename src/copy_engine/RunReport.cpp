@@ -155,4 +155,16 @@ std::string FormatShuffleReport(const ShuffleOutcome& outcome, const std::string
     return report;
 }
 
+void SaveFillReport(DesktopServices& desktop, const PathMap* paths, const RunOutcome& outcome,
+                    const RunRequest& request) {
+    desktop.SaveRunReport(FormatRunReport(outcome, request.source, request.destination, ReportTime(std::time(nullptr)),
+                                          [paths](const std::string& text) { return HostPathOf(paths, text); }));
+}
+
+void SaveShuffleReport(DesktopServices& desktop, const PathMap* paths, const ShuffleOutcome& outcome,
+                       const std::string& destination) {
+    desktop.SaveRunReport(FormatShuffleReport(outcome, destination, ReportTime(std::time(nullptr)),
+                                              [paths](const std::string& text) { return HostPathOf(paths, text); }));
+}
+
 }  // namespace velbrook

@@ -5,7 +5,10 @@
 #include <string>
 
 #include "copy_engine/RunOutcome.h"
+#include "copy_engine/RunRequest.h"
 #include "copy_engine/ShuffleOutcome.h"
+#include "platform/DesktopServices.h"
+#include "platform/PathMap.h"
 
 namespace velbrook {
 
@@ -25,5 +28,13 @@ std::string FormatShuffleReport(const ShuffleOutcome& outcome, const std::string
 
 // A moment as ISO 8601 local time with its offset from UTC: 2026-12-13T16:05:09+01:00.
 std::string ReportTime(std::time_t when);
+
+// Keeps a fill's report, or a shuffle's, where the desktop keeps the last
+// run's, written now with the paths as the user knows them. The window and
+// the command line both keep theirs this way.
+void SaveFillReport(DesktopServices& desktop, const PathMap* paths, const RunOutcome& outcome,
+                    const RunRequest& request);
+void SaveShuffleReport(DesktopServices& desktop, const PathMap* paths, const ShuffleOutcome& outcome,
+                       const std::string& destination);
 
 }  // namespace velbrook

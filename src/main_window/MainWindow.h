@@ -120,8 +120,8 @@ private:
     // The destination as a run may use it; false after telling the user why not.
     bool DestinationUsable();
     void CopyFilesActivated();
-    RunOutcome RunCopyAll();
-    void SaveRunReport(const RunOutcome& outcome);
+    RunOutcome RunCopyAll(const RunRequest& request);
+    void SaveRunReport(const RunOutcome& outcome, const RunRequest& request);
     void PerformFinishingAction();
     void ShowMessage(const QString& text, bool critical = false);
     void SetStatus(const std::string& text);

@@ -69,10 +69,11 @@ void MainWindow::StartRun() {
     progress_.setFormat(QString());
     summary_.clear();
     EnableControls(false);
-    const RunOutcome outcome = RunCopyAll();
+    const RunRequest request = Request();
+    const RunOutcome outcome = RunCopyAll(request);
     summary_.setText(ToQString(RunSummary(outcome)));
     if (outcome.end == RunOutcome::End::Completed) progress_.setValue(kProgressSteps);
-    SaveRunReport(outcome);
+    SaveRunReport(outcome, request);
     // Only a run that completed goes on to its finishing action.
     if (outcome.end == RunOutcome::End::Completed) PerformFinishingAction();
     EnableControls(true);
@@ -82,10 +83,10 @@ void MainWindow::StartRun() {
     if (outcome.end == RunOutcome::End::Failed) ShowMessage(ToQString(outcome.failure));
 }
 
-RunOutcome MainWindow::RunCopyAll() {
+RunOutcome MainWindow::RunCopyAll(const RunRequest& request) {
     try {
-        FillRun run(Request(), {*this, stop_, services_.host.api, FileSystem(), services_.random,
-                                services_.host.history, services_.host.converter});
+        FillRun run(request, {*this, stop_, services_.host.api, FileSystem(), services_.random, services_.host.history,
+                              services_.host.converter});
         return run.CopyAll();
     } catch (const std::exception& error) {
         RunOutcome failed;
@@ -95,13 +96,8 @@ RunOutcome MainWindow::RunCopyAll() {
     }
 }
 
-void MainWindow::SaveRunReport(const RunOutcome& outcome) {
-    const std::string when = ReportTime(std::time(nullptr));
-    const ShownPath shown = [this](const std::string& text) { return HostPathOf(services_.host.paths, text); };
-    TryStep([&] {
-        services_.host.desktop.SaveRunReport(
-            FormatRunReport(outcome, SourceFolderText(), DestinationFolderText(), when, shown));
-    });
+void MainWindow::SaveRunReport(const RunOutcome& outcome, const RunRequest& request) {
+    TryStep([&] { SaveFillReport(services_.host.desktop, services_.host.paths, outcome, request); });
 }
 
 void MainWindow::PerformFinishingAction() {
@@ -275,11 +271,7 @@ void MainWindow::ShuffleCard() {
     shuffle.UseConverter(services_.host.converter);
     const ShuffleRequest request{DestinationFolderText(), options_.albums, false, options_};
     const ShuffleOutcome outcome = shuffle.ShuffleAll(request);
-    const ShownPath shown = [this](const std::string& text) { return HostPathOf(services_.host.paths, text); };
-    TryStep([&] {
-        services_.host.desktop.SaveRunReport(
-            FormatShuffleReport(outcome, request.destination, ReportTime(std::time(nullptr)), shown));
-    });
+    TryStep([&] { SaveShuffleReport(services_.host.desktop, services_.host.paths, outcome, request.destination); });
     progress_.setRange(0, kProgressSteps);
     progress_.setValue(outcome.end == ShuffleOutcome::End::Completed ? kProgressSteps : 0);
     progress_.setFormat(QString());
