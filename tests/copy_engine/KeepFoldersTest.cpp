@@ -76,6 +76,9 @@ TEST_F(KeepFoldersTest, DeletingTouchesOnlyTheFoldersTheRunWritesIntoAndRemovesT
 
 // Where the card tells letter case apart, a folder of another case is another folder.
 TEST_F(KeepFoldersTest, OnACaseSensitiveCardAFolderOfAnotherCaseIsTheUsers) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a Windows folder cannot hold two names that differ in letter case only";
+#endif
     disk.windowsNameRules = false;
     WriteFile(Music() / "Podcasts/news.mp3", 1000, 1);
     WriteFile(Card() / "podcasts/mine.mp3", 500, 2);
