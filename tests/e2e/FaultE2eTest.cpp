@@ -131,8 +131,9 @@ protected:
     void SetUp() override {
         FaultTest::SetUp();
         // The guest runs on one core: there the pulled card stands for the table.
-        const bool pulled = std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) ==
-                            "CardPulledOutInTheMiddleOfARun";
+        // A case of the table is named "CardPulledOutInTheMiddleOfARun/fat32_albums".
+        const bool pulled = std::string(testing::UnitTest::GetInstance()->current_test_info()->name())
+                                .starts_with("CardPulledOutInTheMiddleOfARun/");
         if (CardKind() == "fat32" && !pulled) GTEST_SKIP() << "the tmpfs and exFAT rows run this case";
     }
     void RunWithOption(int finishing = 3, const std::string& exclusions = "") {
