@@ -925,12 +925,19 @@ TEST_P(ConversionE2eTest, AFullDiskUnderTheCacheIsASkipWithItsReason) {
     MakeSong(Music() / "long.flac", {.seconds = 40});
     MakeSong(Music() / "short.flac", {.seconds = 5});
     const Result result = Run("--convert --bitrate 320 --delete-old --json");
-    EXPECT_EQ(result.exit, 0);
     // The short song fits, unless the long one's conversion filled the disk at the same moment.
     for (const auto& name : CardFiles()) EXPECT_EQ(name, "short.mp3");
-    EXPECT_NE(Report().find("long.flac\n    it cannot be converted: the converted file cannot be written: No space"),
-              std::string::npos)
-        << Report();
+    // The long song never fits: a skip while the cache makes room, the run's end once it can make
+    // none (when the short song's conversion took the room the cache freed first).
+    if (result.exit == 0) {
+        EXPECT_NE(
+            Report().find("long.flac\n    it cannot be converted: the converted file cannot be written: No space"),
+            std::string::npos)
+            << Report();
+    } else {
+        EXPECT_EQ(result.exit, 1);
+        EXPECT_NE(Report().find("the computer's disk is full"), std::string::npos) << Report();
+    }
     EXPECT_FALSE(fs::exists(Converted() / "0123456789abcdef.mp3")) << "the cache gave up its oldest half for room";
     for (const auto& [name, inode] : CacheFiles()) EXPECT_FALSE(name.ends_with(".part")) << name;
 }
