@@ -1,26 +1,21 @@
 #include "copy_engine/FillRun.h"
 
-#include <algorithm>
-#include <thread>
 #include <unordered_set>
 #include <utility>
 
 #include "common/LetterCase.h"
 #include "common/PathText.h"
-#include "copy_engine/CopyComparer.h"
+#include "copy_engine/AlbumDraw.h"
 #include "copy_engine/HistoryKey.h"
 #include "copy_engine/MusicFile.h"
-#include "copy_engine/Playlist.h"
 #include "copy_engine/RunFailure.h"
-#include "copy_engine/TrackOrder.h"
+#include "copy_engine/SongDraw.h"
 #include "platform/DestinationTexts.h"
-#include "platform/common/PendingFile.h"
 
 namespace velbrook {
 
 namespace {
 
-constexpr const char* kSourceUnreadable = "The source folder cannot be read.";
 constexpr const char* kNoMusic = "The source folder holds no music files.";
 constexpr const char* kInsideSource =
     "The destination folder is the source folder or lies inside it, so deleting its music files would delete "
@@ -29,7 +24,6 @@ constexpr const char* kSourceInNumberedFolder =
     "The source folder lies inside a numbered folder of the destination, whose songs a run deletes or counts. "
     "Choose another source folder.";
 constexpr const char* kCopyFailed = "The copy failed.";
-constexpr const char* kDestinationFailed = "Copying stopped because the destination disk failed.";
 constexpr const char* kNotWritten = "The copied files could not be written to the destination disk.";
 constexpr const char* kAllExcluded = "Every music file of the source is excluded by the patterns.";
 constexpr double kMegabyte = 1024.0 * 1024.0;
@@ -37,23 +31,8 @@ constexpr const char* kFoldersExclude =
     "Songs in numbered folders and the source's folders kept on the card exclude each other. Turn one of them off "
     "in Tool > Options.";
 constexpr const char* kNoConverter = "This build of Velbrook converts no songs. Turn converting to MP3 off.";
-constexpr const char* kNoProbe = "this build of Velbrook cannot tell AAC from Apple Lossless";
-constexpr const char* kComputerDiskFull =
-    "Converting stopped because the computer's disk is full, and the converted songs kept there free no room.";
 constexpr const char* kNothingFits =
     "No song of the source would fit on the card, even once the card's songs are deleted, so none is deleted.";
-constexpr const char* kNoRoomForAlbum = "no room left on the card for its whole album";
-
-// One song of a drawn album on its way to the card.
-struct AlbumCopy {
-    std::uint32_t index = 0;
-    std::string path;
-    bool converted = false;
-    std::string readFrom;  // the song, or its conversion
-    std::string target;
-    std::int64_t bytes = 0;
-    std::shared_ptr<const void> lease;
-};
 
 }  // namespace
 
@@ -63,7 +42,9 @@ FillRun::FillRun(RunRequest request, FillServices services)
       history_(services.history),
       converter_(services.converter),
       scan_(context_),
-      run_(std::move(request)) {}
+      run_(std::move(request)),
+      fates_(run_.outcome, services.view, [this] { return SourceStillThere(); }),
+      route_(services.converter, run_.request.options.Formats(), services.view, services.stop, fates_) {}
 
 FillRun::Pools FillRun::FillPools(const PathStore& found, const KeyedList& destinationNames, const CardTargets& targets,
                                   std::vector<std::string>& sameNames) {
@@ -107,11 +88,35 @@ RunOutcome FillRun::CopyAll() {
             outcome.failure = std::string(kNotWritten) + "\r\n" + error.what();
         }
     }
-    if (run_.fresh) outcome.historyFailure = run_.fresh->Keep(run_.ledger.WrittenSources());
+    if (run_.fresh && writes_) outcome.historyFailure = run_.fresh->Keep(writes_->Ledger().WrittenSources());
     group_.Discard();
     // After a failure too: the copies that waited in the staging folder are gone now.
-    if (run_.hold && run_.targets) RemoveStaging();
+    if (writes_) writes_->RemoveStaging();
     return std::move(outcome);
+}
+
+RunOutcome::End FillRun::Run() {
+    using End = RunOutcome::End;
+    const auto& stop = context_.stop;
+    const RunOptions& options = run_.request.options;
+    CheckDestination();
+    MakeTargets();
+    // The source is scanned first: nothing on the card is deleted for a source
+    // that cannot be read or holds no music.
+    Scan();
+    if (stop.raised) return End::Stopped;
+    const KeyedList destinationNames = SurveyCard();
+    if (stop.raised) return End::Stopped;
+    if (options.songsPerFolder > 0) CheckSourceOutsideNumberedFolders();
+    CheckSomethingToCopy();
+    // Whatever can refuse the run does so before the first deletion.
+    writes_->MakeStaging();
+    DeleteOldSongs();
+    if (stop.raised) return End::Stopped;
+    Pools pools = PrepareDraw(destinationNames);
+    if (const auto end = Draw(pools)) return *end;
+    context_.view.StepDone();
+    return stop.raised ? End::Stopped : End::Completed;
 }
 
 void FillRun::CheckDestination() {
@@ -130,39 +135,35 @@ void FillRun::CheckDestination() {
     }
 }
 
-void FillRun::CheckSourceOutsideNumberedFolders() {
-    for (const auto& numbered : survey_->NumberedFolders()) {
-        if (context_.api.IsSameOrInside(run_.request.source, numbered)) {
-            throw RunRefused(kSourceInNumberedFolder);
-        }
-    }
-}
-
-RunOutcome::End FillRun::Run() {
-    using End = RunOutcome::End;
-    auto& view = context_.view;
-    auto& stop = context_.stop;
-    auto& run = run_;
-    CheckDestination();
-    const RunOptions& options = run.request.options;
-    const std::string& destination = run.request.destination;
+void FillRun::MakeTargets() {
+    const RunOptions& options = run_.request.options;
+    const std::string& destination = run_.request.destination;
     const bool windowsNameRules = context_.api.KeepsWindowsNameRules(DriveRoot(destination));
-    auto& targets = run.targets.emplace(
+    auto& targets = run_.targets.emplace(
         WithTrailingBackslash(destination),
         CardNaming{.safeNames = options.safeNames && windowsNameRules, .asciiOnly = options.asciiNames},
         windowsNameRules, options.Formats());
+    writes_.emplace(CardWrites::Parts{context_, *run_.hold, group_, *transfer_, *capacity_, targets, fates_,
+                                      run_.outcome, run_.request});
+}
 
-    // The source is scanned first: nothing on the card is deleted for a source
-    // that cannot be read or holds no music.
+void FillRun::Scan() {
+    auto& run = run_;
+    const RunOptions& options = run.request.options;
     if (options.convert && !converter_) throw RunRefused(kNoConverter);
     scan_.GetFiles(run.request.source, options.Formats(), options.skipCompanions, run.found);
     run.outcome.unnamable = scan_.Unnamable();
-    for (const auto& path : run.outcome.unnamable) view.SongSkipped(path, "a backslash in its name");
-    if (stop.raised) return End::Stopped;
+    for (const auto& path : run.outcome.unnamable) context_.view.SongSkipped(path, "a backslash in its name");
+    if (context_.stop.raised) return;
     if (run.found.Count() == 0) throw RunFailure(kNoMusic);
-    view.SongsFound(run.found.Count());
+    context_.view.SongsFound(run.found.Count());
     run.exclusions = Exclusions(run.request.exclusions, run.request.source);
+}
 
+KeyedList FillRun::SurveyCard() {
+    auto& run = run_;
+    const RunOptions& options = run.request.options;
+    auto& targets = *run.targets;
     if (options.keepFolders) {
         if (options.songsPerFolder > 0) throw RunRefused(kFoldersExclude);
         targets.KeepFolders(run.request.source);
@@ -176,47 +177,64 @@ RunOutcome::End FillRun::Run() {
         survey_->Survey(*run.hold, run.request, destinationNames);
     }
     run.outcome.notShuffled = survey_->NotShuffled();
-    if (stop.raised) return End::Stopped;
-    if (options.songsPerFolder > 0) CheckSourceOutsideNumberedFolders();
-    CheckSomethingToCopy();
-    // Whatever can refuse the run does so before the first deletion.
-    MakeStaging();
-    DeleteOldSongs();
-    if (stop.raised) return End::Stopped;
+    return destinationNames;
+}
 
-    Pools pools = FillPools(run.found, destinationNames, targets, run.outcome.sameNames);
-    if (options.balanceArtists && !options.albums)
-        run.balance.emplace(ArtistBalance::Of(run.found, run.request.source));
-    for (const auto& path : run.outcome.sameNames) view.SongSkipped(path, "another song of the same name");
+void FillRun::CheckSourceOutsideNumberedFolders() {
+    for (const auto& numbered : survey_->NumberedFolders()) {
+        if (context_.api.IsSameOrInside(run_.request.source, numbered)) {
+            throw RunRefused(kSourceInNumberedFolder);
+        }
+    }
+}
+
+FillRun::Pools FillRun::PrepareDraw(const KeyedList& destinationNames) {
+    auto& run = run_;
+    const RunOptions& options = run.request.options;
+    Pools pools = FillPools(run.found, destinationNames, *run.targets, run.outcome.sameNames);
+    for (const auto& path : run.outcome.sameNames) context_.view.SongSkipped(path, "another song of the same name");
     if (options.albums) {
-        targets.AlbumsKept(survey_->KeptSongs());
-    } else if (options.songsPerFolder > 0) {
-        targets.UseNumberedFolders(options.songsPerFolder, survey_->KeptSongs());
+        run.targets->AlbumsKept(survey_->KeptSongs());
+        run.albums.emplace(Albums::Of(run.found));
+        if (options.balanceArtists) {
+            run.balance.emplace(ArtistBalance::OfAlbums(*run.albums, run.found, run.request.source));
+        }
+    } else {
+        if (options.songsPerFolder > 0) run.targets->UseNumberedFolders(options.songsPerFolder, survey_->KeptSongs());
+        if (options.balanceArtists) run.balance.emplace(ArtistBalance::Of(run.found, run.request.source));
     }
     if (options.freshSongs && history_) {
-        run.fresh.emplace(*history_, CopyHistoryKeyOf(context_.api, destination));
+        run.fresh.emplace(*history_, CopyHistoryKeyOf(context_.api, run.request.destination));
         run.fresh->Prepare(run.found, run.exclusions, pools.newNames, pools.staleNames);
     }
-    if (options.convert) {
-        run.conversions.emplace(*converter_, options.Conversion(), std::max(std::thread::hardware_concurrency(), 1U));
-    }
+    if (options.convert) route_.StartConverting(options.Conversion());
     capacity_->TrackWrites();
     capacity_->ShowFreeSpace();
-    view.FillRoom(static_cast<std::int64_t>(capacity_->UsableFreeSpaceMB()) * (1 << 20));
+    context_.view.FillRoom(static_cast<std::int64_t>(capacity_->UsableFreeSpaceMB()) * (1 << 20));
+    return pools;
+}
 
-    if (options.albums) {
-        if (const auto end = DrawAlbums(pools)) return *end;
-    } else {
-        // Names the card lacks go first: songs it never had, then songs it had
-        // in an earlier fill; then the names it has.
-        for (DrawPool* pool : {&pools.newNames, &pools.staleNames}) {
-            if (const auto end = DrawEvery(*pool, CopyPhase::NewToTheCard, &pools.allNames)) return *end;
-        }
-        capacity_->ShowFreeSpace();
-        if (const auto end = DrawEvery(pools.allNames, CopyPhase::Any, nullptr)) return *end;
+std::optional<RunOutcome::End> FillRun::Draw(Pools& pools) {
+    DrawSteps steps({.context = context_,
+                     .random = random_,
+                     .found = run_.found,
+                     .exclusions = run_.exclusions,
+                     .targets = *run_.targets,
+                     .capacity = *capacity_,
+                     .writes = *writes_,
+                     .route = route_,
+                     .fates = fates_,
+                     .outcome = run_.outcome,
+                     .balance = run_.balance ? &*run_.balance : nullptr});
+    if (run_.albums) return AlbumDraw(steps, *run_.albums).DrawAll(pools.newNames, pools.staleNames, pools.allNames);
+    SongDraw songs(steps);
+    // Names the card lacks go first: songs it never had, then songs it had
+    // in an earlier fill; then the names it has.
+    for (DrawPool* pool : {&pools.newNames, &pools.staleNames}) {
+        if (const auto end = songs.DrawEvery(*pool, CopyPhase::NewToTheCard, &pools.allNames)) return end;
     }
-    view.StepDone();
-    return stop.raised ? End::Stopped : End::Completed;
+    capacity_->ShowFreeSpace();
+    return songs.DrawEvery(pools.allNames, CopyPhase::Any, nullptr);
 }
 
 void FillRun::DeleteOldSongs() {
@@ -289,402 +307,6 @@ void FillRun::CheckSomethingToCopy() {
     }
 }
 
-std::optional<RunOutcome::End> FillRun::DrawEvery(DrawPool& pool, CopyPhase phase, DrawPool* alsoIn) {
-    std::deque<std::uint32_t> ahead;
-    std::optional<DrawPool> artists;
-    if (run_.balance) artists.emplace(run_.balance->ArtistsIn(pool));
-    while (pool.Count() > 0 || !ahead.empty()) {
-        if (context_.stop.raised) return RunOutcome::End::Stopped;
-        VerifyDestination();
-        while ((ahead.empty() || ahead.size() < DrawnAhead()) && pool.Count() > 0) {
-            ahead.push_back(Draw(pool, alsoIn, artists ? &*artists : nullptr));
-        }
-        const std::uint32_t drawn = ahead.front();
-        ahead.pop_front();
-        const auto outcome = Take(drawn, phase);
-        if (outcome == DrawOutcome::Stopped) return RunOutcome::End::Stopped;
-        if (outcome == DrawOutcome::Full) return RunOutcome::End::Completed;
-        context_.view.Yield();
-    }
-    return std::nullopt;
-}
-
-std::size_t FillRun::DrawnAhead() const { return run_.conversions ? run_.conversions->Workers() + 1 : 1; }
-
-std::uint32_t FillRun::Pick(DrawPool& pool, DrawPool* alsoIn, DrawPool* artists) {
-    std::uint32_t drawn = 0;
-    if (artists) {
-        drawn = run_.balance->Draw(pool, *artists, random_);
-    } else {
-        random_.Randomize();
-        drawn = pool.IndexAt(RandomDraw::Position(pool.Count(), random_.Rnd()));
-    }
-    // The pools share the index, so the other pool drops it without a search.
-    pool.Remove(drawn);
-    if (alsoIn) alsoIn->Remove(drawn);
-    return drawn;
-}
-
-std::uint32_t FillRun::Draw(DrawPool& pool, DrawPool* alsoIn, DrawPool* artists) {
-    auto& run = run_;
-    const std::uint32_t drawn = Pick(pool, alsoIn, artists);
-    if (run.conversions) {
-        const std::string path(run.found.At(drawn));
-        if (!run.exclusions.Excludes(path) && !run.targets->RefusesName(path) &&
-            RouteOf(path).route == Route::Convert) {
-            run.conversions->Ask(path);
-        }
-    }
-    return drawn;
-}
-
-FillRun::RouteFound FillRun::RouteOf(const std::string& path) {
-    auto& run = run_;
-    if (const auto known = run.routes.find(path); known != run.routes.end()) return known->second;
-    const SongFormats formats = run.request.options.Formats();
-    RouteFound found;
-    if (formats.Converts(path)) {
-        found.route = Route::Convert;
-    } else if (formats.ProbesCodec(path)) {
-        // An .m4a may hold Apple Lossless, which players that take AAC refuse.
-        try {
-            if (!converter_) throw ConversionFailed(ConversionFailed::Kind::Undecodable, kNoProbe);
-            const std::string codec = converter_->Codec(path);
-            if (codec != "aac") {
-                found.route = formats.convert ? Route::Convert : Route::Refuse;
-                found.reason = "its audio is " + codec + ", not AAC; converting to MP3 in Tool > Options would take it";
-            }
-        } catch (const ConversionFailed& failed) {
-            found = {Route::Refuse, std::string("it cannot be read as AAC: ") + failed.what()};
-        }
-    }
-    run.routes.emplace(path, found);
-    return found;
-}
-
-FillRun::DrawOutcome FillRun::Take(std::uint32_t drawn, CopyPhase phase) {
-    auto& view = context_.view;
-    auto& run = run_;
-    const std::string path(run.found.At(drawn));
-    if (run.targets->AllFoldersFull()) return DrawOutcome::Full;
-    if (run.exclusions.Excludes(path)) {
-        ++run.outcome.excluded;
-        view.SongSkipped(path, "excluded by a pattern");
-    } else if (run.targets->RefusesName(path)) {
-        // Tested here, before a byte is written: some drivers alter such a name rather than refuse it.
-        CopyFailed(path, "the card's file system does not take this name; card-safe names in Tool > Options would");
-    } else if (run.targets->NameElsewhereOnCard(path)) {
-        ++run.outcome.namesakes;
-        view.SongSkipped(path, "a song of that name is on the card");
-    } else if (const RouteFound route = RouteOf(path); route.route == Route::Refuse) {
-        CopyFailed(path, route.reason);
-    } else if (route.route == Route::Convert) {
-        if (CopyConverted(path, phase) == DrawOutcome::Stopped) return DrawOutcome::Stopped;
-    } else {
-        const std::string target = run.targets->TargetOf(path);
-        const CopyCheck check = capacity_->CheckCopy(path, target);
-        if (check.verdict == CopyCheck::Verdict::Fits) {
-            CopyDrawn(path, target, check.bytes, phase, path);
-        } else {
-            CountRefusal(path, target, check);
-        }
-    }
-    view.RepaintStatus();
-    view.Yield();
-    return AfterTake();
-}
-
-FillRun::DrawOutcome FillRun::AfterTake() {
-    auto& view = context_.view;
-    if (!run_.outcome.folderFull.empty()) return DrawOutcome::Full;
-    if (capacity_->UsableFreeSpaceMB() == 0) {
-        // A card that is gone has no free space either; that is no full card.
-        VerifyDestination();
-        return context_.stop.raised ? DrawOutcome::Stopped : DrawOutcome::Full;
-    }
-    view.Drawing();
-    return DrawOutcome::Continue;
-}
-
-std::optional<ConvertedSong> FillRun::ConversionOf(const std::string& path) {
-    using Kind = ConversionFailed::Kind;
-    auto& view = context_.view;
-    auto result = run_.conversions->Take(path, [&] {
-        view.Yield();
-        return !context_.stop.raised;
-    });
-    if (auto* song = std::get_if<ConvertedSong>(&result)) {
-        if (song->estimate) view.SizeEstimated(path);
-        return std::move(*song);
-    }
-    const auto& failed = std::get<ConversionFailed>(result);
-    switch (failed.kind) {
-        case Kind::Stopped: break;
-        case Kind::SourceUnreadable:
-            SourceFailed(path, FileError(path + ": " + failed.what(), FailureScope::SourceFile));
-            break;
-        case Kind::Undecodable:
-        case Kind::NoRoom: CopyFailed(path, std::string("it cannot be converted: ") + failed.what()); break;
-        case Kind::DiskFull: throw RunFailure(std::string(kComputerDiskFull) + "\r\n" + failed.what());
-    }
-    return std::nullopt;
-}
-
-FillRun::DrawOutcome FillRun::CopyConverted(const std::string& path, CopyPhase phase) {
-    auto& view = context_.view;
-    auto& run = run_;
-    view.SongStarted(phase, path);
-    view.RepaintStatus();
-    auto song = ConversionOf(path);
-    if (!song) return context_.stop.raised ? DrawOutcome::Stopped : DrawOutcome::Continue;
-    const std::string target = run.targets->TargetOf(path, true);
-    const CopyCheck check = capacity_->CheckCopy(song->path, target);
-    if (check.verdict != CopyCheck::Verdict::Fits) {
-        CountRefusal(path, target, check);
-        return DrawOutcome::Continue;
-    }
-    run.convertedFrom[song->path] = path;
-    run.leases.push_back(std::move(song->lease));
-    CopyDrawn(path, target, check.bytes, phase, song->path);
-    return DrawOutcome::Continue;
-}
-
-std::optional<RunOutcome::End> FillRun::DrawAlbums(const Pools& songs) {
-    auto& run = run_;
-    run.albums.emplace(Albums::Of(run.found));
-    Albums::Pools pools = run.albums->PoolsOf(songs.newNames, songs.staleNames, songs.allNames);
-    if (run.request.options.balanceArtists) {
-        run.balance.emplace(ArtistBalance::OfAlbums(*run.albums, run.found, run.request.source));
-    }
-    // Albums whose songs the card lacks go first, as songs do.
-    for (DrawPool* pool : {&pools.newAlbums, &pools.staleAlbums}) {
-        if (const auto end = DrawEveryAlbum(*pool, CopyPhase::NewToTheCard, &pools.allAlbums, songs.allNames)) {
-            return end;
-        }
-    }
-    capacity_->ShowFreeSpace();
-    return DrawEveryAlbum(pools.allAlbums, CopyPhase::Any, nullptr, songs.allNames);
-}
-
-std::optional<RunOutcome::End> FillRun::DrawEveryAlbum(DrawPool& pool, CopyPhase phase, DrawPool* alsoIn,
-                                                       const DrawPool& drawable) {
-    std::optional<DrawPool> artists;
-    if (run_.balance) artists.emplace(run_.balance->ArtistsIn(pool));
-    while (pool.Count() > 0) {
-        if (context_.stop.raised) return RunOutcome::End::Stopped;
-        VerifyDestination();
-        const std::uint32_t album = Pick(pool, alsoIn, artists ? &*artists : nullptr);
-        const auto outcome = TakeAlbum(album, phase, drawable);
-        if (outcome == DrawOutcome::Stopped) return RunOutcome::End::Stopped;
-        if (outcome == DrawOutcome::Full) return RunOutcome::End::Completed;
-        context_.view.Yield();
-    }
-    return std::nullopt;
-}
-
-std::vector<std::uint32_t> FillRun::TrackOrderOf(const std::vector<std::uint32_t>& songs) {
-    const auto tagOf = [this](const std::string& path) {
-        if (!converter_) return TrackTag{};
-        try {
-            return converter_->Track(path);
-        } catch (const std::exception&) {
-            // An unreadable song goes by its name here; its copy tells what is wrong with it.
-            return TrackTag{};
-        }
-    };
-    return InTrackOrder(songs, run_.found, tagOf);
-}
-
-FillRun::DrawOutcome FillRun::TakeAlbum(std::uint32_t album, CopyPhase phase, const DrawPool& drawable) {
-    auto& view = context_.view;
-    auto& run = run_;
-    std::vector<AlbumCopy> songs;
-    for (std::uint32_t index = run.albums->First(album); index < run.albums->End(album); ++index) {
-        if (!drawable.Contains(index)) continue;
-        std::string path(run.found.At(index));
-        if (run.exclusions.Excludes(path)) {
-            ++run.outcome.excluded;
-            view.SongSkipped(path, "excluded by a pattern");
-        } else if (run.targets->RefusesName(path)) {
-            CopyFailed(path, "the card's file system does not take this name; card-safe names in Tool > Options would");
-        } else if (const RouteFound route = RouteOf(path); route.route == Route::Refuse) {
-            CopyFailed(path, route.reason);
-        } else {
-            const bool convert = route.route == Route::Convert;
-            // The album's songs are converted side by side while the first is waited for.
-            if (convert) run.conversions->Ask(path);
-            auto& song = songs.emplace_back();
-            song.index = index;
-            song.path = std::move(path);
-            song.converted = convert;
-        }
-    }
-    std::vector<AlbumCopy> fitting;
-    std::vector<std::int64_t> lengths;
-    std::unordered_set<std::string> targets;
-    bool noRoom = false;
-    for (auto& song : songs) {
-        song.readFrom = song.path;
-        if (song.converted) {
-            view.SongStarted(phase, song.path);
-            view.RepaintStatus();
-            auto converted = ConversionOf(song.path);
-            if (!converted) {
-                if (context_.stop.raised) return DrawOutcome::Stopped;
-                continue;
-            }
-            song.readFrom = converted->path;
-            song.lease = std::move(converted->lease);
-        }
-        song.target = run.targets->TargetOf(song.path, song.converted);
-        const CopyCheck check = capacity_->CheckCopy(song.readFrom, song.target);
-        if (check.verdict == CopyCheck::Verdict::NoRoom) {
-            noRoom = true;
-        } else if (check.verdict != CopyCheck::Verdict::Fits) {
-            CountRefusal(song.path, song.target, check);
-            continue;
-        } else if (!targets.insert(FoldCase(song.target)).second) {
-            // Two songs of the album whose names the card cannot tell apart.
-            run.outcome.cardNameTaken.push_back(song.path);
-            view.SongSkipped(song.path, "its name on the card is another song's");
-            continue;
-        }
-        song.bytes = check.bytes;
-        lengths.push_back(check.bytes);
-        fitting.push_back(std::move(song));
-    }
-    if (noRoom || !capacity_->FitsWhole(lengths)) {
-        // The next drawn album may be smaller.
-        for (const auto& song : fitting) {
-            ++run.outcome.noRoom;
-            view.SongSkipped(song.path, kNoRoomForAlbum);
-        }
-        return AfterTake();
-    }
-    // Tags are read only for an album that is copied.
-    std::vector<std::uint32_t> indices;
-    for (const auto& song : fitting) indices.push_back(song.index);
-    const std::vector<std::uint32_t> order = TrackOrderOf(indices);
-    std::ranges::sort(fitting, {}, [&](const AlbumCopy& song) { return std::ranges::find(order, song.index); });
-    for (auto& song : fitting) {
-        if (context_.stop.raised) return DrawOutcome::Stopped;
-        if (song.converted) {
-            view.SongStarted(phase, song.path);
-            run.convertedFrom[song.readFrom] = song.path;
-            run.leases.push_back(std::move(song.lease));
-        }
-        CopyDrawn(song.path, song.target, song.bytes, phase, song.readFrom);
-        if (!run.outcome.folderFull.empty()) break;
-    }
-    view.RepaintStatus();
-    view.Yield();
-    return AfterTake();
-}
-
-void FillRun::VerifyDestination() {
-    try {
-        run_.hold->Verify();
-    } catch (const FileError& error) {
-        throw RunFailure(std::string(kDestinationFailed) + "\r\n" + error.what());
-    }
-}
-
-void FillRun::CountRefusal(const std::string& path, const std::string& target, const CopyCheck& check) {
-    auto& view = context_.view;
-    auto& outcome = run_.outcome;
-    switch (check.verdict) {
-        case CopyCheck::Verdict::NoRoom: ++outcome.noRoom; return view.SongSkipped(path, "no room left on the card");
-        case CopyCheck::Verdict::Namesake:
-            if (run_.namesGiven.contains(FoldCase(target))) {
-                // Another song of this run took the name: two albums' songs of one title, or
-                // titles that differ only in what the card cannot show.
-                outcome.cardNameTaken.push_back(path);
-                return view.SongSkipped(path, "its name on the card is another song's");
-            }
-            ++outcome.namesakes;
-            return view.SongSkipped(path, "a song of that name is on the card");
-        case CopyCheck::Verdict::TooLarge:
-            outcome.tooLarge.push_back(path);
-            return view.SongSkipped(path, "too large for a FAT32 card");
-        case CopyCheck::Verdict::Fits: return;
-        case CopyCheck::Verdict::Failed: break;
-    }
-    if (check.error && check.error->OnSource()) return SourceFailed(path, *check.error);
-    CopyFailed(path, check.reason);
-}
-
-void FillRun::CopyFailed(const std::string& path, const std::string& reason) {
-    run_.outcome.failedCopies.push_back({path, reason});
-    context_.view.SongSkipped(path, reason);
-}
-
-void FillRun::CopyInPlace(const RunLedger::Copy& copy) {
-    ++run_.outcome.copied;
-    run_.outcome.copies.push_back({copy.source, copy.target, copy.bytes});
-    run_.ledger.Placed(copy, copy.target.substr(run_.targets->DestinationFolder().size()));
-    context_.view.SongCopied(copy.source, copy.target, copy.bytes);
-}
-
-void FillRun::MakeFoldersOf(const std::string& target) {
-    const std::string& destination = run_.targets->DestinationFolder();
-    try {
-        // Each folder from the destination down, the song's own last.
-        for (auto slash = target.find('\\', destination.size()); slash != std::string::npos;
-             slash = target.find('\\', slash + 1)) {
-            run_.hold->MakeFolder(target.substr(0, slash));
-        }
-    } catch (const DestinationRefused& refused) {
-        throw RunFailure(refused.what());
-    } catch (const FileError& error) {
-        throw RunFailure(std::string(kDestinationFailed) + "\r\n" + error.what());
-    }
-}
-
-void FillRun::CopyDrawn(const std::string& path, const std::string& destination, std::int64_t bytes, CopyPhase phase,
-                        const std::string& readFrom) {
-    auto& view = context_.view;
-    auto& run = run_;
-    // A converted song was started before its conversion was waited for.
-    if (readFrom == path) view.SongStarted(phase, path);
-    view.RepaintStatus();
-    view.Yield();
-    try {
-        if (run.targets->MakesFolders()) MakeFoldersOf(destination);
-        if (transfer_->CopyOneFile(readFrom, destination) == FileTransfer::Copied::Waiting) {
-            run.namesGiven.insert(FoldCase(destination));
-            run.source.SongRead();
-            run.targets->Added(destination);
-            view.SongWritten(path, destination, bytes);
-            run.ledger.Wait({path, destination, bytes});
-        }
-        if (group_.Full()) CommitWaiting();
-    } catch (const FileError& error) {
-        if (error.cause == FailureCause::FolderFull) {
-            // As on a full card: the run ends here, and says why.
-            run.outcome.folderFull = error.what();
-        } else if (error.OnSource()) {
-            SourceFailed(path, error);
-        } else if (error.OnlyThisFile()) {
-            // A name the card refuses or no room after rounding costs this file only.
-            CopyFailed(path, error.what());
-        } else {
-            throw RunFailure(std::string(kDestinationFailed) + "\r\n" + error.what());
-        }
-    } catch (const DestinationRefused& refused) {
-        // A folder on the way was swapped for a link or another disk's folder.
-        throw RunFailure(refused.what());
-    }
-    capacity_->Invalidate();
-    capacity_->ShowFreeSpace();
-}
-
-void FillRun::SourceFailed(const std::string& path, const FileError& error) {
-    if (run_.source.SourceFailed(error, SourceStillThere())) {
-        throw RunFailure(std::string(kSourceUnreadable) + "\r\n" + error.what());
-    }
-    CopyFailed(path, error.what());
-}
-
 bool FillRun::SourceStillThere() {
     try {
         const auto folder = context_.fso.GetFolder(WithTrailingBackslash(run_.request.source));
@@ -694,84 +316,8 @@ bool FillRun::SourceStillThere() {
     }
 }
 
-void FillRun::CommitWaiting() {
-    CopyComparer comparer(context_.api);
-    CommitGroup::ReadBack readBack;
-    if (run_.request.options.verify) {
-        readBack = [&comparer](ByteFile& copy, const std::string& source) {
-            return comparer.HoldsTheSameBytes(copy, source);
-        };
-    }
-    auto& run = run_;
-    auto result = group_.Commit(readBack);
-    const std::vector<RunLedger::Copy> waiting = run.ledger.TakeWaiting();
-    for (std::size_t i = 0; i < result.placed.size() && i < waiting.size(); ++i) {
-        if (result.placed[i]) CopyInPlace(waiting[i]);
-    }
-    for (auto& failure : result.failures) {
-        if (const auto song = run.convertedFrom.find(failure.source); song != run.convertedFrom.end()) {
-            failure.source = song->second;
-        }
-        if (failure.cause == FailureCause::NameTaken) {
-            // Something else took the name meanwhile; the copy is gone, the card's file stays.
-            ++run.outcome.nameTaken;
-            context_.view.SongSkipped(failure.source, "the name is taken on the card");
-        } else {
-            CopyFailed(failure.source, failure.reason);
-        }
-    }
-    if (!result.lastCommitted.empty()) run.ledger.Wrote(result.lastCommitted);
-    // As on a full card: the run ends once this group is in place, and says why.
-    if (result.folderFull && run.outcome.folderFull.empty()) run.outcome.folderFull = *result.folderFull;
-    run.convertedFrom.clear();
-    run.leases.clear();
-    if (result.cardFailure) throw RunFailure(std::string(kDestinationFailed) + "\r\n" + *result.cardFailure);
-}
-
-void FillRun::MakeStaging() {
-    const std::string staging = run_.targets->DestinationFolder() + kStagingFolder + "\\";
-    MakeFoldersOf(staging);
-}
-
-void FillRun::RemoveStaging() {
-    try {
-        // Empty once every copy is in place or gone; a later survey takes what is left.
-        run_.hold->RemoveEmptyFolder(run_.targets->DestinationFolder() + kStagingFolder);
-    } catch (const std::exception&) {
-        // The card is failing already; the first failure is the one reported.
-    }
-}
-
 void FillRun::FlushCopies() {
-    auto& run = run_;
-    if (!run.hold) return;
-    CommitWaiting();
-    if (run.targets) RemoveStaging();
-    const bool changed = run.outcome.copied > 0 || run.outcome.deleted > 0;
-    if (run.outcome.end != RunOutcome::End::Failed && changed && run.request.options.playlist) WritePlaylist();
-    run.hold->FlushToDisk(run.ledger.LastFile());
-}
-
-void FillRun::WritePlaylist() {
-    auto& run = run_;
-    const std::vector<std::string> written = run.ledger.WrittenNames();
-    const std::vector<std::string>& kept = survey_->KeptSongs();
-    const std::string path = run.targets->DestinationFolder() + kPlaylistName;
-    // The playlist is the run's own file: the old one goes, whatever replaces it.
-    run.hold->DeleteFileA(path);
-    if (kept.empty() && written.empty()) return;
-    const std::string text = PlaylistText(kept, written, run.outcome.notInPlaylist);
-    try {
-        // Written whole under a temporary name and then put in place, like every copy.
-        PendingFile playlist(*run.hold, path);
-        playlist.File().WriteAt(0, std::as_bytes(std::span(text)));
-        playlist.File().GrantPermissions(0666);
-        playlist.Commit();
-        run.ledger.Wrote(path);
-    } catch (const FileError& error) {
-        if (!error.OnlyThisFile()) throw;
-        run.outcome.failedCopies.push_back({path, error.what()});
-    }
+    if (writes_) writes_->Flush(survey_->KeptSongs());
 }
 
 }  // namespace velbrook

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "common/KeyedList.h"
@@ -13,9 +10,9 @@
 #include "copy_engine/Albums.h"
 #include "copy_engine/ArtistBalance.h"
 #include "copy_engine/Capacity.h"
-#include "copy_engine/CardName.h"
 #include "copy_engine/CardTargets.h"
-#include "copy_engine/ConversionQueue.h"
+#include "copy_engine/CardWrites.h"
+#include "copy_engine/ConversionRoute.h"
 #include "copy_engine/DestinationSurvey.h"
 #include "copy_engine/DrawPool.h"
 #include "copy_engine/EngineContext.h"
@@ -23,9 +20,8 @@
 #include "copy_engine/FileTransfer.h"
 #include "copy_engine/FreshSongs.h"
 #include "copy_engine/RandomDraw.h"
-#include "copy_engine/RunLedger.h"
 #include "copy_engine/RunOutcome.h"
-#include "copy_engine/SourceHealth.h"
+#include "copy_engine/SongFates.h"
 #include "copy_engine/SourceScan.h"
 #include "platform/CopyHistory.h"
 
@@ -61,14 +57,6 @@ public:
     RunOutcome CopyAll();
 
 private:
-    enum class DrawOutcome { Continue, Full, Stopped };
-    // How a drawn song reaches the card: as it is, converted, or not at all.
-    enum class Route { Copy, Convert, Refuse };
-    struct RouteFound {
-        Route route = Route::Copy;
-        std::string reason;  // for Refuse
-    };
-
     // Every found path is in allNames once (paths equal apart from letter case
     // count as one); newNames holds those whose names the destination lacks.
     struct Pools {
@@ -78,7 +66,7 @@ private:
         DrawPool staleNames;
     };
 
-    // What the run found and did so far.
+    // What the run found so far.
     struct RunState {
         explicit RunState(RunRequest asked) : request(std::move(asked)) {}
 
@@ -89,20 +77,10 @@ private:
         Exclusions exclusions;
         std::optional<CardTargets> targets;
         std::optional<FreshSongs> fresh;
-        RunLedger ledger;
-        SourceHealth source;
-        // The card paths this run gave its copies, letter case folded.
-        std::unordered_set<std::string> namesGiven;
-        std::optional<ConversionQueue> conversions;
         // With artists in balance: the artists of the scan (of its albums, with whole albums).
         std::optional<ArtistBalance> balance;
         // With whole albums: the albums of the scan.
         std::optional<Albums> albums;
-        // Each drawn song's route, found once when it was drawn.
-        std::unordered_map<std::string, RouteFound> routes;
-        // Converted files waiting in the group: the song each was made from, and the lease that keeps it.
-        std::unordered_map<std::string, std::string> convertedFrom;
-        std::vector<std::shared_ptr<const void>> leases;
     };
 
     // Songs whose paths equal an earlier one's apart from letter case go to `sameNames`.
@@ -110,7 +88,13 @@ private:
                            std::vector<std::string>& sameNames);
     // The run up to its end; throws RunFailure when the run itself fails.
     RunOutcome::End Run();
+    // Holds the destination and makes the parts that work on the card.
     void CheckDestination();
+    // How songs are named and placed on this card.
+    void MakeTargets();
+    void Scan();
+    // The card's songs, by the names songs take there.
+    KeyedList SurveyCard();
     // Before anything on the card is deleted: at least one song may be drawn,
     // and the room kept free leaves room for songs. Throws RunFailure.
     void CheckSomethingToCopy();
@@ -123,55 +107,12 @@ private:
     void DeleteOldSongs();
     // Songs go into the destination's numbered folders and may be deleted from them.
     void CheckSourceOutsideNumberedFolders();
-    // Makes the folders of a target below the destination, through the hold, where they are not there yet.
-    void MakeFoldersOf(const std::string& target);
-    void VerifyDestination();
-    // Draws one entry (a song, or an album) and takes it out of the pools.
-    // `artists`: the pool's artists, with artists in balance.
-    std::uint32_t Pick(DrawPool& pool, DrawPool* alsoIn, DrawPool* artists);
-    // Draws one song; with conversion, workers start on it.
-    std::uint32_t Draw(DrawPool& pool, DrawPool* alsoIn, DrawPool* artists);
-    // What becomes of a drawn song.
-    DrawOutcome Take(std::uint32_t drawn, CopyPhase phase);
-    // Draws until the pool is empty; the run's end when it ended on the way.
-    std::optional<RunOutcome::End> DrawEvery(DrawPool& pool, CopyPhase phase, DrawPool* alsoIn);
-    // The album pools in their order, drawn album by album.
-    std::optional<RunOutcome::End> DrawAlbums(const Pools& songs);
-    // `drawable`: the songs in the song pools (paths equal to another's apart from letter case are not).
-    std::optional<RunOutcome::End> DrawEveryAlbum(DrawPool& pool, CopyPhase phase, DrawPool* alsoIn,
-                                                  const DrawPool& drawable);
-    // Copies an album's songs in track order when they fit on the card together, else none of them.
-    DrawOutcome TakeAlbum(std::uint32_t album, CopyPhase phase, const DrawPool& drawable);
-    // Path indices of an album in track order, tags read through the converter where there is one.
-    std::vector<std::uint32_t> TrackOrderOf(const std::vector<std::uint32_t>& songs);
-    // The end of a song's or an album's turn: the card may be full now.
-    DrawOutcome AfterTake();
-    // Songs drawn ahead of the one being copied: as many as can be converted meanwhile.
-    std::size_t DrawnAhead() const;
-    RouteFound RouteOf(const std::string& path);
-    DrawOutcome CopyConverted(const std::string& path, CopyPhase phase);
-    // The song's conversion, waited for; nullopt when it failed (and was counted) or the run was stopped.
-    std::optional<ConvertedSong> ConversionOf(const std::string& path);
-    // `readFrom` is the file whose bytes go to the card: the song, or its conversion.
-    void CopyDrawn(const std::string& path, const std::string& target, std::int64_t bytes, CopyPhase phase,
-                   const std::string& readFrom);
-    void CountRefusal(const std::string& path, const std::string& target, const CopyCheck& check);
-    // One song not copied, for the report and the view.
-    void CopyFailed(const std::string& path, const std::string& reason);
-    // Counts a copy that is in place under its name and tells the view.
-    void CopyInPlace(const RunLedger::Copy& copy);
-    void SourceFailed(const std::string& path, const FileError& error);
+    // The pools of the draw, and what the draw works with beside them.
+    Pools PrepareDraw(const KeyedList& destinationNames);
+    std::optional<RunOutcome::End> Draw(Pools& pools);
     bool SourceStillThere();
-    // Puts the waiting copies in place and counts them; throws RunFailure when the card failed.
-    void CommitWaiting();
-    // The folder the copies are written in before they are renamed into theirs.
-    void MakeStaging();
-    void RemoveStaging();
     // Every finished copy onto the card before the run reports its end.
     void FlushCopies();
-    // Velbrook.m3u8 in the destination, after a run that changed the card's
-    // songs; removed when no song is left.
-    void WritePlaylist();
 
     EngineContext context_;
     RandomDraw& random_;
@@ -179,11 +120,14 @@ private:
     Converter* converter_;
     SourceScan scan_;
     RunState run_;
+    SongFates fates_;
+    ConversionRoute route_;
     CommitGroup group_;
     // Made once the card is held.
     std::optional<Capacity> capacity_;
     std::optional<FileTransfer> transfer_;
     std::optional<DestinationSurvey> survey_;
+    std::optional<CardWrites> writes_;
 };
 
 }  // namespace velbrook

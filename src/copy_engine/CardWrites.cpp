@@ -1,0 +1,179 @@
+#include "copy_engine/CardWrites.h"
+
+#include <span>
+
+#include "common/LetterCase.h"
+#include "copy_engine/CopyComparer.h"
+#include "copy_engine/Playlist.h"
+#include "copy_engine/RunFailure.h"
+#include "platform/common/PendingFile.h"
+
+namespace velbrook {
+
+namespace {
+
+constexpr const char* kDestinationFailed = "Copying stopped because the destination disk failed.";
+
+RunFailure CardFailed(const std::string& reason) {
+    return RunFailure(std::string(kDestinationFailed) + "\r\n" + reason);
+}
+
+}  // namespace
+
+void CardWrites::Verify() {
+    try {
+        parts_.hold.Verify();
+    } catch (const FileError& error) {
+        throw CardFailed(error.what());
+    }
+}
+
+void CardWrites::MakeStaging() { MakeFoldersOf(parts_.targets.DestinationFolder() + kStagingFolder + "\\"); }
+
+void CardWrites::RemoveStaging() {
+    try {
+        // Empty once every copy is in place or gone; a later survey takes what is left.
+        parts_.hold.RemoveEmptyFolder(parts_.targets.DestinationFolder() + kStagingFolder);
+    } catch (const std::exception&) {
+        // The card is failing already; the first failure is the one reported.
+    }
+}
+
+void CardWrites::MakeFoldersOf(const std::string& target) {
+    const std::string& destination = parts_.targets.DestinationFolder();
+    try {
+        // Each folder from the destination down, the song's own last.
+        for (auto slash = target.find('\\', destination.size()); slash != std::string::npos;
+             slash = target.find('\\', slash + 1)) {
+            parts_.hold.MakeFolder(target.substr(0, slash));
+        }
+    } catch (const DestinationRefused& refused) {
+        throw RunFailure(refused.what());
+    } catch (const FileError& error) {
+        throw CardFailed(error.what());
+    }
+}
+
+void CardWrites::KeepConversion(const std::string& readFrom, const std::string& path,
+                                std::shared_ptr<const void> lease) {
+    convertedFrom_[readFrom] = path;
+    leases_.push_back(std::move(lease));
+}
+
+bool CardWrites::GaveName(const std::string& target) const { return namesGiven_.contains(FoldCase(target)); }
+
+void CardWrites::Copy(const std::string& path, const std::string& target, std::int64_t bytes, CopyPhase phase,
+                      const std::string& readFrom) {
+    auto& view = parts_.context.view;
+    // A converted song was started before its conversion was waited for.
+    if (readFrom == path) view.SongStarted(phase, path);
+    view.RepaintStatus();
+    view.Yield();
+    try {
+        Write(path, target, bytes, readFrom);
+    } catch (const FileError& error) {
+        if (error.cause == FailureCause::FolderFull) {
+            // As on a full card: the run ends here, and says why.
+            parts_.outcome.folderFull = error.what();
+        } else if (error.OnSource()) {
+            parts_.fates.SourceFailed(path, error);
+        } else if (error.OnlyThisFile()) {
+            // A name the card refuses or no room after rounding costs this file only.
+            parts_.fates.Failed(path, error.what());
+        } else {
+            throw CardFailed(error.what());
+        }
+    } catch (const DestinationRefused& refused) {
+        // A folder on the way was swapped for a link or another disk's folder.
+        throw RunFailure(refused.what());
+    }
+    parts_.capacity.Invalidate();
+    parts_.capacity.ShowFreeSpace();
+}
+
+void CardWrites::Write(const std::string& path, const std::string& target, std::int64_t bytes,
+                       const std::string& readFrom) {
+    if (parts_.targets.MakesFolders()) MakeFoldersOf(target);
+    if (parts_.transfer.CopyOneFile(readFrom, target) == FileTransfer::Copied::Waiting) {
+        namesGiven_.insert(FoldCase(target));
+        parts_.fates.SongRead();
+        parts_.targets.Added(target);
+        parts_.context.view.SongWritten(path, target, bytes);
+        ledger_.Wait({path, target, bytes});
+    }
+    if (parts_.group.Full()) CommitWaiting();
+}
+
+void CardWrites::CommitWaiting() {
+    CopyComparer comparer(parts_.context.api);
+    CommitGroup::ReadBack readBack;
+    if (parts_.request.options.verify) {
+        readBack = [&comparer](ByteFile& copy, const std::string& source) {
+            return comparer.HoldsTheSameBytes(copy, source);
+        };
+    }
+    auto result = parts_.group.Commit(readBack);
+    const std::vector<RunLedger::Copy> waiting = ledger_.TakeWaiting();
+    const std::size_t destination = parts_.targets.DestinationFolder().size();
+    for (std::size_t i = 0; i < result.placed.size() && i < waiting.size(); ++i) {
+        if (!result.placed[i]) continue;
+        ledger_.Placed(waiting[i], waiting[i].target.substr(destination));
+        parts_.fates.Copied(waiting[i]);
+    }
+    TellFailures(std::move(result.failures));
+    if (!result.lastCommitted.empty()) ledger_.Wrote(result.lastCommitted);
+    // As on a full card: the run ends once this group is in place, and says why.
+    auto& folderFull = parts_.outcome.folderFull;
+    if (result.folderFull && folderFull.empty()) folderFull = *result.folderFull;
+    convertedFrom_.clear();
+    leases_.clear();
+    if (result.cardFailure) throw CardFailed(*result.cardFailure);
+}
+
+void CardWrites::TellFailures(std::vector<CommitGroup::Failure> failures) {
+    for (auto& failure : failures) {
+        if (const auto song = convertedFrom_.find(failure.source); song != convertedFrom_.end()) {
+            failure.source = song->second;
+        }
+        if (failure.cause == FailureCause::NameTaken) {
+            // Something else took the name meanwhile; the copy is gone, the card's file stays.
+            parts_.fates.NameTaken(failure.source);
+        } else {
+            parts_.fates.Failed(failure.source, failure.reason);
+        }
+    }
+}
+
+void CardWrites::Flush(const std::vector<std::string>& keptSongs) {
+    const RunOutcome& outcome = parts_.outcome;
+    CommitWaiting();
+    RemoveStaging();
+    const bool changed = outcome.copied > 0 || outcome.deleted > 0;
+    if (outcome.end != RunOutcome::End::Failed && changed && parts_.request.options.playlist) {
+        WritePlaylist(keptSongs);
+    }
+    parts_.hold.FlushToDisk(ledger_.LastFile());
+}
+
+void CardWrites::WritePlaylist(const std::vector<std::string>& keptSongs) {
+    const std::vector<std::string> written = ledger_.WrittenNames();
+    const std::string path = parts_.targets.DestinationFolder() + kPlaylistName;
+    auto& hold = parts_.hold;
+    // The playlist is the run's own file: the old one goes, whatever replaces it.
+    hold.DeleteFileA(path);
+    if (keptSongs.empty() && written.empty()) return;
+    const std::string text = PlaylistText(keptSongs, written, parts_.outcome.notInPlaylist);
+    try {
+        // Written whole under a temporary name and then put in place, like every copy.
+        PendingFile playlist(hold, path);
+        playlist.File().WriteAt(0, std::as_bytes(std::span(text)));
+        playlist.File().GrantPermissions(0666);
+        playlist.Commit();
+        ledger_.Wrote(path);
+    } catch (const FileError& error) {
+        if (!error.OnlyThisFile()) throw;
+        parts_.outcome.failedCopies.push_back({path, error.what()});
+    }
+}
+
+}  // namespace velbrook

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "copy_engine/Capacity.h"
+#include "copy_engine/CardTargets.h"
+#include "copy_engine/CommitGroup.h"
+#include "copy_engine/EngineContext.h"
+#include "copy_engine/FileTransfer.h"
+#include "copy_engine/RunLedger.h"
+#include "copy_engine/RunOutcome.h"
+#include "copy_engine/RunRequest.h"
+#include "copy_engine/SongFates.h"
+
+namespace velbrook {
+
+// Everything a fill writes on its card, through the card's hold: the
+// staging folder, each song's folders and copy, the groups put in place,
+// the playlist and the last flush. A card that fails ends the run
+// (RunFailure); a song the card refuses costs that song only.
+class CardWrites {
+public:
+    struct Parts {
+        EngineContext& context;
+        DestinationHold& hold;
+        CommitGroup& group;
+        FileTransfer& transfer;
+        Capacity& capacity;
+        CardTargets& targets;
+        SongFates& fates;
+        RunOutcome& outcome;
+        const RunRequest& request;
+    };
+
+    explicit CardWrites(Parts parts) : parts_(parts) {}
+
+    // Throws RunFailure when the card is gone or no longer the one held.
+    void Verify();
+    // The folder the copies are written in before they are renamed into theirs.
+    void MakeStaging();
+    void RemoveStaging();
+    // Copies a drawn song to `target`; `readFrom` is the file whose bytes go
+    // to the card: the song, or its conversion.
+    void Copy(const std::string& path, const std::string& target, std::int64_t bytes, CopyPhase phase,
+              const std::string& readFrom);
+    // A conversion `readFrom` of the song `path` goes to the card; `lease` keeps it until its group is in place.
+    void KeepConversion(const std::string& readFrom, const std::string& path, std::shared_ptr<const void> lease);
+    // This run gave a copy the name (letter case folded).
+    bool GaveName(const std::string& target) const;
+    // Every finished copy onto the card, the playlist written, before the run reports its end.
+    void Flush(const std::vector<std::string>& keptSongs);
+    const RunLedger& Ledger() const { return ledger_; }
+
+private:
+    // Makes the folders of a target below the destination, where they are not there yet.
+    void MakeFoldersOf(const std::string& target);
+    void Write(const std::string& path, const std::string& target, std::int64_t bytes, const std::string& readFrom);
+    // Puts the waiting copies in place and counts them; throws RunFailure when the card failed.
+    void CommitWaiting();
+    void TellFailures(std::vector<CommitGroup::Failure> failures);
+    // Velbrook.m3u8 in the destination, after a run that changed the card's
+    // songs; removed when no song is left.
+    void WritePlaylist(const std::vector<std::string>& keptSongs);
+
+    Parts parts_;
+    RunLedger ledger_;
+    // The card paths this run gave its copies, letter case folded.
+    std::unordered_set<std::string> namesGiven_;
+    // Converted files waiting in the group: the song each was made from, and the lease that keeps it.
+    std::unordered_map<std::string, std::string> convertedFrom_;
+    std::vector<std::shared_ptr<const void>> leases_;
+};
+
+}  // namespace velbrook

@@ -1,0 +1,80 @@
+#include "copy_engine/SongDraw.h"
+
+#include <deque>
+
+namespace velbrook {
+
+std::optional<RunOutcome::End> SongDraw::DrawEvery(DrawPool& pool, CopyPhase phase, DrawPool* alsoIn) {
+    const DrawParts& parts = steps_.Parts();
+    std::deque<std::uint32_t> ahead;
+    std::optional<DrawPool> artists = steps_.ArtistsIn(pool);
+    while (pool.Count() > 0 || !ahead.empty()) {
+        if (steps_.Stopped()) return RunOutcome::End::Stopped;
+        parts.writes.Verify();
+        while ((ahead.empty() || ahead.size() < parts.route.DrawnAhead()) && pool.Count() > 0) {
+            ahead.push_back(Draw(pool, alsoIn, artists ? &*artists : nullptr));
+        }
+        const std::uint32_t drawn = ahead.front();
+        ahead.pop_front();
+        if (const auto end = DrawSteps::EndOf(Take(drawn, phase))) return end;
+        parts.context.view.Yield();
+    }
+    return std::nullopt;
+}
+
+std::uint32_t SongDraw::Draw(DrawPool& pool, DrawPool* alsoIn, DrawPool* artists) {
+    const DrawParts& parts = steps_.Parts();
+    const std::uint32_t drawn = steps_.Pick(pool, alsoIn, artists);
+    if (parts.route.Converting()) {
+        const std::string path(parts.found.At(drawn));
+        if (!parts.exclusions.Excludes(path) && !parts.targets.RefusesName(path)) parts.route.AskIfConverted(path);
+    }
+    return drawn;
+}
+
+SongDraw::Turn SongDraw::Take(std::uint32_t drawn, CopyPhase phase) {
+    const DrawParts& parts = steps_.Parts();
+    auto& view = parts.context.view;
+    const std::string path(parts.found.At(drawn));
+    if (parts.targets.AllFoldersFull()) return Turn::Full;
+    if (const auto route = steps_.Admit(path)) {
+        if (*route == ConversionRoute::Route::Copy) {
+            CopyAsItIs(path, phase);
+        } else if (CopyConverted(path, phase) == Turn::Stopped) {
+            return Turn::Stopped;
+        }
+    }
+    view.RepaintStatus();
+    view.Yield();
+    return steps_.AfterTake();
+}
+
+void SongDraw::CopyAsItIs(const std::string& path, CopyPhase phase) {
+    const DrawParts& parts = steps_.Parts();
+    const std::string target = parts.targets.TargetOf(path);
+    const CopyCheck check = parts.capacity.CheckCopy(path, target);
+    if (check.verdict == CopyCheck::Verdict::Fits) {
+        parts.writes.Copy(path, target, check.bytes, phase, path);
+    } else {
+        parts.fates.Refused(path, check, parts.writes.GaveName(target));
+    }
+}
+
+SongDraw::Turn SongDraw::CopyConverted(const std::string& path, CopyPhase phase) {
+    const DrawParts& parts = steps_.Parts();
+    parts.context.view.SongStarted(phase, path);
+    parts.context.view.RepaintStatus();
+    auto song = parts.route.Wait(path);
+    if (!song) return steps_.Stopped() ? Turn::Stopped : Turn::Continue;
+    const std::string target = parts.targets.TargetOf(path, true);
+    const CopyCheck check = parts.capacity.CheckCopy(song->path, target);
+    if (check.verdict != CopyCheck::Verdict::Fits) {
+        parts.fates.Refused(path, check, parts.writes.GaveName(target));
+        return Turn::Continue;
+    }
+    parts.writes.KeepConversion(song->path, path, std::move(song->lease));
+    parts.writes.Copy(path, target, check.bytes, phase, song->path);
+    return Turn::Continue;
+}
+
+}  // namespace velbrook
