@@ -53,4 +53,12 @@ int RunWithSettings(HostServices& host, std::FILE* progress, const std::function
     }
 }
 
+void KeepReport(const std::function<void()>& save, std::FILE* progress) {
+    try {
+        save();
+    } catch (const std::exception& error) {
+        std::fprintf(progress, "velbrook: The run's report could not be kept.\n%s\n", error.what());
+    }
+}
+
 }  // namespace velbrook

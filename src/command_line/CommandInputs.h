@@ -29,6 +29,10 @@ RandomDraw DrawFor(std::optional<std::uint64_t> seed);
 // Ctrl-C and SIGTERM become a Stop at the run's next yield.
 void CatchInterrupts();
 
+// Keeps the run's report through `save`; one that cannot be kept is said on
+// `progress`, and the run's own exit code stands.
+void KeepReport(const std::function<void()>& save, std::FILE* progress);
+
 // Runs a command with the stored settings open and returns its exit code.
 // What stops it is said on `progress`: a Refused exits 2, any other error 1.
 int RunWithSettings(HostServices& host, std::FILE* progress, const std::function<int(Settings&)>& command);

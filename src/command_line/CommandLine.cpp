@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 
+#include "settings/OptionTable.h"
+
 namespace velbrook {
 
 namespace {
@@ -28,7 +30,9 @@ std::string UsageText(const std::string& program) {
 
 }  // namespace
 
-const char* const kFillHelpText =
+namespace {
+
+constexpr const char* kFillHelpStart =
     "fill [options]\n"
     "\n"
     "Fills the card with the window's stored settings; each option below overrides one.\n"
@@ -39,28 +43,9 @@ const char* const kFillHelpText =
     "  --destination FOLDER      the folder on the card\n"
     "  --exclude PATTERNS        paths to leave out, separated by \"/\" (wildcards * ? #)\n"
     "  --delete-old | --keep-old delete the destination's songs first, or keep them\n"
-    "  --then nothing|quit|suspend|poweroff   after a completed run (default: nothing)\n"
-    "  --fresh | --no-fresh      songs the card has not had go first\n"
-    "  --safe-names | --no-safe-names   copy names the card refuses under safe names\n"
-    "  --ascii-names | --no-ascii-names   names in ASCII only\n"
-    "  --per-folder N            numbered folders of at most N songs (0: none)\n"
-    "  --skip-companions | --no-skip-companions   leave out \"._\" files\n"
-    "  --keep-free MB            room to leave free on the card\n"
-    "  --playlist | --no-playlist   write Velbrook.m3u8 in the destination\n"
-    "  --verify | --no-verify    read each copy back from the card and compare it\n"
-    "  --keep-folders | --no-keep-folders   songs land at their paths below the source\n"
-    "                            (Artist/Album/song.mp3); not with --per-folder\n"
-    "  --albums | --no-albums    whole albums (folders of songs) in track order, each in\n"
-    "                            a folder \"Artist - Album\" (\"001 Artist - Album\" with\n"
-    "                            --per-folder; at its source path with --keep-folders)\n"
-    "  --balance-artists | --no-balance-artists   every artist (first folder below the\n"
-    "                            source) the same chance, however many songs or albums\n"
-    "  --formats LIST            formats copied as they are: mp3,wma,m4a,ogg,opus,flac,wav\n"
-    "                            (default mp3,wma)\n"
-    "  --convert | --no-convert  convert the other formats to MP3 on the way\n"
-    "  --bitrate N               the MP3s' constant bitrate: 128, 192, 256 or 320 kbit/s\n"
-    "  --keep-art | --no-keep-art   keep the songs' cover art in the MP3s\n"
-    "  --cache-mb N              room for converted songs kept on the computer (MB)\n"
+    "  --then nothing|quit|suspend|poweroff   after a completed run (default: nothing)\n";
+
+constexpr const char* kFillHelpEnd =
     "  --save                    store what was given, as the window would\n"
     "  --seed N                  a repeatable draw\n"
     "  --dry-run                 tell which songs would be copied, in order; write nothing\n"
@@ -70,6 +55,34 @@ const char* const kFillHelpText =
     "The songs copied go to standard output, progress and errors to standard error.\n"
     "Exit codes: 0 completed, 1 the run failed, 2 bad usage or a destination that is\n"
     "not allowed, 130 stopped (Ctrl-C).\n";
+
+// The help's column where an option's text starts.
+constexpr std::size_t kHelpColumn = 28;
+
+// "  --fresh | --no-fresh      songs the card ...", its later lines below the first.
+std::string HelpLines(const OptionRow& row) {
+    std::string flags = row.flag;
+    if (row.kind == OptionKind::Switch) {
+        flags += " | " + OffFlag(row);
+    } else {
+        flags += std::string(" ") + row.valueName;
+    }
+    std::string text = "  " + flags;
+    text += flags.size() + 2 < kHelpColumn ? std::string(kHelpColumn - 2 - flags.size(), ' ') : "   ";
+    for (const char* letter = row.help; *letter != '\0'; ++letter) {
+        text += *letter;
+        if (*letter == '\n') text += std::string(kHelpColumn, ' ');
+    }
+    return text + "\n";
+}
+
+}  // namespace
+
+std::string FillHelpText() {
+    std::string text = kFillHelpStart;
+    for (const OptionRow& row : OptionTable()) text += HelpLines(row);
+    return text + kFillHelpEnd;
+}
 
 const char* const kShuffleHelpText =
     "shuffle [options]\n"
@@ -107,43 +120,60 @@ T Number(const std::string& flag, const std::string& text) {
     return value;
 }
 
-Finishing FinishingNamed(const std::string& name) {
-    static const std::map<std::string, Finishing> names = {{"nothing", Finishing::Nothing},
-                                                           {"quit", Finishing::Quit},
-                                                           {"suspend", Finishing::Suspend},
-                                                           {"poweroff", Finishing::PowerOff}};
+FinishingAction FinishingNamed(const std::string& name) {
+    static const std::map<std::string, FinishingAction> names = {{"nothing", FinishingAction::Nothing},
+                                                                 {"quit", FinishingAction::Quit},
+                                                                 {"suspend", FinishingAction::Suspend},
+                                                                 {"poweroff", FinishingAction::PowerOff}};
     const auto found = names.find(name);
     if (found == names.end()) throw UsageError("--then takes nothing, quit, suspend or poweroff, not \"" + name + "\"");
     return found->second;
 }
 
-void ParseFill(const std::vector<std::string>& arguments, FillRequest& fill) {
+// The value of an option of the table given as `text` after its flag.
+std::int64_t OptionValue(const OptionRow& row, const std::string& text) {
+    if (row.kind == OptionKind::Formats) {
+        if (const auto formats = ParseFormatList(text)) return *formats;
+        throw UsageError(std::string(row.flag) + " " + AllowedValues(row) + ", not \"" + text + "\"");
+    }
+    const auto value = Number<std::int64_t>(row.flag, text);
+    if (row.kind == OptionKind::Choice && std::ranges::find(row.choices, value) == row.choices.end()) {
+        throw UsageError(std::string(row.flag) + " " + AllowedValues(row) + ", not \"" + text + "\"");
+    }
+    if (row.kind == OptionKind::Count && value > row.highest) {
+        throw UsageError(std::string(row.flag) + " " + AllowedValues(row));
+    }
+    return value;
+}
+
+// The flags of the option table: a switch's two forms, and the flags that take a value.
+struct OptionFlags {
+    std::map<std::string, std::pair<SettingNumber, bool>> switches;
+    std::map<std::string, const OptionRow*> valued;
+};
+
+const OptionFlags& FlagsOfTheTable() {
+    static const OptionFlags flags = [] {
+        OptionFlags found;
+        for (const OptionRow& row : OptionTable()) {
+            if (row.kind == OptionKind::Switch) {
+                found.switches[row.flag] = {row.number, true};
+                found.switches[OffFlag(row)] = {row.number, false};
+            } else {
+                found.valued[row.flag] = &row;
+            }
+        }
+        return found;
+    }();
+    return flags;
+}
+
+// The flags of a fill that no stored option has. True when `flag` is one; `next` gives its value.
+bool ParseRunFlag(const std::string& flag, const std::function<std::string()>& next, FillRequest& fill) {
     using Setter = std::function<void(FillRequest&)>;
     static const std::map<std::string, Setter> switches = {
         {"--delete-old", [](FillRequest& f) { f.deleteOld = true; }},
         {"--keep-old", [](FillRequest& f) { f.deleteOld = false; }},
-        {"--fresh", [](FillRequest& f) { f.freshSongs = true; }},
-        {"--no-fresh", [](FillRequest& f) { f.freshSongs = false; }},
-        {"--safe-names", [](FillRequest& f) { f.safeNames = true; }},
-        {"--no-safe-names", [](FillRequest& f) { f.safeNames = false; }},
-        {"--ascii-names", [](FillRequest& f) { f.asciiNames = true; }},
-        {"--no-ascii-names", [](FillRequest& f) { f.asciiNames = false; }},
-        {"--skip-companions", [](FillRequest& f) { f.skipCompanions = true; }},
-        {"--no-skip-companions", [](FillRequest& f) { f.skipCompanions = false; }},
-        {"--playlist", [](FillRequest& f) { f.playlist = true; }},
-        {"--no-playlist", [](FillRequest& f) { f.playlist = false; }},
-        {"--verify", [](FillRequest& f) { f.verify = true; }},
-        {"--no-verify", [](FillRequest& f) { f.verify = false; }},
-        {"--convert", [](FillRequest& f) { f.convert = true; }},
-        {"--no-convert", [](FillRequest& f) { f.convert = false; }},
-        {"--keep-folders", [](FillRequest& f) { f.keepFolders = true; }},
-        {"--no-keep-folders", [](FillRequest& f) { f.keepFolders = false; }},
-        {"--balance-artists", [](FillRequest& f) { f.balanceArtists = true; }},
-        {"--no-balance-artists", [](FillRequest& f) { f.balanceArtists = false; }},
-        {"--albums", [](FillRequest& f) { f.albums = true; }},
-        {"--no-albums", [](FillRequest& f) { f.albums = false; }},
-        {"--keep-art", [](FillRequest& f) { f.keepArt = true; }},
-        {"--no-keep-art", [](FillRequest& f) { f.keepArt = false; }},
         {"--save", [](FillRequest& f) { f.save = true; }},
         {"--quiet", [](FillRequest& f) { f.output.quiet = true; }},
         {"--json", [](FillRequest& f) { f.output.json = true; }},
@@ -155,55 +185,36 @@ void ParseFill(const std::vector<std::string>& arguments, FillRequest& fill) {
         {"--destination", [](FillRequest& f, const std::string& v) { f.destination = v; }},
         {"--exclude", [](FillRequest& f, const std::string& v) { f.exclusions = v; }},
         {"--then", [](FillRequest& f, const std::string& v) { f.then = FinishingNamed(v); }},
-        {"--per-folder",
-         [](FillRequest& f, const std::string& v) {
-             const auto songs = Number<std::int64_t>("--per-folder", v);
-             if (songs > 1'000'000) throw UsageError("--per-folder takes at most 1000000 songs");
-             f.songsPerFolder = static_cast<std::int32_t>(songs);
-         }},
-        {"--keep-free",
-         [](FillRequest& f, const std::string& v) {
-             const auto megabytes = Number<std::int64_t>("--keep-free", v);
-             if (megabytes > 1'000'000) throw UsageError("--keep-free takes at most 1000000 MB");
-             f.keepFreeMB = megabytes;
-         }},
         {"--seed", [](FillRequest& f, const std::string& v) { f.seed = Number<std::uint64_t>("--seed", v); }},
-        {"--formats",
-         [](FillRequest& f, const std::string& v) {
-             f.copiedFormats = ParseFormatList(v);
-             if (!f.copiedFormats) {
-                 throw UsageError("--formats takes a list of mp3, wma, m4a, ogg, opus, flac and wav, not \"" + v +
-                                  "\"");
-             }
-         }},
-        {"--bitrate",
-         [](FillRequest& f, const std::string& v) {
-             const auto bitrate = Number<std::int32_t>("--bitrate", v);
-             if (std::ranges::find(kBitrates, bitrate) == std::end(kBitrates)) {
-                 throw UsageError("--bitrate takes 128, 192, 256 or 320, not \"" + v + "\"");
-             }
-             f.bitrateKbps = bitrate;
-         }},
-        {"--cache-mb",
-         [](FillRequest& f, const std::string& v) {
-             const auto megabytes = Number<std::int64_t>("--cache-mb", v);
-             if (megabytes > 1'000'000) throw UsageError("--cache-mb takes at most 1000000 MB");
-             f.cacheMB = megabytes;
-         }},
     };
+    if (const auto found = switches.find(flag); found != switches.end()) {
+        found->second(fill);
+    } else if (const auto valued = values.find(flag); valued != values.end()) {
+        valued->second(fill, next());
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void ParseFill(const std::vector<std::string>& arguments, FillRequest& fill) {
+    const OptionFlags& options = FlagsOfTheTable();
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& flag = arguments[i];
-        if (const auto found = switches.find(flag); found != switches.end()) {
-            found->second(fill);
-        } else if (const auto valued = values.find(flag); valued != values.end()) {
+        const auto next = [&] {
             if (i + 1 >= arguments.size()) throw UsageError(flag + " needs a value");
-            valued->second(fill, arguments[++i]);
-        } else {
+            return arguments[++i];
+        };
+        if (const auto found = options.switches.find(flag); found != options.switches.end()) {
+            fill.options[found->second.first] = found->second.second ? 1 : 0;
+        } else if (const auto valued = options.valued.find(flag); valued != options.valued.end()) {
+            fill.options[valued->second->number] = OptionValue(*valued->second, next());
+        } else if (!ParseRunFlag(flag, next, fill)) {
             throw UsageError("unknown option \"" + flag + "\" for fill");
         }
     }
     if (fill.dryRun && fill.save) throw UsageError("--dry-run writes nothing, so it cannot --save");
-    if (fill.keepFolders.value_or(false) && fill.songsPerFolder.value_or(0) > 0) {
+    if (Given(fill, kKeepFoldersSetting).value_or(0) != 0 && Given(fill, kSongsPerFolderSetting).value_or(0) > 0) {
         throw UsageError("--keep-folders and --per-folder exclude each other");
     }
 }
@@ -306,33 +317,26 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 std::string TextFor(CommandLine::Command command, const std::string& program) {
     switch (command) {
         case CommandLine::Command::Help: return UsageText(program);
-        case CommandLine::Command::FillHelp: return "Usage: " + program + " " + kFillHelpText;
+        case CommandLine::Command::FillHelp: return "Usage: " + program + " " + FillHelpText();
         case CommandLine::Command::ShuffleHelp: return "Usage: " + program + " " + kShuffleHelpText;
         case CommandLine::Command::Version: return kVersionText;
         default: return {};
     }
 }
 
+std::optional<std::int64_t> Given(const FillRequest& request, SettingNumber number) {
+    if (const auto found = request.options.find(number); found != request.options.end()) return found->second;
+    return std::nullopt;
+}
+
 RunOptions WithFlags(RunOptions stored, const FillRequest& request) {
-    stored.freshSongs = request.freshSongs.value_or(stored.freshSongs);
-    stored.safeNames = request.safeNames.value_or(stored.safeNames);
-    stored.asciiNames = request.asciiNames.value_or(stored.asciiNames);
-    stored.skipCompanions = request.skipCompanions.value_or(stored.skipCompanions);
-    stored.playlist = request.playlist.value_or(stored.playlist);
-    stored.verify = request.verify.value_or(stored.verify);
-    stored.songsPerFolder = request.songsPerFolder.value_or(stored.songsPerFolder);
-    stored.keepFreeMB = request.keepFreeMB.value_or(stored.keepFreeMB);
-    stored.copiedFormats = request.copiedFormats.value_or(stored.copiedFormats);
-    stored.convert = request.convert.value_or(stored.convert);
-    stored.bitrateKbps = request.bitrateKbps.value_or(stored.bitrateKbps);
-    stored.keepArt = request.keepArt.value_or(stored.keepArt);
-    stored.cacheMB = request.cacheMB.value_or(stored.cacheMB);
-    stored.balanceArtists = request.balanceArtists.value_or(stored.balanceArtists);
-    stored.albums = request.albums.value_or(stored.albums);
-    stored.keepFolders = request.keepFolders.value_or(stored.keepFolders);
+    for (const auto& [number, value] : request.options) OptionRowOf(number).set(stored, value);
     // One given on the command line turns the stored other off.
-    if (request.keepFolders.value_or(false)) stored.songsPerFolder = request.songsPerFolder.value_or(0);
-    if (request.songsPerFolder.value_or(0) > 0) stored.keepFolders = false;
+    const auto songsPerFolder = Given(request, kSongsPerFolderSetting);
+    if (Given(request, kKeepFoldersSetting).value_or(0) != 0) {
+        stored.songsPerFolder = static_cast<std::int32_t>(songsPerFolder.value_or(0));
+    }
+    if (songsPerFolder.value_or(0) > 0) stored.keepFolders = false;
     return stored;
 }
 

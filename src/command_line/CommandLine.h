@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "copy_engine/FinishingAction.h"
 #include "copy_engine/RunOptions.h"
+#include "settings/Settings.h"
 
 namespace velbrook {
 
@@ -14,8 +17,6 @@ namespace velbrook {
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-enum class Finishing { Nothing, Quit, Suspend, PowerOff };
 
 // What a fill tells. Quiet leaves the events, when asked for, and the errors.
 struct Output {
@@ -29,15 +30,9 @@ struct FillRequest {
     std::optional<std::string> destination;
     std::optional<std::string> exclusions;
     std::optional<bool> deleteOld;
-    Finishing then = Finishing::Nothing;
-    // Each option's flag, where given.
-    std::optional<bool> freshSongs, safeNames, asciiNames, skipCompanions, playlist, verify;
-    std::optional<std::int32_t> songsPerFolder;
-    std::optional<std::int64_t> keepFreeMB;
-    std::optional<std::uint32_t> copiedFormats;
-    std::optional<bool> convert, keepArt, balanceArtists, keepFolders, albums;
-    std::optional<std::int32_t> bitrateKbps;
-    std::optional<std::int64_t> cacheMB;
+    FinishingAction then = FinishingAction::Nothing;
+    // The value of each option of the option table given by its flag.
+    std::map<SettingNumber, std::int64_t> options;
     bool save = false;
     Output output;
     std::optional<std::uint64_t> seed;
@@ -66,6 +61,8 @@ struct CommandLine {
 // Reads the arguments after the program's name. Throws UsageError.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
+// The value the request's flag gave the option; none when it gave none.
+std::optional<std::int64_t> Given(const FillRequest& request, SettingNumber number);
 // The options as stored, with the request's flags over them.
 RunOptions WithFlags(RunOptions stored, const FillRequest& request);
 
@@ -74,7 +71,7 @@ RunOptions WithFlags(RunOptions stored, const FillRequest& request);
 std::string TextFor(CommandLine::Command command, const std::string& program);
 
 // The options of a fill, after "Usage: <program> ".
-extern const char* const kFillHelpText;
+std::string FillHelpText();
 extern const char* const kShuffleHelpText;
 extern const char* const kVersionText;
 

@@ -57,8 +57,8 @@ void CheckInputs(const RunRequest& inputs, const FillRequest& request, Settings&
         case DestinationCheck::NotRemovable: throw Refused(kOnlyRemovable);
         case DestinationCheck::Usable: break;
     }
-    const std::string outOfRange =
-        StoredCountOutOfRange(settings, !request.songsPerFolder.has_value(), !request.keepFreeMB.has_value());
+    const std::string outOfRange = StoredCountOutOfRange(settings, !request.options.contains(kSongsPerFolderSetting),
+                                                         !request.options.contains(kKeepFreeMBSetting));
     if (!outOfRange.empty()) throw Refused(outOfRange);
     const std::string saved = settings.ReadSetting(kSavedCardSetting, "");
     if (!request.destination && inputs.DeletesOldSongs() && !saved.empty() &&
@@ -75,11 +75,6 @@ void Save(const RunRequest& inputs, Settings& settings, HostServices& host) {
     settings.WriteSetting(kBeforeCopyingSetting, std::to_string(inputs.beforeCopying));
     WriteRunOptions(settings, inputs.options);
     settings.WriteSetting(kSavedCardSetting, host.api.VolumeIdentity(DriveRoot(inputs.destination)));
-}
-
-void Finish(Finishing then, HostServices& host) {
-    if (then == Finishing::Suspend) host.power.Suspend();
-    if (then == Finishing::PowerOff) host.power.PowerOff();
 }
 
 }  // namespace
@@ -103,15 +98,14 @@ int RunFill(const FillRequest& request, HostServices host, std::FILE* results, s
                              request.dryRun ? dry.SongConverter() : host.converter});
         const RunOutcome outcome = run.CopyAll();
         view.Finished(outcome);
-        if (!request.dryRun) {
-            SaveFillReport(host.desktop, host.paths, outcome, inputs);
-        }
+        if (!request.dryRun) KeepReport([&] { SaveFillReport(host.desktop, host.paths, outcome, inputs); }, progress);
         if (outcome.end == RunOutcome::End::Failed) {
             std::fprintf(progress, "velbrook: %s\n", outcome.failure.c_str());
             return outcome.refused ? kExitRefused : kExitFailed;
         }
         if (outcome.end == RunOutcome::End::Stopped) return kExitStopped;
-        if (!request.dryRun) Finish(request.then, host);
+        // The process ends here whatever the action, so quitting is nothing more to do.
+        if (!request.dryRun) PerformPowerAction(request.then, host.power);
         return kExitCompleted;
     });
 }

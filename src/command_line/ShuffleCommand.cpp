@@ -54,7 +54,7 @@ int RunShuffle(const ShuffleCommandRequest& request, HostServices host, std::FIL
         CatchInterrupts();
         const ShuffleOutcome outcome = shuffle.ShuffleAll(inputs);
         view.Finished(outcome);
-        SaveShuffleReport(host.desktop, host.paths, outcome, inputs.destination);
+        KeepReport([&] { SaveShuffleReport(host.desktop, host.paths, outcome, inputs.destination); }, progress);
         if (outcome.end == ShuffleOutcome::End::Failed) {
             std::fprintf(progress, "velbrook: %s\n", outcome.failure.c_str());
             return outcome.refused ? kExitRefused : kExitFailed;

@@ -49,22 +49,4 @@ struct RunOptions {
 // The bitrates a conversion offers, in kbit/s.
 constexpr std::int32_t kBitrates[] = {128, 192, 256, 320};
 
-// What a user who never opened the dialog gets.
-constexpr RunOptions kDefaultRunOptions{.freshSongs = true,
-                                        .safeNames = true,
-                                        .asciiNames = false,
-                                        .songsPerFolder = 0,
-                                        .skipCompanions = true,
-                                        .keepFreeMB = 0,
-                                        .playlist = false,
-                                        .verify = false,
-                                        .copiedFormats = kMp3AndWma,
-                                        .convert = false,
-                                        .bitrateKbps = 192,
-                                        .keepArt = false,
-                                        .cacheMB = 2048,
-                                        .keepFolders = false,
-                                        .balanceArtists = false,
-                                        .albums = false};
-
 }  // namespace velbrook

@@ -23,6 +23,7 @@ namespace {
 QRect Twips(int left, int top, int width, int height) { return {left / 15, top / 15, width / 15, height / 15}; }
 
 // What the status line says of each step of a run.
+constexpr const char* kChoicesNotSaved = "The window's choices could not be saved for the next start of Velbrook.";
 constexpr const char* kSearching = "Searching for mp3 files and wma files in the source folder.";
 constexpr const char* kDeleting = "Deleting mp3 files and wma files in the destination folder.";
 constexpr const char* kDeletingFile = "転送先ファイルのmp3,wmaファイルを削除中";
@@ -331,10 +332,22 @@ void MainWindow::TryOrTell(const std::function<void()>& step, const char* what) 
     }
 }
 
-void MainWindow::SaveSettingsAndRelease() {
-    TryStep([this] { settings_.WriteSetting(kWhenFinishedSetting, std::to_string(whenFinished_.currentIndex())); });
-    TryStep([this] { settings_.WriteSetting(kBeforeCopyingSetting, std::to_string(beforeCopying_.currentIndex())); });
-    TryStep([this] { settings_.WriteSetting(kExclusionsSetting, ExclusionText()); });
+void MainWindow::SaveSettingsAndRelease(bool tellFailure) {
+    std::string failure;
+    const std::pair<SettingNumber, std::string> choices[] = {
+        {kWhenFinishedSetting, std::to_string(whenFinished_.currentIndex())},
+        {kBeforeCopyingSetting, std::to_string(beforeCopying_.currentIndex())},
+        {kExclusionsSetting, ExclusionText()}};
+    for (const auto& [number, text] : choices) {
+        try {
+            settings_.WriteSetting(number, text);
+        } catch (const std::exception& error) {
+            if (failure.empty()) failure = error.what();
+        }
+    }
+    if (tellFailure && !failure.empty()) {
+        ShowMessage(QString::fromUtf8(kChoicesNotSaved) + QStringLiteral("\r\n") + ToQString(failure));
+    }
     stop_.raised = true;
     ReleaseFileSystemObject();
     settings_.ReleaseShellObject();
@@ -413,7 +426,7 @@ void MainWindow::ShowMessage(const QString& text, bool critical) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (!pickSource_.isEnabled()) return;
-    SaveSettingsAndRelease();
+    SaveSettingsAndRelease(true);
     EndProgram();
 }
 

@@ -56,7 +56,9 @@ public:
     std::string GetDefaultSourceFolder();
     std::string GetDefaultDestinationFolder();
     void EnableControls(bool flag);
-    void SaveSettingsAndRelease();
+    // Stores the window's own choices for the next start; with `tellFailure`, one that
+    // cannot be stored is told before the program ends.
+    void SaveSettingsAndRelease(bool tellFailure);
 
     // Handlers, named by what the user did (the original names them by control
     // and event: cmdStart_Click, btnRef_Click ...).

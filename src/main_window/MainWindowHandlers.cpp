@@ -7,10 +7,13 @@
 #include "copy_engine/DestinationCheck.h"
 #include "copy_engine/FileTransfer.h"
 #include "copy_engine/FillRun.h"
+#include "copy_engine/FinishingAction.h"
 #include "copy_engine/HistoryKey.h"
 #include "copy_engine/RunReport.h"
 #include "main_window/LosslessText.h"
 #include "main_window/MainWindow.h"
+
+#include "copy_engine/FinishingAction.h"
 #include "main_window/OptionsDialog.h"
 #include "main_window/PreviewRun.h"
 #include "main_window/RunSummary.h"
@@ -29,10 +32,10 @@ constexpr std::int16_t kDesktopFolder = 0;
 constexpr std::int16_t kProgramsFolder = 2;
 constexpr const char* kOver = "The process is over.";
 
+constexpr const char* kReportNotKept =
+    "The run's report could not be kept, so Tool > Last run report shows an older one.";
 constexpr const char* kNotSaved =
     "The choice could not be saved for the next start of Velbrook; it holds until Velbrook ends.";
-
-enum FinishingAction { kDoNothing = 0, kTerminate = 1, kStandBy = 2, kPowerOff = 3 };
 
 }  // namespace
 
@@ -97,25 +100,20 @@ RunOutcome MainWindow::RunCopyAll(const RunRequest& request) {
 }
 
 void MainWindow::SaveRunReport(const RunOutcome& outcome, const RunRequest& request) {
-    TryStep([&] { SaveFillReport(services_.host.desktop, services_.host.paths, outcome, request); });
+    TryOrTell([&] { SaveFillReport(services_.host.desktop, services_.host.paths, outcome, request); }, kReportNotKept);
 }
 
 void MainWindow::PerformFinishingAction() {
-    switch (whenFinished_.currentIndex()) {
-        case kDoNothing: SetStatus(kOver); return;
-        case kTerminate: SaveSettingsAndRelease(); return EndProgram();
-        case kStandBy:
-            hide();
-            services_.host.power.Suspend();
-            SaveSettingsAndRelease();
-            return EndProgram();
-        case kPowerOff:
-            hide();
-            services_.host.power.PowerOff();
-            SaveSettingsAndRelease();
-            return EndProgram();
-        default: return;
-    }
+    const auto chosen = FinishingActionAt(whenFinished_.currentIndex());
+    if (!chosen) return;
+    const FinishingAction action = *chosen;
+    if (action == FinishingAction::Nothing) return SetStatus(kOver);
+    // The window goes before the computer sleeps or goes down.
+    if (action != FinishingAction::Quit) hide();
+    PerformPowerAction(action, services_.host.power);
+    // Nobody is there to read a message once the computer sleeps or goes down.
+    SaveSettingsAndRelease(action == FinishingAction::Quit);
+    EndProgram();
 }
 
 void MainWindow::StopClicked() {
@@ -124,7 +122,7 @@ void MainWindow::StopClicked() {
 }
 
 void MainWindow::ExitChosen() {
-    SaveSettingsAndRelease();
+    SaveSettingsAndRelease(true);
     EndProgram();
 }
 
@@ -271,7 +269,8 @@ void MainWindow::ShuffleCard() {
     shuffle.UseConverter(services_.host.converter);
     const ShuffleRequest request{DestinationFolderText(), options_.albums, false, options_};
     const ShuffleOutcome outcome = shuffle.ShuffleAll(request);
-    TryStep([&] { SaveShuffleReport(services_.host.desktop, services_.host.paths, outcome, request.destination); });
+    TryOrTell([&] { SaveShuffleReport(services_.host.desktop, services_.host.paths, outcome, request.destination); },
+              kReportNotKept);
     progress_.setRange(0, kProgressSteps);
     progress_.setValue(outcome.end == ShuffleOutcome::End::Completed ? kProgressSteps : 0);
     progress_.setFormat(QString());

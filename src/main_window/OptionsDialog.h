@@ -12,12 +12,18 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <array>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "copy_engine/RunOptions.h"
+#include "settings/Settings.h"
 
 namespace velbrook {
 
 // Tool > Options…: the choices that shape a run beyond the main window's.
+// Each control takes its name, text and range from the option table; a
+// switch of the table is a check box of its own.
 class OptionsDialog : public QDialog {
 public:
     // `canForget`: a memory of the destination's card is kept, which the user
@@ -29,10 +35,14 @@ public:
     bool ForgetChosen() const;
 
 private:
+    void SetUpSwitches(const RunOptions& options);
+    void SetUpCounts(const RunOptions& options);
     void SetUpFormats(const RunOptions& options, bool canConvert);
     void PlaceControls();
     void PlaceFormats();
+    void SetTabOrder();
     std::uint32_t CopiedFormats() const;
+    QCheckBox& Switch(SettingNumber number) const { return *switches_.at(number); }
 
     // The layouts first: each row leaves the outer layout as it is destroyed.
     QVBoxLayout layout_{this};
@@ -43,24 +53,15 @@ private:
     QGridLayout formatsGrid_;
     QHBoxLayout convertRow_;
     QHBoxLayout cacheRow_;
-    QCheckBox freshSongs_{this};
-    QCheckBox safeNames_{this};
-    QCheckBox asciiNames_{this};
+    // The switches of the option table, by their numbers.
+    std::map<SettingNumber, std::unique_ptr<QCheckBox>> switches_;
     QCheckBox perFolder_{this};
     QSpinBox songsPerFolder_{this};
-    QCheckBox skipCompanions_{this};
     QLabel keepFreeLabel_{this};
     QSpinBox keepFreeMB_{this};
-    QCheckBox playlist_{this};
-    QCheckBox verify_{this};
-    QCheckBox albums_{this};
-    QCheckBox balanceArtists_{this};
-    QCheckBox keepFolders_{this};
     // One box per format, in the order of kFormatOrder.
     std::array<QCheckBox, std::size(kFormatOrder)> formats_;
-    QCheckBox convert_{this};
     QComboBox bitrate_{this};
-    QCheckBox keepArt_{this};
     QLabel cacheLabel_{this};
     QSpinBox cacheMB_{this};
     QPushButton forget_{this};

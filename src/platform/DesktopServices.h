@@ -17,8 +17,9 @@ public:
     // Where the program's web pages are, ending so that a page name can be
     // appended ("file:///usr/share/velbrook/guide/"); empty when there is none.
     virtual std::string SiteBaseAddress() = 0;
-    // Keeps the last run's report where it outlives the program, reads it
-    // back (empty when there is none), and opens it in the desktop's editor.
+    // Keeps the last run's report where it outlives the program (throws
+    // std::runtime_error, with the reason, when it cannot), reads it back
+    // (empty when there is none), and opens it in the desktop's editor.
     virtual void SaveRunReport(const std::string& report) = 0;
     virtual std::string RunReportText() = 0;
     virtual void OpenRunReport() = 0;

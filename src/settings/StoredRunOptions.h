@@ -7,10 +7,10 @@
 
 namespace velbrook {
 
-// The Options dialog's choices as the numbered settings 5 to 11, 13 to 19 and 21:
-// "1"/"0" for a switch, a decimal number for a count, a comma list for the
-// formats copied ("mp3,wma"). A value that cannot be read, or is no such
-// text, gives its default.
+// The Options dialog's choices, each as the numbered setting its row of the
+// option table names: "1"/"0" for a switch, a decimal number for a count, a
+// comma list for the formats copied ("mp3,wma"). A value that cannot be
+// read, or is no such text, gives its default.
 RunOptions ReadRunOptions(Settings& settings);
 // Why a stored count cannot be used: a number outside the Options dialog's
 // range for the songs per folder (value 8) or the room kept free (value 10),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "command_line/JsonText.h"
+#include "settings/OptionTable.h"
 
 namespace velbrook {
 namespace {
@@ -22,12 +23,12 @@ TEST(CommandLineTest, FillTakesEveryFlag) {
     EXPECT_EQ(fill.destination, "E:\\");
     EXPECT_EQ(fill.exclusions, "*live*");
     EXPECT_EQ(fill.deleteOld, false);
-    EXPECT_EQ(fill.then, Finishing::Suspend);
+    EXPECT_EQ(fill.then, FinishingAction::Suspend);
     EXPECT_EQ(fill.seed, 42u);
     EXPECT_TRUE(fill.output.json);
     EXPECT_FALSE(fill.output.quiet);
     EXPECT_TRUE(fill.save);
-    const RunOptions options = WithFlags(kDefaultRunOptions, fill);
+    const RunOptions options = WithFlags(DefaultRunOptions(), fill);
     EXPECT_FALSE(options.freshSongs);
     EXPECT_TRUE(options.safeNames) << "not given: as stored";
     EXPECT_TRUE(options.asciiNames);
@@ -57,7 +58,7 @@ TEST(CommandLineTest, CommandsAndMistakes) {
         EXPECT_EQ(ParseCommandLine(arguments).command, command) << testing::PrintToString(arguments);
     }
     EXPECT_TRUE(ParseCommandLine({"drives", "--json"}).json);
-    EXPECT_EQ(ParseCommandLine({"fill"}).fill.then, Finishing::Nothing) << "no --then: nothing at the end";
+    EXPECT_EQ(ParseCommandLine({"fill"}).fill.then, FinishingAction::Nothing) << "no --then: nothing at the end";
     for (const Args& wrong :
          {Args{"fill", "--bogus"}, Args{"fill", "--source"}, Args{"fill", "--then", "sleep"},
           Args{"fill", "--per-folder", "ten"}, Args{"fill", "--keep-free", "-1"}, Args{"fill", "--dry-run", "--save"},
@@ -88,7 +89,7 @@ TEST(CommandLineTest, ShuffleTakesItsFlags) {
 
 TEST(CommandLineTest, TheFormatsAndTheConversionOverrideTheStoredChoices) {
     const RunOptions chosen = WithFlags(
-        kDefaultRunOptions,
+        DefaultRunOptions(),
         ParseCommandLine({"fill", "--formats", "flac,MP3", "--convert", "--bitrate", "320", "--cache-mb", "10"}).fill);
     EXPECT_EQ(FormatList(chosen.copiedFormats), "mp3,flac");
     EXPECT_TRUE(chosen.convert);
@@ -124,7 +125,7 @@ TEST(CommandLineTest, EveryOnOffOptionHasBothForms) {
     const Args off = {"fill",          "--no-fresh",  "--no-safe-names", "--no-ascii-names",     "--no-skip-companions",
                       "--no-playlist", "--no-verify", "--no-convert",    "--no-balance-artists", "--no-keep-art",
                       "--no-albums"};
-    RunOptions stored = kDefaultRunOptions;
+    RunOptions stored = DefaultRunOptions();
     const RunOptions allOn = WithFlags(stored, ParseCommandLine(on).fill);
     const RunOptions allOff = WithFlags(stored, ParseCommandLine(off).fill);
     for (const auto& [onValue, offValue] :

@@ -13,6 +13,7 @@
 #include "common/PathText.h"
 #include "copy_engine/Playlist.h"
 #include "e2e/E2eFixture.h"
+#include "settings/OptionTable.h"
 
 namespace velbrook::test {
 namespace {
@@ -41,7 +42,7 @@ TEST_P(OptionsTest, CompanionFilesAreNeitherMusicNorSongsOnTheCard) {
     WriteFile(Destination() / "Old.mp3", 3000, 1);
     WriteFile(Destination() / "._Old.mp3", 300, 2);
     WriteFile(Destination() / "._Stray.mp3", 300, 3);
-    Run(kDefaultRunOptions, 0, "Artist*");
+    Run(DefaultRunOptions(), 0, "Artist*");
     EXPECT_FALSE(fs::exists(Destination() / "Old.mp3"));
     EXPECT_FALSE(fs::exists(Destination() / "._Old.mp3")) << "a deleted song's companion goes with it";
     EXPECT_TRUE(fs::exists(Destination() / "._Stray.mp3")) << "no song of that name was deleted";
@@ -52,7 +53,7 @@ TEST_P(OptionsTest, CompanionFilesAreNeitherMusicNorSongsOnTheCard) {
 TEST_P(OptionsTest, CompanionsAreSongsWhenNotSkipped) {
     library.Add("Mac/._Tune.mp3", 4000, 5);
     WriteFile(Destination() / "._Old.mp3", 300, 2);
-    RunOptions options = kDefaultRunOptions;
+    RunOptions options = DefaultRunOptions();
     options.skipCompanions = false;
     Run(options, 0, "Artist*");
     EXPECT_TRUE(fs::exists(Destination() / "._Tune.mp3"));
@@ -60,7 +61,7 @@ TEST_P(OptionsTest, CompanionsAreSongsWhenNotSkipped) {
 }
 
 TEST_P(OptionsTest, TheMarginIsKeptFree) {
-    RunOptions options = kDefaultRunOptions;
+    RunOptions options = DefaultRunOptions();
     options.keepFreeMB = 3;
     Run(options);
     struct statvfs info {};
@@ -74,7 +75,7 @@ TEST_P(OptionsTest, ThePlaylistListsKeptSongsThenTheRunsInWrittenOrder) {
     WriteFile(Destination() / "b kept.mp3", 3000, 1);
     WriteFile(Destination() / "a kept.mp3", 3000, 2);
     for (int i = 1; i <= 5; ++i) library.Add("Extra/x" + std::to_string(i) + ".mp3", 3000, i);
-    RunOptions options = kDefaultRunOptions;
+    RunOptions options = DefaultRunOptions();
     options.playlist = true;
     Run(options, 1, "Artist*");
     const std::string text = ReadText(Destination() / kPlaylistName);
@@ -94,7 +95,7 @@ TEST_P(OptionsTest, ThePlaylistListsKeptSongsThenTheRunsInWrittenOrder) {
 }
 
 TEST_P(OptionsTest, NoPlaylistWithoutTheOption) {
-    Run(kDefaultRunOptions);
+    Run(DefaultRunOptions());
     EXPECT_FALSE(fs::exists(Destination() / kPlaylistName));
 }
 
@@ -117,7 +118,7 @@ protected:
     }
     void Fill() {
         window.reset();
-        Run(kDefaultRunOptions, 0, "Artist*");
+        Run(DefaultRunOptions(), 0, "Artist*");
     }
 };
 
@@ -158,7 +159,7 @@ TEST_P(FreshSongsTest, ASecondFillBringsNoneOfTheFirstWhileOthersRemain) {
 }
 
 TEST_P(FreshSongsTest, WithoutTheOptionNothingIsRemembered) {
-    RunOptions options = kDefaultRunOptions;
+    RunOptions options = DefaultRunOptions();
     options.freshSongs = false;
     Run(options);
     EXPECT_FALSE(fs::exists(dir.Path() / "data/velbrook/copied"));
@@ -170,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Cards, FreshSongsTest, CardKinds(), CardKindName);
 class NumberedFoldersTest : public OptionsTest {
 protected:
     static RunOptions PerFolder(std::int32_t songs) {
-        RunOptions options = kDefaultRunOptions;
+        RunOptions options = DefaultRunOptions();
         options.songsPerFolder = songs;
         return options;
     }

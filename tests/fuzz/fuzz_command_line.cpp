@@ -8,7 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto arguments = velbrook::fuzz::Parts(data, size);
     try {
         const auto line = velbrook::ParseCommandLine(arguments);
-        if (line.fill.keepFreeMB) velbrook::fuzz::Expect(*line.fill.keepFreeMB <= 1'000'000, "a margin in range");
+        const auto margin = velbrook::Given(line.fill, velbrook::kKeepFreeMBSetting);
+        if (margin) velbrook::fuzz::Expect(*margin <= 1'000'000, "a margin in range");
     } catch (const velbrook::UsageError&) {
     }
     return 0;

@@ -92,6 +92,21 @@ TEST(QtDesktopServicesTest, RunReportIsKeptAndOpened) {
     EXPECT_EQ(opener.Arguments(), report.string() + "\n") << "only the existing report is opened";
 }
 
+TEST(QtDesktopServicesTest, AReportThatCannotBeKeptThrowsWithItsPath) {
+    TempDir dir;
+    test::TestHost host;
+    test::WriteText(dir.Path() / "state", "a file where the report's folder would be\n");
+    const fs::path report = dir.Path() / "state/last-run.txt";
+    QtDesktopServices desktop(*host.drives, report.string(), "");
+    try {
+        desktop.SaveRunReport("a run\n");
+        ADD_FAILURE() << "a report under a file was kept";
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(std::string(error.what()).starts_with(report.string() + ": ")) << error.what();
+    }
+    EXPECT_EQ(desktop.RunReportText(), "");
+}
+
 // Where no program opens a file, the user is told so rather than left waiting.
 TEST(QtDesktopServicesTest, WhatNothingOpensIsSaid) {
     TempDir noOpener;

@@ -4,9 +4,11 @@
 #include <QProgressBar>
 #include <QShortcutEvent>
 #include <QSpinBox>
+#include <algorithm>
 #include <functional>
 #include <set>
 
+#include "cards/TmpfsMount.h"
 #include "gui/WindowFixture.h"
 #include "main_window/LosslessText.h"
 
@@ -110,6 +112,50 @@ TEST_F(RunControlTest, ExitSavesAndEnds) {
     Menu("mnuExit").trigger();
     EXPECT_TRUE(desktop.ended);
     EXPECT_EQ(test::ReadText(ValueFile(2)), "2");
+}
+
+// How the program ends, and whether a choice it could not save is told then.
+struct UnsavedAtEndRow {
+    const char* name;
+    int whenFinished;  // the finishing action; -1: the user picks Exit instead of a run
+    bool told;
+};
+
+class UnsavedAtEndTest : public RunControlTest, public testing::WithParamInterface<UnsavedAtEndRow> {};
+
+TEST_P(UnsavedAtEndTest, AChoiceThatCannotBeSavedIsToldUnlessTheComputerGoesDown) {
+    // A folder where the patterns' value goes: the registry cannot write it.
+    fs::create_directories(ValueFile(3) / "in the way");
+    const UnsavedAtEndRow& row = GetParam();
+    if (row.whenFinished < 0) {
+        Menu("mnuExit").trigger();
+    } else {
+        Control<QComboBox>("cmbActionWhenFinished").setCurrentIndex(row.whenFinished);
+        Control<QPushButton>("cmdStart").click();
+    }
+    EXPECT_TRUE(desktop.ended);
+    EXPECT_EQ(test::ReadText(ValueFile(2)), std::to_string(std::max(row.whenFinished, 0)))
+        << "the other choices are saved";
+    ASSERT_EQ(desktop.messages.size(), row.told ? 1u : 0u);
+    if (row.told) {
+        EXPECT_TRUE(desktop.messages[0].text.starts_with("The window's choices could not be saved"))
+            << desktop.messages[0].text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, UnsavedAtEndTest,
+                         testing::Values(UnsavedAtEndRow{"Exit", -1, true}, UnsavedAtEndRow{"Terminate", 1, true},
+                                         UnsavedAtEndRow{"StandBy", 2, false}, UnsavedAtEndRow{"PowerOff", 3, false}),
+                         [](const testing::TestParamInfo<UnsavedAtEndRow>& row) { return row.param.name; });
+
+TEST_F(RunControlTest, AReportThatCannotBeKeptIsTold) {
+    desktop.refuseReports = true;
+    Control<QPushButton>("cmdStart").click();
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text,
+              "The run's report could not be kept, so Tool > Last run report shows an older one.\r\n"
+              "last-run.txt: No space left on device");
+    EXPECT_EQ(Text("lblStatus"), QStringLiteral("The process is over.")) << "the run itself completed";
 }
 
 TEST_F(RunControlTest, FailedRunIsReportedAndNeverPowersOff) {
@@ -237,6 +283,9 @@ TEST_F(RunControlTest, ShuffleTheCardPutsTheSongsInANewOrderAndReportsIt) {
 // Under the status: a bar that moves with every chunk written, against the
 // room the run can fill, and after the run one line of what it did.
 TEST_F(RunControlTest, AProgressBarAndASummaryTellTheRun) {
+    // A card of its own, whose room no other test's files change.
+    const test::TmpfsMount card(Card().string(), 32 << 20);
+    VELBROOK_REQUIRE_MOUNT(card);
     QTimer::singleShot(0, [this] { Control<QPushButton>("cmdStop").click(); });
     Control<QPushButton>("cmdStart").click();
     EXPECT_TRUE(Text("lblSummary").startsWith(QStringLiteral("Stopped after "))) << Text("lblSummary").toStdString();

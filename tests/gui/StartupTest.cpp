@@ -75,7 +75,7 @@ TEST_F(StartupTest, StoredValuesAreRestoredAndWrittenBackInOrder) {
     fs::remove(ValueFile(2));
     fs::remove(ValueFile(3));
     fs::remove(ValueFile(4));
-    window->SaveSettingsAndRelease();
+    window->SaveSettingsAndRelease(true);
     EXPECT_EQ(test::ReadText(ValueFile(2)), "-1");
     EXPECT_EQ(test::ReadText(ValueFile(4)), "1");
     EXPECT_EQ(test::ReadText(ValueFile(3)), "a.mp3 / Live\\*\nsecond line");

@@ -1,5 +1,7 @@
 #include "platform/qt/QtDesktopServices.h"
 
+#include <stdexcept>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -60,9 +62,11 @@ void QtDesktopServices::SaveRunReport(const std::string& report) {
     QDir().mkpath(QFileInfo(path).path());
     // Written whole under another name and then renamed, so an old report is never half replaced.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    file.write(report.data(), static_cast<qint64>(report.size()));
-    file.commit();
+    const bool kept =
+        file.open(QIODevice::WriteOnly) &&
+        file.write(report.data(), static_cast<qint64>(report.size())) == static_cast<qint64>(report.size()) &&
+        file.commit();
+    if (!kept) throw std::runtime_error(reportPath_ + ": " + file.errorString().toStdString());
 }
 
 std::string QtDesktopServices::RunReportText() {

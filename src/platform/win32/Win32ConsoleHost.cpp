@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "platform/common/FileCopyHistory.h"
 #ifdef VELBROOK_CONVERTER
 #include "platform/ffmpeg/FfmpegConverter.h"
 #endif
 #include "platform/win32/WideText.h"
+#include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Headers.h"
 #include "platform/win32/Win32ObjectFactory.h"
 #include "platform/win32/Win32PathMap.h"
@@ -54,15 +56,17 @@ private:
 void ConsoleDesktop::SaveRunReport(const std::string& report) {
     const auto path = ToWidePath(reportPath_);
     const auto partial = ToWidePath(reportPath_ + ".partial");
-    if (!path || !partial) return;
+    if (!path || !partial) throw std::runtime_error(reportPath_ + ": the name cannot be written as UTF-16");
     ::CreateDirectoryW(path->substr(0, path->find_last_of(L'\\')).c_str(), nullptr);
     {
         std::ofstream out(std::filesystem::path(*partial), std::ios::binary | std::ios::trunc);
         out.write(report.data(), static_cast<std::streamsize>(report.size()));
-        if (!out.flush()) return;
+        if (!out.flush()) throw std::runtime_error(reportPath_ + ".partial: it cannot be written");
     }
     // Written whole under another name and then put in place, so an old report is never half replaced.
-    ::MoveFileExW(partial->c_str(), path->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!::MoveFileExW(partial->c_str(), path->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        throw std::runtime_error(reportPath_ + ": " + Win32Message(::GetLastError()));
+    }
 }
 
 std::string ConsoleDesktop::RunReportText() {

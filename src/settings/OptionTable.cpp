@@ -1,0 +1,174 @@
+#include "settings/OptionTable.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <stdexcept>
+#include <type_traits>
+
+namespace velbrook {
+
+namespace {
+
+// The largest count of songs per folder and of megabytes, as the dialog offers them.
+constexpr std::int64_t kLargestCount = 1'000'000;
+
+template <auto Field>
+std::int64_t Get(const RunOptions& options) {
+    return static_cast<std::int64_t>(options.*Field);
+}
+
+template <auto Field>
+void Set(RunOptions& options, std::int64_t value) {
+    using Value = std::remove_cvref_t<decltype(options.*Field)>;
+    options.*Field = static_cast<Value>(value);
+}
+
+template <auto Field>
+constexpr OptionRow Switch(SettingNumber number, bool on, const char* flag, const char* help, const char* objectName,
+                           const char* label) {
+    return {number, OptionKind::Switch, on ? 1 : 0, 0,           1,          {}, flag, "", "",
+            help,   objectName,         label,      &Get<Field>, &Set<Field>};
+}
+
+template <auto Field>
+constexpr OptionRow Count(SettingNumber number, std::int64_t fallback, const char* flag, const char* valueName,
+                          const char* unit, const char* help, const char* objectName, const char* label) {
+    return {number, OptionKind::Count, fallback, 0,           kLargestCount, {}, flag, valueName, unit,
+            help,   objectName,        label,    &Get<Field>, &Set<Field>};
+}
+
+constexpr OptionRow kRows[] = {
+    Switch<&RunOptions::freshSongs>(kFreshSongsSetting, true, "--fresh", "songs the card has not had go first",
+                                    "chkFreshSongs", "&Fresh songs: songs this card has not had yet go first"),
+    Switch<&RunOptions::safeNames>(kSafeNamesSetting, true, "--safe-names",
+                                   "copy names the card refuses under safe names", "chkSafeNames",
+                                   "Card-&safe names: copy a song whose name the card refuses under a safe name"),
+    Switch<&RunOptions::asciiNames>(kAsciiNamesSetting, false, "--ascii-names", "names in ASCII only", "chkAsciiNames",
+                                    "&ASCII-only names (for players that show no other letters)"),
+    Count<&RunOptions::songsPerFolder>(kSongsPerFolderSetting, 0, "--per-folder", "N", "songs",
+                                       "numbered folders of at most N songs (0: none)", "txtSongsPerFolder",
+                                       "Songs in &numbered folders 001, 002, … of at most"),
+    Switch<&RunOptions::skipCompanions>(kSkipCompanionsSetting, true, "--skip-companions", "leave out \"._\" files",
+                                        "chkSkipCompanions", "Skip &companion files (._ files of macOS)"),
+    Count<&RunOptions::keepFreeMB>(kKeepFreeMBSetting, 0, "--keep-free", "MB", "MB", "room to leave free on the card",
+                                   "txtKeepFreeMB", "&Keep free on the card:"),
+    Switch<&RunOptions::playlist>(kPlaylistSetting, false, "--playlist", "write Velbrook.m3u8 in the destination",
+                                  "chkPlaylist", "Write a &playlist, Velbrook.m3u8, in the destination folder"),
+    Switch<&RunOptions::verify>(kVerifySetting, false, "--verify", "read each copy back from the card and compare it",
+                                "chkVerify", "&Verify copies: read each one back from the card"),
+    Switch<&RunOptions::keepFolders>(kKeepFoldersSetting, false, "--keep-folders",
+                                     "songs land at their paths below the source\n"
+                                     "(Artist/Album/song.mp3); not with --per-folder",
+                                     "chkKeepFolders",
+                                     "Keep the source's fol&ders on the card (Artist/Album/song.mp3)"),
+    Switch<&RunOptions::albums>(kAlbumsSetting, false, "--albums",
+                                "whole albums (folders of songs) in track order, each in\n"
+                                "a folder \"Artist - Album\" (\"001 Artist - Album\" with\n"
+                                "--per-folder; at its source path with --keep-folders)",
+                                "chkAlbums", "&Whole albums in track order, each in a folder of its own"),
+    Switch<&RunOptions::balanceArtists>(kBalanceArtistsSetting, false, "--balance-artists",
+                                        "every artist (first folder below the\n"
+                                        "source) the same chance, however many songs or albums",
+                                        "chkBalanceArtists",
+                                        "Artists in &balance: every artist the same chance, however many songs they "
+                                        "have"),
+    {kFormatsSetting,
+     OptionKind::Formats,
+     kMp3AndWma,
+     1,
+     kAllFormats,
+     {},
+     "--formats",
+     "LIST",
+     "",
+     "formats copied as they are: mp3,wma,m4a,ogg,opus,flac,wav\n(default mp3,wma)",
+     "grpFormats",
+     "Music files copied as they are",
+     &Get<&RunOptions::copiedFormats>,
+     &Set<&RunOptions::copiedFormats>},
+    Switch<&RunOptions::convert>(kConvertSetting, false, "--convert", "convert the other formats to MP3 on the way",
+                                 "chkConvert", "Convert the other formats to &MP3 at"),
+    {kBitrateSetting, OptionKind::Choice, 192, 0, 0, kBitrates, "--bitrate", "N", "",
+     "the MP3s' constant bitrate: 128, 192, 256 or 320 kbit/s", "cmbBitrate", "", &Get<&RunOptions::bitrateKbps>,
+     &Set<&RunOptions::bitrateKbps>},
+    Switch<&RunOptions::keepArt>(kKeepArtSetting, false, "--keep-art", "keep the songs' cover art in the MP3s",
+                                 "chkKeepArt",
+                                 "Keep the songs' cover a&rt (some car stereos skip songs with large art)"),
+    Count<&RunOptions::cacheMB>(kCacheMBSetting, 2048, "--cache-mb", "N", "MB",
+                                "room for converted songs kept on the computer (MB)", "txtCacheMB",
+                                "Converted songs kept on this computer, at m&ost:"),
+};
+
+// "a, b or c"
+std::string Listed(const std::vector<std::string>& words, const char* last) {
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) text += i + 1 == words.size() ? std::string(" ") + last + " " : ", ";
+        text += words[i];
+    }
+    return text;
+}
+
+}  // namespace
+
+std::span<const OptionRow> OptionTable() { return kRows; }
+
+const OptionRow& OptionRowOf(SettingNumber number) {
+    const auto found = std::ranges::find(kRows, number, &OptionRow::number);
+    if (found == std::end(kRows)) throw std::out_of_range("no option is stored as value " + std::to_string(number));
+    return *found;
+}
+
+RunOptions DefaultRunOptions() {
+    RunOptions options;
+    for (const OptionRow& row : kRows) row.set(options, row.defaultValue);
+    return options;
+}
+
+std::string StoredText(const OptionRow& row, std::int64_t value) {
+    switch (row.kind) {
+        case OptionKind::Switch: return value != 0 ? "1" : "0";
+        case OptionKind::Formats: return FormatList(static_cast<std::uint32_t>(value));
+        case OptionKind::Count:
+        case OptionKind::Choice: break;
+    }
+    return std::to_string(value);
+}
+
+std::optional<std::int64_t> StoredValue(const OptionRow& row, std::string_view text) {
+    if (row.kind == OptionKind::Formats) return ParseFormatList(text);
+    if (row.kind == OptionKind::Switch) {
+        if (text == "1") return 1;
+        if (text == "0") return 0;
+        return std::nullopt;
+    }
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    if (row.kind == OptionKind::Choice) {
+        if (std::ranges::find(row.choices, value) == row.choices.end()) return std::nullopt;
+    } else if (value < row.lowest || value > row.highest) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string OffFlag(const OptionRow& row) { return std::string("--no-") + (row.flag + 2); }
+
+std::string AllowedValues(const OptionRow& row) {
+    std::vector<std::string> words;
+    switch (row.kind) {
+        case OptionKind::Switch: return {};
+        case OptionKind::Count: return "takes at most " + std::to_string(row.highest) + " " + row.unit;
+        case OptionKind::Choice:
+            for (const std::int32_t choice : row.choices) words.push_back(std::to_string(choice));
+            return "takes " + Listed(words, "or");
+        case OptionKind::Formats:
+            for (const MusicFormat format : kFormatOrder) words.emplace_back(FormatName(format));
+            return "takes a list of " + Listed(words, "and");
+    }
+    return {};
+}
+
+}  // namespace velbrook
