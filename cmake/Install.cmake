@@ -3,6 +3,11 @@
 include(GNUInstallDirs)
 
 install(TARGETS velbrook RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The converter module, which the program loads from ../lib/velbrook/modules beside its
+# own folder: a folder below lib/velbrook, where no packaging takes it for a shared library.
+if(TARGET velbrook_ffmpeg)
+  install(TARGETS velbrook_ffmpeg LIBRARY DESTINATION lib/velbrook/modules)
+endif()
 install(FILES data/org.velbrook.Velbrook.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/org.velbrook.Velbrook.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${PROJECT_BINARY_DIR}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor

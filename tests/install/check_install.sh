@@ -20,6 +20,16 @@ for file in bin/velbrook \
   [ -e "$prefix/$file" ] || { echo "missing: $file"; exit 1; }
 done
 
+# The converter module lies where the installed program looks for it, and the
+# program itself maps none of FFmpeg's libraries.
+if [ -e "$build/src/lib/velbrook/modules/velbrook-ffmpeg.so" ]; then
+  [ -f "$prefix/lib/velbrook/modules/velbrook-ffmpeg.so" ] || { echo "missing: lib/velbrook/modules/velbrook-ffmpeg.so"; exit 1; }
+  program_libraries=$(ldd "$prefix/bin/velbrook")
+  module_libraries=$(ldd "$prefix/lib/velbrook/modules/velbrook-ffmpeg.so")
+  [[ $program_libraries != *libav* ]] || { echo "the program links FFmpeg itself"; exit 1; }
+  [[ $module_libraries == *libavcodec* ]] || { echo "the module links no FFmpeg"; exit 1; }
+fi
+
 desktop-file-validate "$prefix/share/applications/org.velbrook.Velbrook.desktop"
 grep -q '<img src="docs/screenshot.png"' "$prefix/share/velbrook/guide/index.html" ||
   { echo "the guide does not show the screenshot"; exit 1; }

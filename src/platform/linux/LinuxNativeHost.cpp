@@ -7,7 +7,7 @@
 #include "platform/linux/LiveDriveTable.h"
 #include "platform/linux/LogindPowerActions.h"
 #ifdef VELBROOK_CONVERTER
-#include "platform/ffmpeg/FfmpegConverter.h"
+#include "platform/linux/LoadedConverter.h"
 #endif
 #include "platform/qt/QtDesktopServices.h"
 
@@ -23,7 +23,8 @@ struct NativeHost::Parts {
                               QtDesktopServices::FindGuideFolder(QCoreApplication::applicationDirPath().toStdString())};
     FileCopyHistory history{dirs.dataHome + "/velbrook/copied"};
 #ifdef VELBROOK_CONVERTER
-    FfmpegConverter converter{drives, dirs.cacheHome + "/velbrook/converted"};
+    std::optional<std::string> converterModule = LoadedConverter::FindModule();
+    LoadedConverter converter{converterModule.value_or(""), drives, dirs.cacheHome + "/velbrook/converted"};
 #endif
 };
 
@@ -37,7 +38,8 @@ HostServices NativeHost::Services() {
     HostServices services{parts_->api,     parts_->factory,  parts_->power,
                           parts_->desktop, &parts_->history, &parts_->drives};
 #ifdef VELBROOK_CONVERTER
-    services.converter = &parts_->converter;
+    // A build whose module is not installed converts nothing, as one without a converter.
+    if (parts_->converterModule) services.converter = &parts_->converter;
 #endif
     return services;
 }

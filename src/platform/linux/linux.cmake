@@ -17,6 +17,12 @@ add_library(velbrook_host STATIC
   linux/UniqueFd.h
   linux/XdgDirs.cpp linux/XdgDirs.h)
 target_link_libraries(velbrook_host PUBLIC velbrook_platform velbrook_scripting)
+if(VELBROOK_CONVERTER)
+  # The converter module is loaded, not linked: the program is built with it.
+  target_sources(velbrook_host PRIVATE linux/LoadedConverter.cpp linux/LoadedConverter.h)
+  target_link_libraries(velbrook_host PUBLIC ${CMAKE_DL_LIBS})
+  add_dependencies(velbrook_host velbrook_ffmpeg)
+endif()
 
 # The parts that need Qt: the desktop (message boxes, the desktop's opener,
 # the run report), logind over D-Bus, and the host as a whole.
@@ -26,7 +32,6 @@ if(VELBROOK_WINDOW)
     linux/DesktopOpener.cpp linux/LinuxNativeHost.cpp linux/LogindPowerActions.cpp linux/LogindPowerActions.h)
   target_link_libraries(velbrook_host_qt PUBLIC velbrook_host Qt6::Core Qt6::Widgets Qt6::DBus)
   if(VELBROOK_CONVERTER)
-    target_link_libraries(velbrook_host_qt PUBLIC velbrook_converter)
     target_compile_definitions(velbrook_host_qt PRIVATE VELBROOK_CONVERTER)
   endif()
 endif()
