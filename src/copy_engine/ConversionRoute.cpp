@@ -20,24 +20,23 @@ void ConversionRoute::StartConverting(const ConversionSettings& settings) {
 }
 
 ConversionRoute::Found ConversionRoute::Of(const std::string& path) {
-    if (const auto known = routes_.find(path); known != routes_.end()) return known->second;
+    // The name tells most routes; only a probed codec is kept, so memory does not grow with each song drawn.
+    if (formats_.Converts(path)) return {Route::Convert, {}};
+    if (!formats_.ProbesCodec(path)) return {Route::Copy, {}};
+    if (const auto known = probed_.find(path); known != probed_.end()) return known->second;
     Found found;
-    if (formats_.Converts(path)) {
-        found.route = Route::Convert;
-    } else if (formats_.ProbesCodec(path)) {
-        // An .m4a may hold Apple Lossless, which players that take AAC refuse.
-        try {
-            if (!converter_) throw ConversionFailed(ConversionFailed::Kind::Undecodable, kNoProbe);
-            const std::string codec = converter_->Codec(path);
-            if (codec != "aac") {
-                found.route = formats_.convert ? Route::Convert : Route::Refuse;
-                found.reason = "its audio is " + codec + ", not AAC; converting to MP3 in Tool > Options would take it";
-            }
-        } catch (const ConversionFailed& failed) {
-            found = {Route::Refuse, std::string("it cannot be read as AAC: ") + failed.what()};
+    // An .m4a may hold Apple Lossless, which players that take AAC refuse.
+    try {
+        if (!converter_) throw ConversionFailed(ConversionFailed::Kind::Undecodable, kNoProbe);
+        const std::string codec = converter_->Codec(path);
+        if (codec != "aac") {
+            found.route = formats_.convert ? Route::Convert : Route::Refuse;
+            found.reason = "its audio is " + codec + ", not AAC; converting to MP3 in Tool > Options would take it";
         }
+    } catch (const ConversionFailed& failed) {
+        found = {Route::Refuse, std::string("it cannot be read as AAC: ") + failed.what()};
     }
-    routes_.emplace(path, found);
+    probed_.emplace(path, found);
     return found;
 }
 

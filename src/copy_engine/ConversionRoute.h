@@ -51,7 +51,8 @@ private:
     RunView& view_;
     StopFlag& stop_;
     SongFates& fates_;
-    std::unordered_map<std::string, Found> routes_;
+    // The routes of songs whose codec was probed, each probed once.
+    std::unordered_map<std::string, Found> probed_;
     std::optional<ConversionQueue> conversions_;
 };
 
