@@ -6,8 +6,9 @@
 //   reaches the card (fsync of a file: exfat-fuse hears of nothing less).
 // With --verify, the reference is the same program with "Verify copies" off,
 // and the ratio is what reading every copy back costs.
-// Or, with --memory, the program's peak resident memory over a whole run of
-// a 100,000-song library with 150-character paths.
+// Or, with --memory, the program's peak resident memory and run time over a
+// whole run of libraries of 100,000 and 250,000 songs with 150-character
+// paths, the run beside `find` over the same library, and the growth per song.
 //
 // Usage: bench_program --program PATH [--card tmpfs|exfat] [--shape big|songs] [--pairs N] [--verify]
 //        bench_program --program PATH --memory
@@ -163,13 +164,10 @@ int Throughput(const Options& options) {
     return 0;
 }
 
-int Memory(const Options& options) {
-    const fs::path work = fs::temp_directory_path() / "velbrook-bench-program";
-    fs::remove_all(work);
-    // 100,000 songs, each path 150 characters long; sparse, so the library takes no room.
-    const fs::path library = work / "library";
-    const int files = 100000;
-    for (int i = 0; i < files; ++i) {
+// Adds songs `from` .. `to` - 1 to the library, each path 150 characters long;
+// sparse, so the library takes no room.
+void AddSongs(const fs::path& library, int from, int to) {
+    for (int i = from; i < to; ++i) {
         const fs::path folder = library / ("Artist " + std::to_string(i % 100) + " with a longer name") /
                                 ("Album " + std::to_string(i % 10000) + " of the collection");
         if (i < 10000) fs::create_directories(folder);
@@ -180,6 +178,14 @@ int Memory(const Options& options) {
         std::ofstream(song).put('x');
         fs::resize_file(song, 1 << 20);
     }
+}
+
+// At two library sizes: the program's peak memory and its whole run (mostly the
+// scan: the card fills after a few songs) beside `find` listing the same files.
+int Memory(const Options& options) {
+    const fs::path work = fs::temp_directory_path() / "velbrook-bench-program";
+    fs::remove_all(work);
+    const fs::path library = work / "library";
     const fs::path card = work / "card";
     const auto mounted = velbrook::test::MakeCard("tmpfs", card.string(), (work / "card.img").string(), 8 << 20);
     if (!mounted->Ready()) {
@@ -187,13 +193,30 @@ int Memory(const Options& options) {
         return 0;
     }
     WriteProfile(work, library, card);
-    std::vector<double> peaks;
-    for (int round = 0; round < options.pairs; ++round) {
-        Shell("rm -f '" + card.string() + "'/*");
-        peaks.push_back(RunProgram(options, work).peakMegabytes);
+    const std::string find = "find '" + library.string() + "' -type f > /dev/null";
+    std::printf("songs with 150-character paths; the card fills after a few; medians of %d runs\n", options.pairs);
+    std::printf("%-8s %12s %12s %12s %10s\n", "songs", "peak MB", "run s", "find s", "run/find");
+    int songs = 0;
+    double firstPeak = 0;
+    for (const int size : {100000, 250000}) {
+        AddSongs(library, songs, size);
+        std::vector<double> peaks, runs, finds;
+        for (int round = 0; round < options.pairs; ++round) {
+            Shell("rm -f '" + card.string() + "'/*");
+            const ProgramRun run = RunProgram(options, work);
+            peaks.push_back(run.peakMegabytes);
+            runs.push_back(run.seconds);
+            finds.push_back(Seconds([&] { Shell(find); }));
+        }
+        std::printf("%-8d %12.1f %12.2f %12.2f %10.2f\n", size, Median(peaks), Median(runs), Median(finds),
+                    Median(runs) / Median(finds));
+        if (songs > 0) {
+            std::printf("growth per song from %d to %d songs: %.0f bytes\n", songs, size,
+                        (Median(peaks) - firstPeak) * 1024 * 1024 / (size - songs));
+        }
+        firstPeak = Median(peaks);
+        songs = size;
     }
-    std::printf("%d songs with 150-character paths; the card fills after a few; %d runs\n", files, options.pairs);
-    Spread("peak memory of the program", peaks, "MB");
     fs::remove_all(library);
     return 0;
 }

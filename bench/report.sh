@@ -29,13 +29,31 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 program=(build-bench/bench/bench_program --program build-bench/src/app/velbrook)
 
-section "The real program's whole run, tmpfs card, 4 MiB songs"; "${program[@]}" --card tmpfs --shape big 2>/dev/null; end
-section "The real program's whole run, tmpfs card, songs of about 136 KB"; "${program[@]}" --card tmpfs --shape songs 2>/dev/null; end
-section "The real program's whole run, exFAT card (FUSE), 4 MiB songs"; "${program[@]}" --card exfat --shape big 2>/dev/null; end
-section "The real program's whole run, exFAT card (FUSE), songs of about 136 KB"; "${program[@]}" --card exfat --shape songs 2>/dev/null; end
-section "Reading copies back (Verify copies), tmpfs card, 4 MiB songs"; "${program[@]}" --card tmpfs --shape big --verify 2>/dev/null; end
-section "Reading copies back (Verify copies), exFAT card (FUSE), 4 MiB songs"; "${program[@]}" --card exfat --shape big --verify 2>/dev/null; end
-section "The real program's peak memory"; "${program[@]}" --memory 2>/dev/null; end
+# One row per workload of the real program for the summary: median and spread
+# of Velbrook, of its reference, and of the ratio, from bench_program's table.
+summary=("| Workload | Velbrook | Reference | Ratio (spread) |" "|---|---|---|---|")
+program_table() {  # title, reference's name, bench_program's arguments
+  local title=$1 reference=$2 out
+  shift 2
+  out=$("${program[@]}" "$@" 2>/dev/null)
+  section "$title"; printf '%s\n' "$out"; end
+  summary+=("$(printf '%s\n' "$out" | awk -v title="$title" -v reference="$reference" '
+    { for (i = 1; i <= NF; ++i) if ($i == "median") { m[++n] = $(i + 1) " " $(i + 2); lo[n] = $(i + 4); hi[n] = $(i + 6) } }
+    END { if (n == 3) printf "| %s | %s | %s: %s | %s (%s–%s) |", title, m[1], reference, m[2], m[3], lo[3], hi[3];
+          else printf "| %s | skipped | | |", title }')")
+}
+cp_flush="find | cp + flush"
+program_table "Whole run, tmpfs card, 4 MiB songs" "$cp_flush" --card tmpfs --shape big
+program_table "Whole run, tmpfs card, songs of about 136 KB" "$cp_flush" --card tmpfs --shape songs
+program_table "Whole run, exFAT card (FUSE), 4 MiB songs" "$cp_flush" --card exfat --shape big
+program_table "Whole run, exFAT card (FUSE), songs of about 136 KB" "$cp_flush" --card exfat --shape songs
+program_table "Reading copies back (Verify copies), tmpfs card, 4 MiB songs" "no read-back" --card tmpfs --shape big --verify
+program_table "Reading copies back (Verify copies), exFAT card (FUSE), 4 MiB songs" "no read-back" --card exfat --shape big --verify
+memory=$("${program[@]}" --memory 2>/dev/null)
+section "The real program's peak memory and run, 100,000 and 250,000 songs"; printf '%s\n' "$memory"; end
+summary+=("$(printf '%s\n' "$memory" | awk '$1 ~ /^[0-9]+$/ {
+    printf "| Peak memory and whole run, %d songs | %s MB, %s s | find: %s s | %s (run/find) |\n", $1, $2, $3, $4, $5 }
+  /^growth/ { printf "| Memory growth per song | %s bytes | | |\n", $(NF-1) }')")
 section "Engine alone, whole run onto a tmpfs card"; build-bench/bench/bench_copy --card tmpfs --files 2000; end
 section "Engine alone, whole run onto an exFAT card (FUSE)"; build-bench/bench/bench_copy --card exfat --files 2000; end
 section "Scan of 100,000 files in 10,000 folders"; build-bench/bench/bench_scan --files 100000 --folders 10000 2>/dev/null; end
@@ -45,3 +63,6 @@ section "Drawing and memory, engine alone";       build-bench/bench/bench_draw; 
 section "Converting FLAC to MP3, against ffmpeg two at a time"; bench/conversion.sh build-bench/src/app/velbrook; end
 section "Preparing a fill of whole albums with artists in balance"; bench/albums.sh build-bench/src/app/velbrook; end
 section "Shuffling a card against copying its songs"; bench/shuffle.sh build-bench/src/app/velbrook; end
+
+printf '\n### Summary: the real program beside its reference\n\n'
+printf '%s\n' "${summary[@]}"

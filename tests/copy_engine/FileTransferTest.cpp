@@ -280,7 +280,7 @@ TEST_F(FileTransferTest, CopiesTakeTheSourcesPermissions) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows gives a new file the access rules of its folder; there are no permission bits to copy";
 #endif
-    for (const fs::perms source : {fs::perms(0644), fs::perms(0600)}) {
+    for (const fs::perms source : {fs::perms(0644), fs::perms(0600), fs::perms(0755)}) {
         WriteFile(Music() / "a.mp3", 300000, 1);
         fs::permissions(Music() / "a.mp3", source);
         CopyOne(MusicText("a.mp3"), "E:\\a.mp3");

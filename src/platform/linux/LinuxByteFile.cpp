@@ -12,8 +12,9 @@
 
 namespace velbrook {
 
-LinuxByteFile::LinuxByteFile(UniqueFd fd, std::string path, bool destination, mode_t umask)
-    : fd_(std::move(fd)), path_(std::move(path)), destination_(destination), umask_(umask) {}
+LinuxByteFile::LinuxByteFile(UniqueFd fd, std::string path, bool destination, mode_t umask,
+                             std::optional<mode_t> created)
+    : fd_(std::move(fd)), path_(std::move(path)), destination_(destination), umask_(umask), created_(created) {}
 
 void LinuxByteFile::Fail(const char* what, int error) const {
     if (!destination_) throw SourceError(what, path_, error);
@@ -58,8 +59,11 @@ std::uint32_t LinuxByteFile::Permissions() {
 }
 
 void LinuxByteFile::GrantPermissions(std::uint32_t permissions) {
+    const mode_t wanted = static_cast<mode_t>(permissions & 0777) & ~umask_;
+    // Most songs want what the copy was made with: no call, which through FUSE is a round trip.
+    if (wanted == created_) return;
     // FAT and exFAT keep no permission bits; their drivers may refuse the change.
-    (void)::fchmod(fd_.Get(), static_cast<mode_t>(permissions & 0777) & ~umask_);
+    (void)::fchmod(fd_.Get(), wanted);
 }
 
 void LinuxByteFile::CopyFrom(ByteFile& source, std::int64_t offset, std::span<std::byte> buffer) {

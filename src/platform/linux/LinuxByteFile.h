@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/ByteFile.h"
 #include "platform/linux/UniqueFd.h"
 
@@ -9,8 +11,10 @@ namespace velbrook {
 // which errors concern only this file and which the disk it lies on.
 class LinuxByteFile : public ByteFile {
 public:
-    // `umask` is the process's, applied to the permissions a copy is given.
-    LinuxByteFile(UniqueFd fd, std::string path, bool destination, mode_t umask = 022);
+    // `umask` is the process's, applied to the permissions a copy is given;
+    // `created` the permissions the file was made with, where they are known.
+    LinuxByteFile(UniqueFd fd, std::string path, bool destination, mode_t umask = 022,
+                  std::optional<mode_t> created = std::nullopt);
 
     std::string Path() const override { return path_; }
     std::int64_t Length() override;
@@ -34,6 +38,7 @@ private:
     std::string path_;
     bool destination_;
     mode_t umask_;
+    std::optional<mode_t> created_;
     // The mode from the last fstat, so that asking for the permissions costs no second call.
     mode_t mode_ = 0;
     off_t position_ = 0;

@@ -33,6 +33,8 @@ namespace {
     throw CardError(what, path, error, scope);
 }
 
+constexpr mode_t kMadeWith = 0644;
+
 std::string TemporaryName() {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937 random{std::random_device{}()};
@@ -104,16 +106,20 @@ std::string LinuxDestinationHold::TextOf(const std::vector<std::string>& folders
     return count == 0 && !root ? text.substr(0, text.size() - 1) : text;
 }
 
-UniqueFd LinuxDestinationHold::Walk(const std::vector<std::string>& folders) const {
-    UniqueFd at(::openat(folder_.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!at) Fail("Cannot open", TextOf(folders, 0), errno);
+LinuxDestinationHold::Reached LinuxDestinationHold::Walk(const std::vector<std::string>& folders) {
+    if (folders.empty()) return Reached(folder_.Get());
+    // Every copy is written there and renamed from there: one walk for the run.
+    const bool staging = folders.size() == 1 && folders[0] == kStagingFolder;
+    if (staging && staging_) return Reached(staging_.Get());
+    UniqueFd at;
     for (std::size_t i = 0; i < folders.size(); ++i) {
+        const int from = i == 0 ? folder_.Get() : at.Get();
         const std::string text = TextOf(folders, i + 1);
         struct stat info {};
-        if (::fstatat(at.Get(), folders[i].c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) Fail("Cannot open", text, errno);
+        if (::fstatat(from, folders[i].c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) Fail("Cannot open", text, errno);
         if (S_ISLNK(info.st_mode)) throw DestinationRefused(FolderIsALink(text));
         if (!S_ISDIR(info.st_mode)) throw DestinationRefused(NotAFolder(text));
-        UniqueFd next(::openat(at.Get(), folders[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        UniqueFd next(::openat(from, folders[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         // Looked at again once open: the entry may have been swapped in between.
         if (!next || ::fstat(next.Get(), &info) != 0) {
             if (errno == ELOOP || errno == ENOTDIR) throw DestinationRefused(FolderIsALink(text));
@@ -122,7 +128,9 @@ UniqueFd LinuxDestinationHold::Walk(const std::vector<std::string>& folders) con
         if (info.st_dev != device_) throw DestinationRefused(FolderOnAnotherDisk(text));
         at = std::move(next);
     }
-    return at;
+    if (!staging) return Reached(std::move(at));
+    staging_ = std::move(at);
+    return Reached(staging_.Get());
 }
 
 std::vector<std::string> LinuxDestinationHold::FoldersOf(const std::string& folder) const {
@@ -133,7 +141,7 @@ std::vector<std::string> LinuxDestinationHold::FoldersOf(const std::string& fold
 }
 
 FolderListing LinuxDestinationHold::ListFolder(const std::string& folder) {
-    const UniqueFd at = Walk(FoldersOf(folder));
+    const Reached at = Walk(FoldersOf(folder));
     FolderListing listing;
     if (!ReadFolderEntries(at.Get(), listing)) Fail("Cannot list the folder", folder, errno);
     return listing;
@@ -141,7 +149,7 @@ FolderListing LinuxDestinationHold::ListFolder(const std::string& folder) {
 
 void LinuxDestinationHold::MakeFolder(const std::string& folder) {
     const Place place = PlaceOf(folder);
-    const UniqueFd at = Walk(place.folders);
+    const Reached at = Walk(place.folders);
     if (::mkdirat(at.Get(), place.name.c_str(), 0777) != 0 && errno != EEXIST) {
         Fail("Cannot make the folder", folder, errno);
     }
@@ -151,18 +159,21 @@ void LinuxDestinationHold::MakeFolder(const std::string& folder) {
 
 bool LinuxDestinationHold::RemoveEmptyFolder(const std::string& folder) {
     const Place place = PlaceOf(folder);
-    const UniqueFd at = Walk(place.folders);
-    return ::unlinkat(at.Get(), place.name.c_str(), AT_REMOVEDIR) == 0;
+    const Reached at = Walk(place.folders);
+    if (::unlinkat(at.Get(), place.name.c_str(), AT_REMOVEDIR) != 0) return false;
+    if (place.folders.empty() && place.name == kStagingFolder) staging_.Reset();
+    return true;
 }
 
 std::unique_ptr<ByteFile> LinuxDestinationHold::CreateTemporaryBeside(const std::string& beside) {
     const Place place = PlaceOf(beside);
-    const UniqueFd at = Walk(place.folders);
+    const Reached at = Walk(place.folders);
     const std::string prefix = place.folders.empty() ? folderText_ : TextOf(place.folders, place.folders.size()) + "\\";
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = TemporaryName();
-        UniqueFd fd(::openat(at.Get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (fd) return std::make_unique<LinuxByteFile>(std::move(fd), prefix + name, true, umask_);
+        // Made as cp makes a file of the usual permissions, less the umask.
+        UniqueFd fd(::openat(at.Get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kMadeWith));
+        if (fd) return std::make_unique<LinuxByteFile>(std::move(fd), prefix + name, true, umask_, kMadeWith & ~umask_);
         if (errno != EEXIST) break;
     }
     const int error = errno;
@@ -179,7 +190,7 @@ std::unique_ptr<ByteFile> LinuxDestinationHold::CreateTemporaryBeside(const std:
 bool LinuxDestinationHold::DeleteFileA(const std::string& path) {
     try {
         const Place place = PlaceOf(path);
-        const UniqueFd at = Walk(place.folders);
+        const Reached at = Walk(place.folders);
         return ::unlinkat(at.Get(), place.name.c_str(), 0) == 0;
     } catch (const std::exception&) {
         return false;
@@ -188,7 +199,7 @@ bool LinuxDestinationHold::DeleteFileA(const std::string& path) {
 
 std::unique_ptr<ByteFile> LinuxDestinationHold::OpenFile(const std::string& path) {
     const Place place = PlaceOf(path);
-    const UniqueFd at = Walk(place.folders);
+    const Reached at = Walk(place.folders);
     UniqueFd fd(::openat(at.Get(), place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     if (!fd || ::fstat(fd.Get(), &info) != 0) Fail("Cannot open", path, errno, FailureScope::CardFile);
@@ -198,7 +209,7 @@ std::unique_ptr<ByteFile> LinuxDestinationHold::OpenFile(const std::string& path
 
 bool LinuxDestinationHold::RemoveFile(const std::string& path) {
     const Place place = PlaceOf(path);
-    const UniqueFd at = Walk(place.folders);
+    const Reached at = Walk(place.folders);
     if (::unlinkat(at.Get(), place.name.c_str(), 0) == 0) return true;
     if (errno == ENOENT) return false;
     Fail("Cannot delete", path, errno, FailureScope::Card);
@@ -207,8 +218,8 @@ bool LinuxDestinationHold::RemoveFile(const std::string& path) {
 void LinuxDestinationHold::PutInPlace(const std::string& from, const std::string& to) {
     const Place source = PlaceOf(from);
     const Place target = PlaceOf(to);
-    const UniqueFd fromAt = Walk(source.folders);
-    const UniqueFd at = Walk(target.folders);
+    const Reached fromAt = Walk(source.folders);
+    const Reached at = Walk(target.folders);
     Rename(fromAt.Get(), source.name, at.Get(), target.name, to);
 }
 
@@ -217,8 +228,8 @@ void LinuxDestinationHold::MoveAll(const std::string& fromFolder, const std::str
     const auto folderOf = [this](const std::string& text) {
         return text.ends_with('\\') && text != folderText_ ? text.substr(0, text.size() - 1) : text;
     };
-    const UniqueFd fromAt = Walk(FoldersOf(folderOf(fromFolder)));
-    const UniqueFd at = Walk(FoldersOf(folderOf(toFolder)));
+    const Reached fromAt = Walk(FoldersOf(folderOf(fromFolder)));
+    const Reached at = Walk(FoldersOf(folderOf(toFolder)));
     for (std::size_t i = 0; i < names.size(); ++i) {
         try {
             Rename(fromAt.Get(), names[i], at.Get(), names[i], toFolder + names[i]);
@@ -289,7 +300,7 @@ void LinuxDestinationHold::FlushToDisk(const std::string& lastCopy) {
     UniqueFd file;
     try {
         const Place place = PlaceOf(lastCopy);
-        const UniqueFd at = Walk(place.folders);
+        const Reached at = Walk(place.folders);
         file = UniqueFd(::openat(at.Get(), place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     } catch (const std::exception&) {
         return;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/WindowsApi.h"
@@ -40,6 +41,17 @@ public:
                  const MoveStep& step) override;
 
 private:
+    // A folder reached on the card: one the hold keeps open, or one opened for the caller.
+    class Reached {
+    public:
+        explicit Reached(int kept) : fd_(kept) {}
+        explicit Reached(UniqueFd opened) : fd_(opened.Get()), opened_(std::move(opened)) {}
+        int Get() const { return fd_; }
+
+    private:
+        int fd_;
+        UniqueFd opened_;
+    };
     // A path text below the held folder, split into its folders and its last name.
     struct Place {
         std::vector<std::string> folders;
@@ -49,7 +61,8 @@ private:
     Place PlaceOf(const std::string& path) const;
     // The folder reached from the held one through `folders`; throws
     // DestinationRefused for a link, another disk or no folder on the way.
-    UniqueFd Walk(const std::vector<std::string>& folders) const;
+    // The staging folder, the run's own, is walked to once and kept open.
+    Reached Walk(const std::vector<std::string>& folders);
     // The folders from the held one to `folder`, which is the held folder or lies inside it.
     std::vector<std::string> FoldersOf(const std::string& folder) const;
     // Renames `fromName` in the folder `fromAt` to `toName` in `toAt`, replacing nothing;
@@ -73,6 +86,7 @@ private:
     std::string folderText_;  // ends in a backslash
     UniqueFd root_;
     UniqueFd folder_;
+    UniqueFd staging_;
 };
 
 }  // namespace velbrook

@@ -222,6 +222,38 @@ TEST_F(DestinationHoldTest, MovingManyFilesReplacesNothingAndRefusesALink) {
     EXPECT_TRUE(fs::is_empty(dir.Path() / "elsewhere"));
 }
 
+// The staging folder is walked to once and kept open: a link swapped in for it
+// later leads nothing off the card, and a staging folder removed and made
+// again is the new one.
+TEST_F(DestinationHoldTest, TheStagingFolderKeptOpenIsTheCardsOwn) {
+    const fs::path music = dir.Path() / "card/Music";
+    const std::string staging = std::string("E:\\Music\\") + kStagingFolder;
+    const auto held = api->HoldDestination("E:\\Music");
+    const auto copy = [&](const std::string& name) {
+        PendingFile pending(*held, "E:\\Music\\" + name, staging + "\\" + name);
+        pending.File().WriteAt(0, std::as_bytes(std::span(name)));
+        pending.Commit();
+    };
+    held->MakeFolder(staging);
+    copy("a.mp3");
+    fs::create_directories(dir.Path() / "elsewhere");
+    fs::rename(music / kStagingFolder, music / "moved");
+    fs::create_directory_symlink(dir.Path() / "elsewhere", music / kStagingFolder);
+    copy("b.mp3");
+    EXPECT_TRUE(fs::is_empty(dir.Path() / "elsewhere")) << "nothing written through the link";
+    EXPECT_EQ(test::ReadText(music / "b.mp3"), "b.mp3");
+
+    fs::remove(music / kStagingFolder);
+    fs::rename(music / "moved", music / kStagingFolder);
+    ASSERT_TRUE(held->RemoveEmptyFolder(staging));
+    held->MakeFolder(staging);
+    {
+        PendingFile waiting(*held, "E:\\Music\\c.mp3", staging + "\\c.mp3");
+        EXPECT_EQ(std::distance(fs::directory_iterator(music / kStagingFolder), fs::directory_iterator{}), 1)
+            << "written in the staging folder made again";
+    }
+}
+
 TEST(LinuxWindowsApiTest, SameOrInsideFollowsLinks) {
     TempDir dir;
     TestHost host;
