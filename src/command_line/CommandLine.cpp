@@ -132,8 +132,14 @@ FinishingAction FinishingNamed(const std::string& name) {
 
 // The value of an option of the table given as `text` after its flag.
 std::int64_t OptionValue(const OptionRow& row, const std::string& text) {
-    if (row.kind == OptionKind::Formats) {
-        if (const auto formats = ParseFormatList(text)) return *formats;
+    if (row.kind == OptionKind::Formats || row.kind == OptionKind::Named) {
+        std::optional<std::int64_t> value;
+        if (row.kind == OptionKind::Named) {
+            value = NamedValue(row, text);
+        } else if (const auto formats = ParseFormatList(text)) {
+            value = *formats;
+        }
+        if (value) return *value;
         throw UsageError(std::string(row.flag) + " " + AllowedValues(row) + ", not \"" + text + "\"");
     }
     const auto value = Number<std::int64_t>(row.flag, text);

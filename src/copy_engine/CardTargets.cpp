@@ -8,14 +8,15 @@
 
 namespace velbrook {
 
-void CardTargets::UseNumberedFolders(std::int32_t songsPerFolder, const std::vector<std::string>& keptSongs) {
+void CardTargets::UseNumberedFolders(std::int32_t songsPerFolder, const std::vector<std::string>& keptSongs,
+                                     int lastFolder) {
     std::map<int, std::int64_t> songs;
     for (const auto& kept : keptSongs) {
         namesOnCard_.insert(FoldCase(GetFileName(kept)));
         const auto slash = kept.find('\\');
         if (slash != std::string::npos) ++songs[std::stoi(kept.substr(0, slash))];
     }
-    filler_.emplace(songsPerFolder, std::move(songs));
+    filler_.emplace(songsPerFolder, std::move(songs), lastFolder);
 }
 
 void CardTargets::KeepFolders(const std::string& sourceFolder) { sourceFolder_ = WithTrailingBackslash(sourceFolder); }
@@ -65,9 +66,9 @@ std::vector<std::string> CardTargets::FoldersOf(const std::string& path) const {
 
 bool CardTargets::RefusesName(const std::string& path) const {
     if (naming_.safeNames || !windowsNameRules_) return false;
-    const auto refused = [&](const std::string& name) {
-        return CardName(name, {.safeNames = true, .asciiOnly = naming_.asciiOnly}) != CardName(name, naming_);
-    };
+    CardNaming safe = naming_;
+    safe.safeNames = true;
+    const auto refused = [&](const std::string& name) { return CardName(name, safe) != CardName(name, naming_); };
     for (const auto& folder : FoldersOf(path)) {
         if (refused(folder)) return true;
     }

@@ -45,7 +45,9 @@ public:
 
     // Songs go into numbered folders, `songsPerFolder` in each; `keptSongs`
     // are the songs left on the card, as paths below the destination folder.
-    void UseNumberedFolders(std::int32_t songsPerFolder, const std::vector<std::string>& keptSongs);
+    // No folder after `lastFolder` is filled.
+    void UseNumberedFolders(std::int32_t songsPerFolder, const std::vector<std::string>& keptSongs,
+                            int lastFolder = kLastNumberedFolder);
     bool InNumberedFolders() const { return filler_.has_value(); }
     // Songs land at their paths below `sourceFolder` (a path text), each
     // folder's name under the card's rules too.
@@ -64,8 +66,10 @@ public:
     // With folders kept or whole albums: the card folders the source's songs
     // that no pattern excludes land in, and those above them.
     CardFolderSet CardFolders(const PathStore& found, const Exclusions& exclusions) const;
-    // All 999 numbered folders are full.
+    // Every numbered folder the run may fill is full.
     bool AllFoldersFull() const { return filler_ && filler_->Current() == 0; }
+    // The number of the last numbered folder the run may fill; 0 without numbered folders.
+    int LastNumberedFolder() const { return filler_ ? filler_->LastFolder() : 0; }
 
     // The card would refuse or alter the song's name, which card-safe names
     // would have made safe.

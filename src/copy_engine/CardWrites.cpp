@@ -4,6 +4,7 @@
 
 #include "common/LetterCase.h"
 #include "copy_engine/CopyComparer.h"
+#include "copy_engine/PlayerProfile.h"
 #include "copy_engine/Playlist.h"
 #include "copy_engine/RunFailure.h"
 #include "platform/common/PendingFile.h"
@@ -157,15 +158,24 @@ void CardWrites::Flush(const std::vector<std::string>& keptSongs) {
 
 void CardWrites::WritePlaylist(const std::vector<std::string>& keptSongs) {
     const std::vector<std::string> written = ledger_.WrittenNames();
-    const std::string path = parts_.targets.DestinationFolder() + kPlaylistName;
+    const std::string& folder = parts_.targets.DestinationFolder();
     auto& hold = parts_.hold;
-    // The playlist is the run's own file: the old one goes, whatever replaces it.
-    hold.DeleteFileA(path);
+    // The playlists are the run's own files: the old ones go, whatever replaces them.
+    hold.DeleteFileA(folder + PlaylistName(0));
+    for (std::size_t i = 1; hold.DeleteFileA(folder + PlaylistName(i)); ++i) {
+    }
     if (keptSongs.empty() && written.empty()) return;
-    const std::string text = PlaylistText(keptSongs, written, parts_.outcome.notInPlaylist);
+    const PlayerLimits player = LimitsOf(parts_.request.options);
+    const PlaylistCaps caps{static_cast<std::size_t>(player.playlistEntries),
+                            static_cast<std::size_t>(player.playlistBytes), static_cast<std::size_t>(player.playlists)};
+    const auto texts = PlaylistTexts(keptSongs, written, parts_.outcome.notInPlaylist, caps);
+    for (std::size_t i = 0; i < texts.size(); ++i) WritePlaylistFile(folder + PlaylistName(i), texts[i]);
+}
+
+void CardWrites::WritePlaylistFile(const std::string& path, const std::string& text) {
     try {
         // Written whole under a temporary name and then put in place, like every copy.
-        PendingFile playlist(hold, path);
+        PendingFile playlist(parts_.hold, path);
         playlist.File().WriteAt(0, std::as_bytes(std::span(text)));
         playlist.File().GrantPermissions(0666);
         playlist.Commit();

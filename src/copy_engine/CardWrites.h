@@ -63,9 +63,11 @@ private:
     // Puts the waiting copies in place and counts them; throws RunFailure when the card failed.
     void CommitWaiting();
     void TellFailures(std::vector<CommitGroup::Failure> failures);
-    // Velbrook.m3u8 in the destination, after a run that changed the card's
-    // songs; removed when no song is left.
+    // Velbrook.m3u8 in the destination (and Velbrook 2.m3u8 and on, past the
+    // player's caps), after a run that changed the card's songs; removed when
+    // no song is left.
     void WritePlaylist(const std::vector<std::string>& keptSongs);
+    void WritePlaylistFile(const std::string& path, const std::string& text);
 
     Parts parts_;
     RunLedger ledger_;

@@ -8,6 +8,7 @@
 #include "copy_engine/AlbumDraw.h"
 #include "copy_engine/HistoryKey.h"
 #include "copy_engine/MusicFile.h"
+#include "copy_engine/PlayerProfile.h"
 #include "copy_engine/RunFailure.h"
 #include "copy_engine/SongDraw.h"
 #include "platform/DestinationTexts.h"
@@ -31,6 +32,12 @@ constexpr const char* kFoldersExclude =
     "Songs in numbered folders and the source's folders kept on the card exclude each other. Turn one of them off "
     "in Tool > Options.";
 constexpr const char* kNoConverter = "This build of Velbrook converts no songs. Turn converting to MP3 off.";
+// The run goes by its player's limits, whichever way it was asked for.
+RunRequest ForThePlayer(RunRequest request) {
+    request.options = ObeyingPlayer(std::move(request.options));
+    return request;
+}
+
 constexpr const char* kNothingFits =
     "No song of the source would fit on the card, even once the card's songs are deleted, so none is deleted.";
 
@@ -42,7 +49,7 @@ FillRun::FillRun(RunRequest request, FillServices services)
       history_(services.history),
       converter_(services.converter),
       scan_(context_),
-      run_(std::move(request)),
+      run_(ForThePlayer(std::move(request))),
       fates_(run_.outcome, services.view, [this] { return SourceStillThere(); }),
       route_(services.converter, run_.request.options.Formats(), services.view, services.stop, fates_) {}
 
@@ -114,7 +121,9 @@ RunOutcome::End FillRun::Run() {
     DeleteOldSongs();
     if (stop.raised) return End::Stopped;
     Pools pools = PrepareDraw(destinationNames);
-    if (const auto end = Draw(pools)) return *end;
+    const auto end = Draw(pools);
+    NoteFoldersFull();
+    if (end) return *end;
     context_.view.StepDone();
     return stop.raised ? End::Stopped : End::Completed;
 }
@@ -139,10 +148,13 @@ void FillRun::MakeTargets() {
     const RunOptions& options = run_.request.options;
     const std::string& destination = run_.request.destination;
     const bool windowsNameRules = context_.api.KeepsWindowsNameRules(DriveRoot(destination));
-    auto& targets = run_.targets.emplace(
-        WithTrailingBackslash(destination),
-        CardNaming{.safeNames = options.safeNames && windowsNameRules, .asciiOnly = options.asciiNames},
-        windowsNameRules, options.Formats());
+    const PlayerLimits player = LimitsOf(options);
+    const CardNaming naming{.safeNames = options.safeNames && windowsNameRules,
+                            .asciiOnly = options.asciiNames,
+                            .characters = player.characters,
+                            .maxBytes = static_cast<std::size_t>(player.nameBytes)};
+    auto& targets =
+        run_.targets.emplace(WithTrailingBackslash(destination), naming, windowsNameRules, options.Formats());
     writes_.emplace(CardWrites::Parts{context_, *run_.hold, group_, *transfer_, *capacity_, targets, fates_,
                                       run_.outcome, run_.request});
 }
@@ -200,7 +212,11 @@ FillRun::Pools FillRun::PrepareDraw(const KeyedList& destinationNames) {
             run.balance.emplace(ArtistBalance::OfAlbums(*run.albums, run.found, run.request.source));
         }
     } else {
-        if (options.songsPerFolder > 0) run.targets->UseNumberedFolders(options.songsPerFolder, survey_->KeptSongs());
+        if (options.songsPerFolder > 0) {
+            const std::int32_t folders = LimitsOf(options).foldersInAll;
+            run.targets->UseNumberedFolders(options.songsPerFolder, survey_->KeptSongs(),
+                                            folders > 0 ? folders : kLastNumberedFolder);
+        }
         if (options.balanceArtists) run.balance.emplace(ArtistBalance::Of(run.found, run.request.source));
     }
     if (options.freshSongs && history_) {
@@ -235,6 +251,14 @@ std::optional<RunOutcome::End> FillRun::Draw(Pools& pools) {
     }
     capacity_->ShowFreeSpace();
     return songs.DrawEvery(pools.allNames, CopyPhase::Any, nullptr);
+}
+
+void FillRun::NoteFoldersFull() {
+    auto& targets = *run_.targets;
+    // As on a full card: the run completes, and says why.
+    if (!targets.AllFoldersFull() || !run_.outcome.folderFull.empty()) return;
+    run_.outcome.folderFull =
+        "The numbered folders 001 to " + NumberedFolderName(targets.LastNumberedFolder()) + " are full";
 }
 
 void FillRun::DeleteOldSongs() {

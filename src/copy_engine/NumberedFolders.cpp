@@ -1,5 +1,7 @@
 #include "copy_engine/NumberedFolders.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 namespace velbrook {
@@ -28,8 +30,8 @@ std::optional<NumberedAlbum> NumberedAlbumOf(std::string_view folderName) {
     return NumberedAlbum{number, folderName.substr(digits + 1)};
 }
 
-FolderFiller::FolderFiller(std::int32_t songsPerFolder, std::map<int, std::int64_t> songs)
-    : limit_(songsPerFolder), songs_(std::move(songs)) {
+FolderFiller::FolderFiller(std::int32_t songsPerFolder, std::map<int, std::int64_t> songs, int lastFolder)
+    : limit_(songsPerFolder), lastFolder_(std::clamp(lastFolder, 1, kLastNumberedFolder)), songs_(std::move(songs)) {
     SkipFullFolders();
 }
 
@@ -39,7 +41,7 @@ void FolderFiller::Added() {
 }
 
 void FolderFiller::SkipFullFolders() {
-    while (current_ <= kLastNumberedFolder && songs_[current_] >= limit_) ++current_;
+    while (current_ <= lastFolder_ && songs_[current_] >= limit_) ++current_;
 }
 
 }  // namespace velbrook

@@ -27,11 +27,13 @@ std::optional<NumberedAlbum> NumberedAlbumOf(std::string_view folderName);
 // Fills the numbered folders in order, each up to its limit of songs.
 class FolderFiller {
 public:
-    // `songs` counts the songs each numbered folder already holds.
-    FolderFiller(std::int32_t songsPerFolder, std::map<int, std::int64_t> songs);
+    // `songs` counts the songs each numbered folder already holds; folders
+    // after `lastFolder` (at most 999) are not filled.
+    FolderFiller(std::int32_t songsPerFolder, std::map<int, std::int64_t> songs, int lastFolder = kLastNumberedFolder);
 
-    // The folder the next song goes into; 0 once all 999 are full.
-    int Current() const { return current_ <= kLastNumberedFolder ? current_ : 0; }
+    // The folder the next song goes into; 0 once all are full.
+    int Current() const { return current_ <= lastFolder_ ? current_ : 0; }
+    int LastFolder() const { return lastFolder_; }
     // One song more in the current folder.
     void Added();
 
@@ -39,6 +41,7 @@ private:
     void SkipFullFolders();
 
     std::int32_t limit_;
+    int lastFolder_;
     std::map<int, std::int64_t> songs_;
     int current_ = 1;
 };

@@ -1,6 +1,8 @@
 #include "copy_engine/Playlist.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include "common/LetterCase.h"
 
@@ -17,25 +19,69 @@ bool StandsAsOneLine(std::string_view entry) {
     return true;
 }
 
-void AddEntry(std::string& text, std::string entry, std::vector<std::string>& leftOut) {
-    if (!StandsAsOneLine(entry)) {
-        leftOut.push_back(std::move(entry));
-        return;
-    }
+constexpr std::string_view kHeader = "#EXTM3U\n";
+
+// The entry's line; none for a path that cannot be one.
+std::optional<std::string> LineOf(std::string entry) {
+    if (!StandsAsOneLine(entry)) return std::nullopt;
     std::replace(entry.begin(), entry.end(), '\\', '/');
-    if (entry.starts_with('#')) text.append("./");
-    text.append(entry).append("\n");
+    return (entry.starts_with('#') ? "./" : "") + entry + "\n";
 }
+
+// Fills playlists one after another, each up to the caps.
+class PlaylistWriter {
+public:
+    PlaylistWriter(PlaylistCaps caps, std::vector<std::string>& leftOut) : caps_(caps), leftOut_(leftOut) {}
+
+    void Add(std::string entry) {
+        const auto line = LineOf(entry);
+        // A line longer than a whole playlist may hold is no entry of any.
+        const bool fits = line && (caps_.bytes == 0 || kHeader.size() + line->size() <= caps_.bytes);
+        if (!fits) return leftOut_.push_back(std::move(entry));
+        if (texts_.empty() || Over(*line)) {
+            if (caps_.playlists > 0 && texts_.size() == caps_.playlists) return leftOut_.push_back(std::move(entry));
+            texts_.emplace_back(kHeader);
+            entries_ = 0;
+        }
+        texts_.back() += *line;
+        ++entries_;
+    }
+
+    std::vector<std::string> Texts() && {
+        if (texts_.empty()) texts_.emplace_back(kHeader);
+        return std::move(texts_);
+    }
+
+private:
+    bool Over(const std::string& line) const {
+        return (caps_.entries > 0 && entries_ == caps_.entries) ||
+               (caps_.bytes > 0 && texts_.back().size() + line.size() > caps_.bytes);
+    }
+
+    PlaylistCaps caps_;
+    std::vector<std::string>& leftOut_;
+    std::vector<std::string> texts_;
+    std::size_t entries_ = 0;
+};
 
 }  // namespace
 
 std::string PlaylistText(std::vector<std::string> kept, const std::vector<std::string>& written,
                          std::vector<std::string>& leftOut) {
+    return PlaylistTexts(std::move(kept), written, leftOut, {}).front();
+}
+
+std::vector<std::string> PlaylistTexts(std::vector<std::string> kept, const std::vector<std::string>& written,
+                                       std::vector<std::string>& leftOut, PlaylistCaps caps) {
     std::sort(kept.begin(), kept.end());
-    std::string text = "#EXTM3U\n";
-    for (auto& entry : kept) AddEntry(text, std::move(entry), leftOut);
-    for (const auto& entry : written) AddEntry(text, entry, leftOut);
-    return text;
+    PlaylistWriter writer(caps, leftOut);
+    for (auto& entry : kept) writer.Add(std::move(entry));
+    for (const auto& entry : written) writer.Add(entry);
+    return std::move(writer).Texts();
+}
+
+std::string PlaylistName(std::size_t index) {
+    return index == 0 ? kPlaylistName : "Velbrook " + std::to_string(index + 1) + ".m3u8";
 }
 
 }  // namespace velbrook

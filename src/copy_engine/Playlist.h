@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,5 +16,20 @@ constexpr const char* kPlaylistName = "Velbrook.m3u8";
 // entry: it goes to `leftOut`.
 std::string PlaylistText(std::vector<std::string> kept, const std::vector<std::string>& written,
                          std::vector<std::string>& leftOut);
+
+// What a player reads of playlists; 0 for no limit.
+struct PlaylistCaps {
+    std::size_t entries = 0;
+    std::size_t bytes = 0;
+    std::size_t playlists = 0;
+};
+
+// The same entries over as many playlists as the caps need, each within
+// them; entries past the last playlist allowed go to `leftOut` too.
+std::vector<std::string> PlaylistTexts(std::vector<std::string> kept, const std::vector<std::string>& written,
+                                       std::vector<std::string>& leftOut, PlaylistCaps caps);
+
+// "Velbrook.m3u8" for the first playlist, "Velbrook 2.m3u8" for the second, and so on.
+std::string PlaylistName(std::size_t index);
 
 }  // namespace velbrook

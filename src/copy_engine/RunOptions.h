@@ -41,6 +41,14 @@ struct RunOptions {
     bool balanceArtists = false;
     // The draw takes whole albums (folders that hold songs), each copied in track order into a folder of its own.
     bool albums = false;
+    // The player the card is filled for (a Player), whose limits the run obeys.
+    std::int32_t player = 0;
+    // The Custom player's limits beside songsPerFolder and the formats; 0 for none.
+    std::int32_t maxFolders = 0;
+    std::int32_t maxNameBytes = 0;
+    std::int32_t nameCharacters = 0;  // a NameCharacters
+    std::int32_t maxPlaylistEntries = 0;
+    std::int32_t maxPlaylistBytes = 0;
 
     SongFormats Formats() const { return {copiedFormats, convert}; }
     ConversionSettings Conversion() const { return {bitrateKbps, keepArt, cacheMB << 20}; }

@@ -30,7 +30,8 @@ struct RunOutcome {
     std::int64_t copied = 0;
     // The same songs, in the order they got their names.
     std::vector<Copy> copies;
-    // Why a completed run ended before the card was full: its folder can take no more files.
+    // Why a completed run ended before the card was full: its folder can take
+    // no more files, or its numbered folders are all full.
     std::string folderFull;
     // The card's songs deleted before copying.
     std::int64_t deleted = 0;

@@ -16,7 +16,9 @@ void Name(QWidget& widget, const char* objectName, const char* text = nullptr) {
 }  // namespace
 
 OptionsDialog::OptionsDialog(const RunOptions& options, bool canForget, bool canConvert, QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent),
+      player_(
+          options, [this](const PlayerLimits& limits) { PlayerChosen(limits); }, this) {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Options"));
     SetUpSwitches(options);
@@ -55,6 +57,18 @@ void OptionsDialog::SetUpSwitches(const RunOptions& options) {
         Name(*box, row.objectName, row.label);
         box->setChecked(row.get(options) != 0);
         switches_.emplace(row.number, std::move(box));
+    }
+}
+
+void OptionsDialog::PlayerChosen(const PlayerLimits& limits) {
+    for (std::size_t i = 0; i < formats_.size(); ++i) {
+        if ((limits.formats & static_cast<std::uint32_t>(kFormatOrder[i])) == 0) formats_[i].setChecked(false);
+    }
+    if (limits.characters >= NameCharacters::Ascii) Switch(kAsciiNamesSetting).setChecked(true);
+    if (limits.songsPerFolder > 0 && !Switch(kKeepFoldersSetting).isChecked()) {
+        const int now = perFolder_.isChecked() ? songsPerFolder_.value() : limits.songsPerFolder;
+        songsPerFolder_.setValue(std::min(now, limits.songsPerFolder));
+        perFolder_.setChecked(true);
     }
 }
 
@@ -148,6 +162,7 @@ void OptionsDialog::PlaceControls() {
     keepFreeRow_.addWidget(&keepFreeLabel_);
     keepFreeRow_.addWidget(&keepFreeMB_);
     keepFreeRow_.addStretch();
+    layout_.addWidget(&player_);
     layout_.addWidget(&Switch(kFreshSongsSetting));
     layout_.addWidget(&forget_);
     layout_.addWidget(&Switch(kSafeNamesSetting));
@@ -167,19 +182,11 @@ void OptionsDialog::PlaceControls() {
 
 void OptionsDialog::SetTabOrder() {
     // Top to bottom, as the controls are placed; the switches were made apart from the rest.
-    std::vector<QWidget*> order = {&Switch(kFreshSongsSetting),
-                                   &forget_,
-                                   &Switch(kSafeNamesSetting),
-                                   &Switch(kAsciiNamesSetting),
-                                   &perFolder_,
-                                   &songsPerFolder_,
-                                   &Switch(kKeepFoldersSetting),
-                                   &Switch(kSkipCompanionsSetting),
-                                   &keepFreeMB_,
-                                   &Switch(kPlaylistSetting),
-                                   &Switch(kVerifySetting),
-                                   &Switch(kAlbumsSetting),
-                                   &Switch(kBalanceArtistsSetting)};
+    std::vector<QWidget*> order = player_.Controls();
+    order.insert(order.end(), {&Switch(kFreshSongsSetting), &forget_, &Switch(kSafeNamesSetting),
+                               &Switch(kAsciiNamesSetting), &perFolder_, &songsPerFolder_, &Switch(kKeepFoldersSetting),
+                               &Switch(kSkipCompanionsSetting), &keepFreeMB_, &Switch(kPlaylistSetting),
+                               &Switch(kVerifySetting), &Switch(kAlbumsSetting), &Switch(kBalanceArtistsSetting)});
     for (auto& box : formats_) order.push_back(&box);
     for (QWidget* widget : {static_cast<QWidget*>(&Switch(kConvertSetting)), static_cast<QWidget*>(&bitrate_),
                             static_cast<QWidget*>(&Switch(kKeepArtSetting)), static_cast<QWidget*>(&cacheMB_),
@@ -199,6 +206,7 @@ RunOptions OptionsDialog::Chosen() const {
     chosen.copiedFormats = CopiedFormats();
     chosen.bitrateKbps = bitrate_.currentData().toInt();
     chosen.cacheMB = cacheMB_.value();
+    player_.Apply(chosen);
     return chosen;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "copy_engine/RunOptions.h"
+#include "main_window/PlayerBox.h"
 #include "settings/Settings.h"
 
 namespace velbrook {
@@ -36,6 +37,8 @@ public:
 
 private:
     void SetUpSwitches(const RunOptions& options);
+    // Sets the options a player the user picked implies: its formats, ASCII names, numbered folders.
+    void PlayerChosen(const PlayerLimits& limits);
     void SetUpCounts(const RunOptions& options);
     void SetUpFormats(const RunOptions& options, bool canConvert);
     void PlaceControls();
@@ -66,6 +69,7 @@ private:
     QSpinBox cacheMB_{this};
     QPushButton forget_{this};
     QDialogButtonBox buttons_{this};
+    PlayerBox player_;
 };
 
 }  // namespace velbrook

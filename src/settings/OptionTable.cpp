@@ -27,16 +27,47 @@ void Set(RunOptions& options, std::int64_t value) {
 template <auto Field>
 constexpr OptionRow Switch(SettingNumber number, bool on, const char* flag, const char* help, const char* objectName,
                            const char* label) {
-    return {number, OptionKind::Switch, on ? 1 : 0, 0,           1,          {}, flag, "", "",
+    return {number, OptionKind::Switch, on ? 1 : 0, 0,           1,          {}, {}, flag, "", "",
             help,   objectName,         label,      &Get<Field>, &Set<Field>};
 }
 
 template <auto Field>
 constexpr OptionRow Count(SettingNumber number, std::int64_t fallback, const char* flag, const char* valueName,
                           const char* unit, const char* help, const char* objectName, const char* label) {
-    return {number, OptionKind::Count, fallback, 0,           kLargestCount, {}, flag, valueName, unit,
+    return {number, OptionKind::Count, fallback, 0,           kLargestCount, {}, {}, flag, valueName, unit,
             help,   objectName,        label,    &Get<Field>, &Set<Field>};
 }
+
+template <auto Field>
+constexpr OptionRow Named(SettingNumber number, std::span<const NamedChoice> named, const char* flag,
+                          const char* valueName, const char* help, const char* objectName, const char* label) {
+    return {number,
+            OptionKind::Named,
+            0,
+            0,
+            static_cast<std::int64_t>(named.size()) - 1,
+            {},
+            named,
+            flag,
+            valueName,
+            "",
+            help,
+            objectName,
+            label,
+            &Get<Field>,
+            &Set<Field>};
+}
+
+constexpr NamedChoice kPlayers[] = {{"any", "Any player"},
+                                    {"car", "Car stereo \u2014 common limits"},
+                                    {"rockbox", "Rockbox player"},
+                                    {"android", "Phone (Android)"},
+                                    {"custom", "Custom"}};
+
+constexpr NamedChoice kNameCharacters[] = {{"any", "Any"},
+                                           {"latin1", "Latin-1 (Western European letters)"},
+                                           {"ascii", "ASCII"},
+                                           {"plain", "A\u2013Z, 0\u20139 and _ only"}};
 
 constexpr OptionRow kRows[] = {
     Switch<&RunOptions::freshSongs>(kFreshSongsSetting, true, "--fresh", "songs the card has not had go first",
@@ -79,6 +110,7 @@ constexpr OptionRow kRows[] = {
      1,
      kAllFormats,
      {},
+     {},
      "--formats",
      "LIST",
      "",
@@ -89,8 +121,20 @@ constexpr OptionRow kRows[] = {
      &Set<&RunOptions::copiedFormats>},
     Switch<&RunOptions::convert>(kConvertSetting, false, "--convert", "convert the other formats to MP3 on the way",
                                  "chkConvert", "Convert the other formats to &MP3 at"),
-    {kBitrateSetting, OptionKind::Choice, 192, 0, 0, kBitrates, "--bitrate", "N", "",
-     "the MP3s' constant bitrate: 128, 192, 256 or 320 kbit/s", "cmbBitrate", "", &Get<&RunOptions::bitrateKbps>,
+    {kBitrateSetting,
+     OptionKind::Choice,
+     192,
+     0,
+     0,
+     kBitrates,
+     {},
+     "--bitrate",
+     "N",
+     "",
+     "the MP3s' constant bitrate: 128, 192, 256 or 320 kbit/s",
+     "cmbBitrate",
+     "",
+     &Get<&RunOptions::bitrateKbps>,
      &Set<&RunOptions::bitrateKbps>},
     Switch<&RunOptions::keepArt>(kKeepArtSetting, false, "--keep-art", "keep the songs' cover art in the MP3s",
                                  "chkKeepArt",
@@ -98,6 +142,26 @@ constexpr OptionRow kRows[] = {
     Count<&RunOptions::cacheMB>(kCacheMBSetting, 2048, "--cache-mb", "N", "MB",
                                 "room for converted songs kept on the computer (MB)", "txtCacheMB",
                                 "Converted songs kept on this computer, at m&ost:"),
+    Named<&RunOptions::player>(kPlayerSetting, kPlayers, "--profile", "NAME",
+                               "the player the card is filled for, whose limits the run\n"
+                               "obeys: any, car, rockbox, android or custom",
+                               "cmbPlayer", "Pla&yer:"),
+    Count<&RunOptions::maxFolders>(kMaxFoldersSetting, 0, "--max-folders", "N", "folders",
+                                   "custom player: numbered folders in all (0: no limit)", "txtMaxFolders",
+                                   "Numbered folders in all, at most:"),
+    Count<&RunOptions::maxNameBytes>(kMaxNameBytesSetting, 0, "--max-name-bytes", "N", "bytes",
+                                     "custom player: the longest name, in bytes (0: any)", "txtMaxNameBytes",
+                                     "Names of at most (bytes):"),
+    Named<&RunOptions::nameCharacters>(kNameCharactersSetting, kNameCharacters, "--name-characters", "SET",
+                                       "custom player: the characters of names: any, latin1,\n"
+                                       "ascii or plain (A-Z, 0-9 and _)",
+                                       "cmbNameCharacters", "Characters in names:"),
+    Count<&RunOptions::maxPlaylistEntries>(kMaxPlaylistEntriesSetting, 0, "--max-playlist-entries", "N", "songs",
+                                           "custom player: songs in a playlist (0: any)", "txtMaxPlaylistEntries",
+                                           "Songs in a playlist, at most:"),
+    Count<&RunOptions::maxPlaylistBytes>(kMaxPlaylistBytesSetting, 0, "--max-playlist-bytes", "N", "bytes",
+                                         "custom player: a playlist's size, in bytes (0: any)", "txtMaxPlaylistBytes",
+                                         "A playlist's size, at most (bytes):"),
 };
 
 // "a, b or c"
@@ -131,7 +195,8 @@ std::string StoredText(const OptionRow& row, std::int64_t value) {
         case OptionKind::Switch: return value != 0 ? "1" : "0";
         case OptionKind::Formats: return FormatList(static_cast<std::uint32_t>(value));
         case OptionKind::Count:
-        case OptionKind::Choice: break;
+        case OptionKind::Choice:
+        case OptionKind::Named: break;
     }
     return std::to_string(value);
 }
@@ -167,8 +232,18 @@ std::string AllowedValues(const OptionRow& row) {
         case OptionKind::Formats:
             for (const MusicFormat format : kFormatOrder) words.emplace_back(FormatName(format));
             return "takes a list of " + Listed(words, "and");
+        case OptionKind::Named:
+            for (const NamedChoice& choice : row.named) words.emplace_back(choice.name);
+            return "takes " + Listed(words, "or");
     }
     return {};
+}
+
+std::optional<std::int64_t> NamedValue(const OptionRow& row, std::string_view name) {
+    const auto found =
+        std::ranges::find(row.named, name, [](const NamedChoice& c) { return std::string_view(c.name); });
+    if (found == row.named.end()) return std::nullopt;
+    return found - row.named.begin();
 }
 
 }  // namespace velbrook

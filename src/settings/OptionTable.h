@@ -17,6 +17,13 @@ enum class OptionKind {
     Count,    // a decimal number from `lowest` to `highest`; --flag N; a spin box
     Choice,   // one of `choices`, in decimal; --flag N; a list box
     Formats,  // a comma list ("mp3,wma"); --flag LIST; a check box per format
+    Named,    // one of `named`, by its place in decimal; --flag NAME; a list box of their titles
+};
+
+// A choice known by a name on the command line and a title in the dialog.
+struct NamedChoice {
+    const char* name;
+    const char* title;
 };
 
 // One stored option of the Options dialog, the one place it is written down:
@@ -33,6 +40,8 @@ struct OptionRow {
     std::int64_t highest;
     // A choice's values.
     std::span<const std::int32_t> choices;
+    // A named choice's names, its values being their places.
+    std::span<const NamedChoice> named;
     // "--fresh"; a switch's other form is "--no-" and the rest.
     const char* flag;
     // The value's name in fill --help ("N", "MB", "LIST"); empty for a switch.
@@ -60,6 +69,8 @@ std::string StoredText(const OptionRow& row, std::int64_t value);
 std::optional<std::int64_t> StoredValue(const OptionRow& row, std::string_view text);
 // The switch's flag that turns it off ("--no-fresh").
 std::string OffFlag(const OptionRow& row);
+// The value of a named choice's name; none for a name it does not have.
+std::optional<std::int64_t> NamedValue(const OptionRow& row, std::string_view name);
 // What the option's value may be, for a usage error: "takes 128, 192, 256 or 320".
 std::string AllowedValues(const OptionRow& row);
 

@@ -33,6 +33,12 @@ enum SettingNumber : std::int32_t {
     kKeepFoldersSetting = 19,
     kAlbumsSetting = 20,
     kBalanceArtistsSetting = 21,
+    kPlayerSetting = 22,
+    kMaxFoldersSetting = 23,
+    kMaxNameBytesSetting = 24,
+    kNameCharactersSetting = 25,
+    kMaxPlaylistEntriesSetting = 26,
+    kMaxPlaylistBytesSetting = 27,
 };
 
 // The numbered settings under HKCU\Software\Velbrook\, read and written

@@ -77,6 +77,32 @@ INSTANTIATE_TEST_SUITE_P(
                     NameRow{"WithSafeNames", "a:b \xC3\xA9.mp3", {.safeNames = true, .asciiOnly = true}, "a_b e.mp3"}),
     [](const testing::TestParamInfo<NameRow>& row) { return std::string(row.param.name); });
 
+constexpr CardNaming kLatin1{.characters = NameCharacters::Latin1};
+constexpr CardNaming kPlain{.characters = NameCharacters::Plain};
+constexpr CardNaming kTwelveBytes{.maxBytes = 12};
+
+// A player's characters and length, counted in bytes of UTF-8 with the ending
+// kept; a cut name ends in a mark made from the whole name, which must not
+// change between versions: a song would take another name on the same card.
+INSTANTIATE_TEST_SUITE_P(
+    APlayersNamesKeepToItsRules, CardNameTest,
+    testing::Values(NameRow{"Latin1KeepsItsLetters", "Bj\xC3\xB6rk \xE2\x80\x93 \xE6\x97\xA5.mp3", kLatin1,
+                            "Bj\xC3\xB6rk _ _.mp3"},
+                    NameRow{"Latin1SpellsCyrillic", "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE.mp3", kLatin1, "Kino.mp3"},
+                    NameRow{"PlainIsUpperCaseLettersDigitsAndUnderscores", "Bj\xC3\xB6rk - J\xC3\xB3ga (Live).mp3",
+                            kPlain, "BJORK___JOGA__LIVE_.MP3"},
+                    NameRow{"PlainKeepsOnlyTheEndingsDot", "a.b.c.mp3", kPlain, "A_B_C.MP3"},
+                    NameRow{"CutToTheBytes", "A long title.mp3", kTwelveBytes, "A lo~4CE.mp3"},
+                    NameRow{"CutBetweenCharacters", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.mp3", kTwelveBytes,
+                            "\xC3\xA9\xC3\xA9~1UU.mp3"},
+                    NameRow{"ShortEnoughStays", "Short.mp3", kTwelveBytes, "Short.mp3"},
+                    NameRow{"PlainMarksWithAnUnderscore",
+                            "Long song title.mp3",
+                            {.characters = NameCharacters::Plain, .maxBytes = 12},
+                            "LONG_YQ2.MP3"},
+                    NameRow{"NoRoomForAMarkOnlyCuts", "ab cd", {.safeNames = true, .maxBytes = 3}, "ab_"}),
+    [](const testing::TestParamInfo<NameRow>& row) { return std::string(row.param.name); });
+
 TEST(CardNameCutTest, ALongNameLosesTheEndOfItsStem) {
     const std::string longName = std::string(300, 'a') + ".mp3";
     const std::string cut = CardName(longName, kSafe);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "copy_engine/PlayerProfile.h"
 #include "platform/common/ForwardingDestinationHold.h"
 #include "support/EngineFixture.h"
 
@@ -288,6 +289,55 @@ TEST_F(FillRunTest, SongsWhoseCardNamesMeetAreSkippedForThatReason) {
     EXPECT_EQ(outcome.copied, 2);
     EXPECT_EQ(outcome.cardNameTaken.size(), 2u);
     EXPECT_EQ(outcome.namesakes, 0) << "no song of those names was on the card before";
+}
+
+// A custom player's limits: folders of two songs, two folders in all, names
+// of twelve bytes, playlists of three songs. The run completes once the
+// folders are full, and says so.
+TEST_F(FillRunTest, ACustomPlayersLimitsShapeTheCard) {
+    for (int i = 1; i <= 6; ++i) WriteFile(Music() / ("Long song title " + std::to_string(i) + ".mp3"), 100, i);
+    auto& options = view.options;
+    options.player = static_cast<std::int32_t>(Player::Custom);
+    options.songsPerFolder = 2;
+    options.maxFolders = 2;
+    options.maxNameBytes = 12;
+    options.maxPlaylistEntries = 3;
+    options.playlist = true;
+    const RunOutcome outcome = run.CopyAll();
+    EXPECT_EQ(outcome.end, End::Completed);
+    EXPECT_EQ(outcome.copied, 4);
+    EXPECT_EQ(outcome.folderFull, "The numbered folders 001 to 002 are full");
+    for (const char* folder : {"001", "002"}) {
+        ASSERT_TRUE(fs::is_directory(Card() / folder));
+        EXPECT_EQ(std::distance(fs::directory_iterator(Card() / folder), fs::directory_iterator{}), 2);
+        for (const auto& song : fs::directory_iterator(Card() / folder)) {
+            EXPECT_LE(song.path().filename().string().size(), 12u) << song.path();
+        }
+    }
+    EXPECT_FALSE(fs::exists(Card() / "003"));
+    const auto lines = [this](const char* name) {
+        const std::string text = ReadText(Card() / name);
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    EXPECT_EQ(lines("Velbrook.m3u8"), 4) << "the header and three songs";
+    EXPECT_EQ(lines("Velbrook 2.m3u8"), 2);
+}
+
+// The car stereo's player: only the formats it plays, in ASCII names.
+TEST_F(FillRunTest, ACarStereoGetsOnlyWhatItPlays) {
+    WriteFile(Music() / fs::u8path("Bj\xC3\xB6rk.mp3"), 100, 1);
+    WriteFile(Music() / "song.wma", 100, 2);
+    WriteFile(Music() / "song.flac", 100, 3);
+    view.options.player = static_cast<std::int32_t>(Player::CarStereo);
+    view.options.copiedFormats = kAllFormats;
+    const RunOutcome outcome = run.CopyAll();
+    EXPECT_EQ(outcome.end, End::Completed);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(Card())) {
+        if (entry.is_regular_file()) names.push_back(entry.path().lexically_relative(Card()).generic_string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"001/Bjork.mp3", "001/song.wma"}));
 }
 
 TEST_F(FillRunTest, PathsEqualApartFromCaseDoNotBreakTheRun) {

@@ -26,5 +26,16 @@ TEST(NumberedFoldersTest, TheFillerSkipsFullFoldersAndEndsAfter999) {
     EXPECT_EQ(added, 996 * 2 + 1) << "003 to 998 take two songs each, 999 one more";
 }
 
+TEST(NumberedFoldersTest, TheFillerStopsAtThePlayersLastFolder) {
+    FolderFiller filler(2, {{1, 1}}, 3);
+    int added = 0;
+    while (filler.Current() != 0) {
+        filler.Added();
+        ++added;
+    }
+    EXPECT_EQ(added, 5) << "one more in 001, two each in 002 and 003";
+    EXPECT_EQ(FolderFiller(2, {}, 5000).LastFolder(), 999) << "never past 999";
+}
+
 }  // namespace
 }  // namespace velbrook

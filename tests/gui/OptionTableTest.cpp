@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QSpinBox>
@@ -26,6 +27,7 @@ std::int64_t Another(const OptionRow& row) {
         case OptionKind::Count: return row.defaultValue + 37;
         case OptionKind::Choice: return row.choices.back() != row.defaultValue ? row.choices.back() : row.choices[0];
         case OptionKind::Formats: return kAllFormats & ~static_cast<std::uint32_t>(MusicFormat::Wav);
+        case OptionKind::Named: return row.highest;
     }
     return 0;
 }
@@ -80,6 +82,8 @@ TEST_P(OptionTableTest, IsGivenOnTheCommandLineAndInItsHelp) {
     std::vector<std::vector<std::string>> lines;
     if (row.kind == OptionKind::Switch) {
         lines = {{"fill", Another(row) != 0 ? row.flag : OffFlag(row)}};
+    } else if (row.kind == OptionKind::Named) {
+        lines = {{"fill", row.flag, row.named[static_cast<std::size_t>(Another(row))].name}};
     } else {
         lines = {{"fill", row.flag, StoredText(row, Another(row))}};
     }
@@ -114,6 +118,8 @@ TEST_P(OptionTableTest, IsShownAndChosenInTheOptionsDialog) {
         EXPECT_EQ(box->isChecked(), Another(row) != 0);
     } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
         EXPECT_EQ(spin->value(), Another(row));
+    } else if (auto* list = qobject_cast<QComboBox*>(control); list && row.kind == OptionKind::Named) {
+        EXPECT_EQ(list->currentText(), QString::fromUtf8(row.named[static_cast<std::size_t>(Another(row))].title));
     }
     if (*row.label != '\0') {
         // A value's label is a label, a box or a group beside it.

@@ -1,0 +1,110 @@
+#include "main_window/PlayerBox.h"
+
+#include "settings/OptionTable.h"
+
+namespace velbrook {
+
+namespace {
+
+// The Custom player's limits that are counts, as the grid shows them.
+constexpr SettingNumber kCountedLimits[] = {kMaxFoldersSetting, kMaxNameBytesSetting, kMaxPlaylistEntriesSetting,
+                                            kMaxPlaylistBytesSetting};
+
+void FillNamedBox(QComboBox& box, const OptionRow& row, std::int64_t value) {
+    box.setObjectName(QString::fromLatin1(row.objectName));
+    for (std::size_t i = 0; i < row.named.size(); ++i) {
+        box.addItem(QString::fromUtf8(row.named[i].title), static_cast<int>(i));
+    }
+    box.setCurrentIndex(static_cast<int>(value));
+}
+
+}  // namespace
+
+PlayerBox::PlayerBox(const RunOptions& options, std::function<void(const PlayerLimits&)> chosen, QWidget* parent)
+    : QGroupBox(parent), chosen_(std::move(chosen)) {
+    setObjectName(QStringLiteral("grpPlayer"));
+    setTitle(QStringLiteral("The card's player"));
+    SetUpPlayer(options);
+    SetUpLimits(options);
+    playerRow_.addWidget(&playerLabel_);
+    playerRow_.addWidget(&player_);
+    playerRow_.addStretch();
+    layout_.addLayout(&playerRow_);
+    layout_.addWidget(&limits_);
+    layout_.addLayout(&limitsGrid_);
+    ShowLimits();
+}
+
+void PlayerBox::SetUpPlayer(const RunOptions& options) {
+    const OptionRow& row = OptionRowOf(kPlayerSetting);
+    FillNamedBox(player_, row, options.player);
+    playerLabel_.setText(QString::fromUtf8(row.label));
+    playerLabel_.setBuddy(&player_);
+    limits_.setObjectName(QStringLiteral("lblPlayerLimits"));
+    limits_.setWordWrap(true);
+    // A player picked sets the options it implies; one shown at the start changes nothing.
+    connect(&player_, &QComboBox::activated, this, [this] {
+        ShowLimits();
+        chosen_(LimitsOf(Shown()));
+    });
+}
+
+void PlayerBox::SetUpLimits(const RunOptions& options) {
+    for (std::size_t i = 0; i < counts_.size(); ++i) {
+        const OptionRow& row = OptionRowOf(kCountedLimits[i]);
+        counts_[i].setParent(this);
+        countLabels_[i].setParent(this);
+        counts_[i].setObjectName(QString::fromLatin1(row.objectName));
+        counts_[i].setRange(static_cast<int>(row.lowest), static_cast<int>(row.highest));
+        counts_[i].setSpecialValueText(QStringLiteral("no limit"));
+        counts_[i].setValue(static_cast<int>(row.get(options)));
+        countLabels_[i].setText(QString::fromUtf8(row.label));
+        countLabels_[i].setBuddy(&counts_[i]);
+        limitsGrid_.addWidget(&countLabels_[i], static_cast<int>(i), 0);
+        limitsGrid_.addWidget(&counts_[i], static_cast<int>(i), 1);
+    }
+    const OptionRow& characters = OptionRowOf(kNameCharactersSetting);
+    FillNamedBox(characters_, characters, options.nameCharacters);
+    charactersLabel_.setText(QString::fromUtf8(characters.label));
+    charactersLabel_.setBuddy(&characters_);
+    const int last = static_cast<int>(counts_.size());
+    limitsGrid_.addWidget(&charactersLabel_, last, 0);
+    limitsGrid_.addWidget(&characters_, last, 1);
+    limitsGrid_.setColumnStretch(2, 1);
+}
+
+RunOptions PlayerBox::Shown() const {
+    RunOptions options;
+    Apply(options);
+    return options;
+}
+
+void PlayerBox::ShowLimits() {
+    const bool custom = player_.currentIndex() == static_cast<int>(Player::Custom);
+    // Custom's limits are shown whatever the player, and set only for Custom.
+    for (auto& count : counts_) count.setEnabled(custom);
+    characters_.setEnabled(custom);
+    const PlayerLimits limits = LimitsOf(Shown());
+    if (custom) {
+        limits_.setText(QStringLiteral("Set its limits here; its songs per folder and its formats further down."));
+    } else if (player_.currentIndex() == static_cast<int>(Player::Any)) {
+        limits_.setText(QStringLiteral("No limits: the card is filled as the options below say."));
+    } else {
+        limits_.setText(QString::fromUtf8("Limits: " + DescribeLimits(limits) + "."));
+    }
+}
+
+void PlayerBox::Apply(RunOptions& options) const {
+    options.player = player_.currentIndex();
+    for (std::size_t i = 0; i < counts_.size(); ++i) OptionRowOf(kCountedLimits[i]).set(options, counts_[i].value());
+    options.nameCharacters = characters_.currentIndex();
+}
+
+std::vector<QWidget*> PlayerBox::Controls() {
+    std::vector<QWidget*> controls = {&player_};
+    for (auto& count : counts_) controls.push_back(&count);
+    controls.push_back(&characters_);
+    return controls;
+}
+
+}  // namespace velbrook

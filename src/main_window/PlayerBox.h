@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "copy_engine/PlayerProfile.h"
+#include "copy_engine/RunOptions.h"
+
+namespace velbrook {
+
+// The Options dialog's "Player" box: the player the card is filled for, its
+// limits in words, and the Custom player's limits, which the user sets.
+class PlayerBox : public QGroupBox {
+public:
+    // `chosen` hears of a player the user picks, with its limits.
+    PlayerBox(const RunOptions& options, std::function<void(const PlayerLimits&)> chosen, QWidget* parent);
+
+    // Writes the player and the Custom player's limits into `options`.
+    void Apply(RunOptions& options) const;
+    // The controls, top to bottom, for the dialog's tab order.
+    std::vector<QWidget*> Controls();
+
+private:
+    void SetUpPlayer(const RunOptions& options);
+    void SetUpLimits(const RunOptions& options);
+    // The chosen player's options, as a run would go by them.
+    RunOptions Shown() const;
+    void ShowLimits();
+
+    // The layouts first: each row leaves the outer layout as it is destroyed.
+    QVBoxLayout layout_{this};
+    QHBoxLayout playerRow_;
+    QGridLayout limitsGrid_;
+    QLabel playerLabel_{this};
+    QComboBox player_{this};
+    QLabel limits_{this};
+    // Custom's counted limits, in the order of kCountedLimits; then its characters.
+    std::array<QLabel, 4> countLabels_;
+    std::array<QSpinBox, 4> counts_;
+    QLabel charactersLabel_{this};
+    QComboBox characters_{this};
+    std::function<void(const PlayerLimits&)> chosen_;
+};
+
+}  // namespace velbrook
