@@ -6,7 +6,7 @@
 # with the computer's own root through hostfs. Debian's user-mode kernel has
 # no exFAT: the exFAT cases run only where scripts/build-uml-kernel.sh has
 # cached a kernel with it, and say they are skipped otherwise.
-# One guest boot for all the tables. The guest cannot run AddressSanitizer
+# Two guests, booted once each, share the tables. The guest cannot run AddressSanitizer
 # builds (its address space is too small for the shadow memory), so the lab
 # has a build of its own without sanitizers; the host runs the sanitized one.
 set -euo pipefail
@@ -43,14 +43,19 @@ else
          "(scripts/build-uml-kernel.sh builds one in about 20 minutes)"
 fi
 
-# The guest's first process: load the card drivers, run the tables, note
-# their results on the host's disk, and power off (an init that ends panics).
+# The guests wait on their disks far more than they compute: the tables run
+# in two guests at once, each one half of every table (gtest's shards).
+shards=2
+
+# A guest's first process: load the card drivers, run its half of the tables,
+# note the results on the host's disk, and power off (an init that ends panics).
 cat > "$work/init" <<GUEST
 #!/bin/sh
 export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 export QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 HOME=$work TMPDIR=/tmp
 mount -t proc proc /proc
 mount -t sysfs sys /sys
+export GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=\$(cat /proc/cmdline | tr ' ' '\n' | sed -n 's/^shard=//p')
 # Debian's kernel has the drivers as modules; the cached one has them built in.
 if ! grep -qw vfat /proc/filesystems; then
     for module in fs/fat/fat.ko fs/fat/vfat.ko fs/nls/nls_cp437.ko fs/nls/nls_utf8.ko fs/nls/nls_iso8859-1.ko \\
@@ -61,11 +66,11 @@ fi
 cd $work
 started=\$(cut -d' ' -f1 /proc/uptime)
 for test in test_e2e test_command_line_e2e; do
-    echo "== \$test (FAT and exFAT by the kernel's drivers, user-mode Linux)"
+    echo "== \$test, part \$((GTEST_SHARD_INDEX + 1)) of $shards (FAT and exFAT by the kernel's drivers, user-mode Linux)"
     $build/tests/\$test --gtest_filter='$filter' ${VELBROOK_LAB_GTEST:---gtest_brief=1}
-    echo "\$test \$?" >> $work/results
+    echo "\$test \$?" >> $work/results-\$GTEST_SHARD_INDEX
 done
-echo "lab \$started \$(cut -d' ' -f1 /proc/uptime)" >> $work/results
+echo "lab \$started \$(cut -d' ' -f1 /proc/uptime)" >> $work/results-\$GTEST_SHARD_INDEX
 sync
 echo o > /proc/sysrq-trigger
 sleep 60
@@ -73,18 +78,25 @@ GUEST
 chmod +x "$work/init"
 
 # The console is a pipe (the guest refuses a regular file for it); no xterms.
-timeout 1800 "$kernel" root=/dev/root rootfstype=hostfs rootflags=/ rw mem=2G quiet \
-    init="$work/init" con=null ssl=null con0=fd:0,fd:1 uml_dir="$work/uml" < /dev/null 2>&1 |
-    grep -v -e '^ \[<' -e 'sysrq: Power Off' -e 'reboot: Power down' || true
+for ((shard = 0; shard < shards; ++shard)); do
+    timeout 1800 "$kernel" root=/dev/root rootfstype=hostfs rootflags=/ rw mem=1G quiet shard=$shard \
+        init="$work/init" con=null ssl=null con0=fd:0,fd:1 uml_dir="$work/uml-$shard" < /dev/null 2>&1 |
+        grep -v -e '^ \[<' -e 'sysrq: Power Off' -e 'reboot: Power down' > "$work/guest-$shard.log" &
+done
+wait || true
+cat "$work"/guest-*.log
 
 status=0
-for test in test_e2e test_command_line_e2e; do
-    result=$(grep "^$test " "$work/results" 2>/dev/null | cut -d' ' -f2 || true)
-    if [[ $result != 0 ]]; then
-        echo "card lab: $test failed in the guest (${result:-no result})"
-        status=1
-    fi
+for ((shard = 0; shard < shards; ++shard)); do
+    for test in test_e2e test_command_line_e2e; do
+        result=$(grep "^$test " "$work/results-$shard" 2>/dev/null | cut -d' ' -f2 || true)
+        if [[ $result != 0 ]]; then
+            echo "card lab: $test, part $((shard + 1)), failed in the guest (${result:-no result})"
+            status=1
+        fi
+    done
+    [[ -f $work/results-$shard ]] && awk -v part=$((shard + 1)) \
+        '/^lab/ { printf "card lab: part %d of the tables ran in %.0f s after a boot of %.1f s\n", part, $3 - $2, $2 }' \
+        "$work/results-$shard"
 done
-[[ -f $work/results ]] && awk '/^lab/ { printf "card lab: the tables ran in %.0f s after a boot of %.1f s\n", $3 - $2, $2 }' \
-    "$work/results"
 exit $status

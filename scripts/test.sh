@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds Velbrook with the address and undefined-behaviour sanitizers and runs
-# every test; builds the Debian package on the way. Then, beside the tables of
-# whole runs on FAT32 cards in a user-mode Linux guest (scripts/card-lab.sh),
-# the fuzz harnesses (scripts/fuzz.sh) and the Windows tests under Wine
-# (scripts/test-windows.sh).
+# every test; builds the Debian package on the way. Then, all at once, the
+# tables of whole runs on FAT32 cards in user-mode Linux guests
+# (scripts/card-lab.sh), the fuzz harnesses (scripts/fuzz.sh) and the Windows
+# tests under Wine (scripts/test-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh test
+# Everything up front: the jobs at the end run side by side, and apt takes one at a time.
+scripts/install-deps.sh test windows
 
 # Every source keeps the project's format (.clang-format).
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
@@ -23,22 +24,27 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir build-test --output-on-failure -j"$(nproc)" --timeout 600
 
-# FAT32 cards under the kernel's own vfat driver, in a guest that runs on one
-# core; beside it, every fuzz harness for a short while (FUZZ_SECONDS each),
-# then the core and the Win32 backend, cross-built, under Wine.
-lab_log=$(mktemp)
-scripts/card-lab.sh > "$lab_log" 2>&1 &
+# FAT32 cards under the kernel's own vfat driver, in guests that wait on their
+# disks more than they compute; beside them, every fuzz harness for a short
+# while (FUZZ_SECONDS each) and the core and the Win32 backend, cross-built,
+# under Wine. The guests' build goes first: the rest yields to it.
+logs=$(mktemp -d)
+scripts/card-lab.sh > "$logs/lab" 2>&1 &
 lab=$!
-# The guest's build and its one core are the longest path: the rest yields to them.
-fuzz=0
-nice -n 10 scripts/fuzz.sh || fuzz=$?
-windows=0
-nice -n 10 scripts/test-windows.sh || windows=$?
-lab_status=0
-wait "$lab" || lab_status=$?
-cat "$lab_log"
-rm -f "$lab_log"
-if [[ $lab_status -ne 0 || $fuzz -ne 0 || $windows -ne 0 ]]; then
-    echo "card lab: exit $lab_status; fuzzing: exit $fuzz; Windows tests: exit $windows"
+nice -n 10 scripts/fuzz.sh > "$logs/fuzz" 2>&1 &
+fuzz=$!
+nice -n 10 scripts/test-windows.sh > "$logs/windows" 2>&1 &
+windows=$!
+status=()
+for job in "lab $lab" "fuzz $fuzz" "windows $windows"; do
+    set -- $job
+    code=0
+    wait "$2" || code=$?
+    cat "$logs/$1"
+    [[ $code -eq 0 ]] || status+=("$1: exit $code")
+done
+rm -rf "$logs"
+if [[ ${#status[@]} -gt 0 ]]; then
+    echo "failed: ${status[*]}"
     exit 1
 fi
