@@ -6,7 +6,7 @@
 # with the computer's own root through hostfs. Debian's user-mode kernel has
 # no exFAT: the exFAT cases run only where scripts/build-uml-kernel.sh has
 # cached a kernel with it, and say they are skipped otherwise.
-# Two guests, booted once each, share the tables. The guest cannot run AddressSanitizer
+# Three guests, booted once each, share the tables. The guest cannot run AddressSanitizer
 # builds (its address space is too small for the shadow memory), so the lab
 # has a build of its own without sanitizers; the host runs the sanitized one.
 set -euo pipefail
@@ -44,8 +44,8 @@ else
 fi
 
 # The guests wait on their disks far more than they compute: the tables run
-# in two guests at once, each one half of every table (gtest's shards).
-shards=2
+# in three guests at once, each a third of every table (gtest's shards).
+shards=3
 
 # A guest's first process: load the card drivers, run its half of the tables,
 # note the results on the host's disk, and power off (an init that ends panics).

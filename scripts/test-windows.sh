@@ -11,10 +11,11 @@ scripts/install-deps.sh windows
 # The program's own sources are compiled a few at a time as one (a unity
 # build: the Linux builds compile each apart, and catch what one lacks);
 # joined, a type of a source's own may be used in another's, which GCC
-# warns of as it would in a header.
+# warns of as it would in a header. Assertions on, no debugging information:
+# it doubles the objects and nothing here reads it.
 for arch in x86_64 i686; do
     cmake -S . -B "build-windows-$arch" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/mingw-$arch.cmake" \
-          -DCMAKE_BUILD_TYPE=Debug -DVELBROOK_WINDOW=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+          -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG= -DVELBROOK_WINDOW=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
           -DCMAKE_UNITY_BUILD=ON -DCMAKE_CXX_FLAGS=-Wno-subobject-linkage > /dev/null
     # The tests run on x86_64 only; i686 builds the program itself.
     targets=()

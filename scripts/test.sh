@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds Velbrook with the address and undefined-behaviour sanitizers and runs
-# every test; builds the Debian package on the way. Then, all at once, the
-# tables of whole runs on FAT32 cards in user-mode Linux guests
-# (scripts/card-lab.sh), the fuzz harnesses (scripts/fuzz.sh) and the Windows
-# tests under Wine (scripts/test-windows.sh).
+# every test; builds the Debian package on the way. The Windows tests under
+# Wine (scripts/test-windows.sh) run beside them, and after them the tables
+# of whole runs on FAT32 cards in user-mode Linux guests (scripts/card-lab.sh)
+# beside the fuzz harnesses (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Everything up front: the jobs at the end run side by side, and apt takes one at a time.
@@ -19,6 +19,12 @@ scripts/package.sh
 # The package as Debian's own checker sees it; any error fails the tests.
 lintian --fail-on error --tag-display-limit 0 build-release/velbrook_*.deb
 
+# The Windows tests build and run while the tests here wait on their cards,
+# on what the tests leave of the processors.
+logs=$(mktemp -d)
+nice -n 19 scripts/test-windows.sh > "$logs/windows" 2>&1 &
+windows=$!
+
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -26,15 +32,11 @@ ctest --test-dir build-test --output-on-failure -j"$(nproc)" --timeout 600
 
 # FAT32 cards under the kernel's own vfat driver, in guests that wait on their
 # disks more than they compute; beside them, every fuzz harness for a short
-# while (FUZZ_SECONDS each) and the core and the Win32 backend, cross-built,
-# under Wine. The guests' build goes first: the rest yields to it.
-logs=$(mktemp -d)
+# while (FUZZ_SECONDS each). The guests' build goes first: the rest yields to it.
 scripts/card-lab.sh > "$logs/lab" 2>&1 &
 lab=$!
 nice -n 10 scripts/fuzz.sh > "$logs/fuzz" 2>&1 &
 fuzz=$!
-nice -n 10 scripts/test-windows.sh > "$logs/windows" 2>&1 &
-windows=$!
 status=()
 for job in "lab $lab" "fuzz $fuzz" "windows $windows"; do
     set -- $job

@@ -1,6 +1,7 @@
 #include "copy_engine/PlayerProfile.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace velbrook {
 
@@ -141,7 +142,13 @@ std::string DescribeLimits(const PlayerLimits& limits) {
     if (limits.artKB > 0) art += (art.empty() ? "" : " and ") + AtMost(limits.artKB, "KB");
     if (limits.baselineArt) art += (art.empty() ? "" : ", ") + std::string("baseline JPEG only");
     if (!art.empty()) AddClause(text, "cover art " + art);
-    if (limits.formats != kAllFormats) AddClause(text, "plays " + FormatList(limits.formats));
+    if (limits.formats != kAllFormats) {
+        std::string formats;
+        for (const char c : FormatList(limits.formats)) {
+            formats += c == ',' ? std::string(", ") : std::string(1, static_cast<char>(std::toupper(c)));
+        }
+        AddClause(text, "plays " + formats);
+    }
     return text.empty() ? "no limits" : text;
 }
 

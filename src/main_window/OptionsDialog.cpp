@@ -177,6 +177,8 @@ void OptionsDialog::PlaceControls() {
     PlaceFormats();
     layout_.addWidget(&formatsBox_);
     layout_.addWidget(&buttons_);
+    // As tall as its controls need: a window's first size is kept to two thirds of the screen.
+    layout_.setSizeConstraint(QLayout::SetFixedSize);
     SetTabOrder();
 }
 

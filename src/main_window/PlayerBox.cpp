@@ -31,7 +31,8 @@ PlayerBox::PlayerBox(const RunOptions& options, std::function<void(const PlayerL
     playerRow_.addStretch();
     layout_.addLayout(&playerRow_);
     layout_.addWidget(&limits_);
-    layout_.addLayout(&limitsGrid_);
+    layout_.addWidget(&customLimits_);
+    limitsGrid_.setContentsMargins(0, 0, 0, 0);
     ShowLimits();
 }
 
@@ -52,25 +53,26 @@ void PlayerBox::SetUpPlayer(const RunOptions& options) {
 void PlayerBox::SetUpLimits(const RunOptions& options) {
     for (std::size_t i = 0; i < counts_.size(); ++i) {
         const OptionRow& row = OptionRowOf(kCountedLimits[i]);
-        counts_[i].setParent(this);
-        countLabels_[i].setParent(this);
+        counts_[i].setParent(&customLimits_);
+        countLabels_[i].setParent(&customLimits_);
         counts_[i].setObjectName(QString::fromLatin1(row.objectName));
         counts_[i].setRange(static_cast<int>(row.lowest), static_cast<int>(row.highest));
         counts_[i].setSpecialValueText(QStringLiteral("no limit"));
         counts_[i].setValue(static_cast<int>(row.get(options)));
         countLabels_[i].setText(QString::fromUtf8(row.label));
         countLabels_[i].setBuddy(&counts_[i]);
-        limitsGrid_.addWidget(&countLabels_[i], static_cast<int>(i), 0);
-        limitsGrid_.addWidget(&counts_[i], static_cast<int>(i), 1);
+        const auto line = static_cast<int>(i / 2);
+        const auto column = static_cast<int>(i % 2) * 2;
+        limitsGrid_.addWidget(&countLabels_[i], line, column);
+        limitsGrid_.addWidget(&counts_[i], line, column + 1);
     }
     const OptionRow& characters = OptionRowOf(kNameCharactersSetting);
     FillNamedBox(characters_, characters, options.nameCharacters);
     charactersLabel_.setText(QString::fromUtf8(characters.label));
     charactersLabel_.setBuddy(&characters_);
-    const int last = static_cast<int>(counts_.size());
+    const int last = static_cast<int>(counts_.size() / 2);
     limitsGrid_.addWidget(&charactersLabel_, last, 0);
-    limitsGrid_.addWidget(&characters_, last, 1);
-    limitsGrid_.setColumnStretch(2, 1);
+    limitsGrid_.addWidget(&characters_, last, 1, 1, 3);
 }
 
 RunOptions PlayerBox::Shown() const {
@@ -81,9 +83,8 @@ RunOptions PlayerBox::Shown() const {
 
 void PlayerBox::ShowLimits() {
     const bool custom = player_.currentIndex() == static_cast<int>(Player::Custom);
-    // Custom's limits are shown whatever the player, and set only for Custom.
-    for (auto& count : counts_) count.setEnabled(custom);
-    characters_.setEnabled(custom);
+    // Custom's limits are kept whatever the player, and shown only for Custom.
+    customLimits_.setVisible(custom);
     const PlayerLimits limits = LimitsOf(Shown());
     if (custom) {
         limits_.setText(QStringLiteral("Set its limits here; its songs per folder and its formats further down."));

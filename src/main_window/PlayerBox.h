@@ -38,15 +38,17 @@ private:
     // The layouts first: each row leaves the outer layout as it is destroyed.
     QVBoxLayout layout_{this};
     QHBoxLayout playerRow_;
-    QGridLayout limitsGrid_;
     QLabel playerLabel_{this};
     QComboBox player_{this};
     QLabel limits_{this};
-    // Custom's counted limits, in the order of kCountedLimits; then its characters.
+    // Custom's limits, shown while Custom is chosen: the counts, in the order
+    // of kCountedLimits, two to a row, then the characters.
+    QWidget customLimits_{this};
+    QGridLayout limitsGrid_{&customLimits_};
     std::array<QLabel, 4> countLabels_;
     std::array<QSpinBox, 4> counts_;
-    QLabel charactersLabel_{this};
-    QComboBox characters_{this};
+    QLabel charactersLabel_{&customLimits_};
+    QComboBox characters_{&customLimits_};
     std::function<void(const PlayerLimits&)> chosen_;
 };
 
