@@ -22,13 +22,15 @@ lintian --fail-on error --tag-display-limit 0 build-release/velbrook_*.deb
 # The Windows tests build and run while the tests here wait on their cards,
 # on what the tests leave of the processors.
 logs=$(mktemp -d)
-nice -n 19 scripts/test-windows.sh > "$logs/windows" 2>&1 &
+setsid nice -n 19 scripts/test-windows.sh > "$logs/windows" 2>&1 &
 windows=$!
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir build-test --output-on-failure -j"$(nproc)" --timeout 600
+# From here on the Windows tests take their share (raising a priority needs root).
+renice -n 0 -g "$windows" > /dev/null 2>&1 || true
 
 # FAT32 cards under the kernel's own vfat driver, in guests that wait on their
 # disks more than they compute; beside them, every fuzz harness for a short

@@ -142,6 +142,17 @@ void FillRun::CheckDestination() {
     if (request.DeletesOldSongs() && context_.api.IsSameOrInside(request.destination, request.source)) {
         throw RunRefused(kInsideSource);
     }
+    CheckFileSystem();
+}
+
+void FillRun::CheckFileSystem() {
+    const PlayerLimits player = LimitsOf(run_.request.options);
+    if ((player.fileSystems & kOtherFileSystems) != 0) return;
+    const std::string name = context_.api.FileSystemName(DriveRoot(run_.request.destination));
+    if (ReadsFileSystem(player, name)) return;
+    std::string reads = DescribeLimits({.fileSystems = player.fileSystems});
+    throw RunRefused("The card's file system is " + name + ", and the player " + reads +
+                     " only. Format the card as the player reads it, or choose another player in Tool > Options.");
 }
 
 void FillRun::MakeTargets() {

@@ -105,6 +105,8 @@ private:
     bool FitsOnceDeleted(const std::vector<std::uint32_t>& songs);
     // Deletes the surveyed songs and counts those gone; throws RunFailure when one stays.
     void DeleteOldSongs();
+    // A player that reads only some file systems gets no card of another.
+    void CheckFileSystem();
     // Every numbered folder the run may fill is full: the outcome says so.
     void NoteFoldersFull();
     // Songs go into the destination's numbered folders and may be deleted from them.

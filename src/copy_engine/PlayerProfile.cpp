@@ -121,6 +121,16 @@ RunOptions ObeyingPlayer(RunOptions options) {
     return options;
 }
 
+bool ReadsFileSystem(const PlayerLimits& limits, const std::string& name) {
+    if (name.empty()) return true;
+    std::uint32_t bits = kOtherFileSystems;
+    if (name == "FAT") bits = kFat16 | kFat32;
+    if (name == "FAT12" || name == "FAT16") bits = kFat16;
+    if (name == "FAT32") bits = kFat32;
+    if (name == "exFAT") bits = kExfat;
+    return (limits.fileSystems & bits) != 0;
+}
+
 std::string DescribeLimits(const PlayerLimits& limits) {
     std::string text;
     if ((limits.fileSystems & kOtherFileSystems) == 0) AddClause(text, "reads " + FileSystemsIn(limits.fileSystems));

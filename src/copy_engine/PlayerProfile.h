@@ -53,6 +53,10 @@ PlayerLimits LimitsOf(const RunOptions& options);
 // only the formats it plays copied as they are.
 RunOptions ObeyingPlayer(RunOptions options);
 
+// The player reads a card of the file system named as WindowsApi::FileSystemName
+// names it; one that cannot be told is taken to be read.
+bool ReadsFileSystem(const PlayerLimits& limits, const std::string& name);
+
 // The limits in words, one clause per kind, for the Options dialog and the card check.
 std::string DescribeLimits(const PlayerLimits& limits);
 

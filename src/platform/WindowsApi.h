@@ -150,6 +150,10 @@ public:
     // The largest file the drive's file system holds, in bytes: 4 GiB less
     // one on FAT; 0 where there is no such limit.
     virtual std::int64_t LargestFileBytes(const std::string& root) = 0;
+    // The drive's file system as Windows names it ("FAT16", "FAT32", "exFAT",
+    // "NTFS"), "FAT" for a FAT of a width that cannot be told; empty when it
+    // cannot be told at all or the root names no drive.
+    virtual std::string FileSystemName(const std::string& root) = 0;
     // FILE_ATTRIBUTE_* of a file or folder; hidden and system ones are left out of the
     // folder browser. INVALID_FILE_ATTRIBUTES when there is nothing at the path.
     virtual std::uint32_t GetFileAttributesA(const std::string& path) = 0;

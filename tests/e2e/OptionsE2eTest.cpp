@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <set>
 
 #include "common/PathText.h"
 #include "copy_engine/Playlist.h"
@@ -48,6 +49,55 @@ TEST_P(OptionsTest, CompanionFilesAreNeitherMusicNorSongsOnTheCard) {
     EXPECT_TRUE(fs::exists(Destination() / "._Stray.mp3")) << "no song of that name was deleted";
     EXPECT_TRUE(fs::exists(Destination() / "Tune.mp3"));
     EXPECT_FALSE(fs::exists(Destination() / "._Tune.mp3")) << "a companion in the source is no music";
+}
+
+// A custom player's limits on a real card: folders of three songs, two
+// folders in all, plain names of at most 16 bytes. On a FAT32 card the
+// image's own directory is read back after the run (TearDown).
+TEST_P(OptionsTest, ACustomPlayersLimitsHoldOnTheCard) {
+    for (int i = 0; i < 8; ++i) library.Add("Many/Long title number " + std::to_string(i) + ".mp3", 3000, 40 + i);
+    Store(kPlayerSetting, "4");
+    Store(kMaxFoldersSetting, "2");
+    Store(kMaxNameBytesSetting, "16");
+    Store(kNameCharactersSetting, "3");
+    RunOptions options = DefaultRunOptions();
+    options.songsPerFolder = 3;
+    Run(options, 0, "Artist*");
+    const auto plain = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.'; };
+    std::set<std::string> names;
+    for (const char* folder : {"001", "002"}) {
+        for (const auto& entry : fs::directory_iterator(Destination() / folder)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_LE(name.size(), 16u) << name;
+            EXPECT_TRUE(std::ranges::all_of(name, plain)) << name;
+            names.insert(name);
+        }
+    }
+    EXPECT_EQ(names.size(), 6u) << "three songs in each folder, under names of their own";
+    EXPECT_FALSE(fs::exists(Destination() / "003"));
+    ExpectNoUnfinishedCopy();
+}
+
+// A car stereo reads FAT32 only: an exFAT card is refused before anything on
+// it changes; a card whose file system cannot be told (tmpfs) is filled.
+TEST_P(OptionsTest, ACarStereoGetsNoCardOfAFileSystemItCannotRead) {
+    library.Add("Many/Song.mp3", 3000, 1);
+    WriteFile(Destination() / "Old.mp3", 3000, 2);
+    Store(kPlayerSetting, "1");
+    Settings settings;
+    settings.finishing = 0;
+    settings.exclusions = "Artist*";
+    settings.options = DefaultRunOptions();
+    LoadWindow(settings);
+    PressCopy();
+    if (card->Kind().find("exFAT") != std::string::npos) {
+        ExpectFailedRun("The card's file system is exFAT, and the player reads FAT32 only.");
+        EXPECT_TRUE(fs::exists(Destination() / "Old.mp3")) << "nothing deleted";
+        return;
+    }
+    EXPECT_TRUE(desktop.messages.empty()) << desktop.messages[0].text;
+    EXPECT_TRUE(fs::exists(Destination() / "001/Song.mp3")) << "in the car's numbered folders";
+    EXPECT_FALSE(fs::exists(Destination() / "Old.mp3"));
 }
 
 TEST_P(OptionsTest, CompanionsAreSongsWhenNotSkipped) {

@@ -22,6 +22,7 @@ public:
     std::string VolumeIdentity(const std::string& root) override { return inner_.VolumeIdentity(root); }
     bool KeepsWindowsNameRules(const std::string& root) override { return inner_.KeepsWindowsNameRules(root); }
     std::int64_t LargestFileBytes(const std::string& root) override { return inner_.LargestFileBytes(root); }
+    std::string FileSystemName(const std::string& root) override { return inner_.FileSystemName(root); }
     std::uint32_t GetFileAttributesA(const std::string& path) override { return inner_.GetFileAttributesA(path); }
     std::string NormalizePathText(const std::string& text) override { return inner_.NormalizePathText(text); }
     std::string ProgramFolder() override { return inner_.ProgramFolder(); }

@@ -14,8 +14,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "common/PathText.h"
+#include "platform/linux/FileSystemKind.h"
 #include "platform/linux/LinuxByteFile.h"
 #include "platform/linux/LinuxDestinationHold.h"
 #include "platform/linux/LinuxFailure.h"
@@ -171,6 +173,26 @@ std::int64_t LinuxWindowsApi::LargestFileBytes(const std::string& root) {
     struct statfs info {};
     if (!drive || ::statfs(drive->hostRoot.c_str(), &info) != 0) return 0;
     return static_cast<unsigned long>(info.f_type) == kFat ? kLargestFatFile : 0;
+}
+
+std::string LinuxWindowsApi::FileSystemName(const std::string& root) {
+    constexpr unsigned long kFat = 0x4d44;
+    constexpr unsigned long kExfat = 0x2011BAB0;
+    const Drive* drive = RootDrive(root);
+    if (!drive || drive->device.empty()) return {};
+    // udev's record needs no rights to the device; the first sector does.
+    std::ifstream udev("/run/udev/data/b" + drive->device);
+    std::stringstream record;
+    record << udev.rdbuf();
+    if (std::string name = FileSystemOfUdevRecord(record.str()); !name.empty()) return name;
+    const std::string device = DeviceName(drives_.Sources().sysRoot, drive->device);
+    if (!device.empty()) {
+        if (std::string name = FileSystemOfDevice("/dev/" + device); !name.empty()) return name;
+    }
+    struct statfs info {};
+    if (::statfs(drive->hostRoot.c_str(), &info) != 0) return {};
+    if (static_cast<unsigned long>(info.f_type) == kFat) return "FAT";
+    return static_cast<unsigned long>(info.f_type) == kExfat ? "exFAT" : std::string{};
 }
 
 std::uint32_t LinuxWindowsApi::GetFileAttributesA(const std::string& path) {

@@ -19,6 +19,7 @@ public:
     bool GetVolumeInformationA(const std::string& root, std::string& label) override;
     bool KeepsWindowsNameRules(const std::string& root) override;
     std::int64_t LargestFileBytes(const std::string& root) override;
+    std::string FileSystemName(const std::string& root) override;
     std::string VolumeIdentity(const std::string& root) override;
     std::uint32_t GetFileAttributesA(const std::string& path) override;
     std::string NormalizePathText(const std::string& text) override;

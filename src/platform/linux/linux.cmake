@@ -3,6 +3,7 @@
 add_library(velbrook_host STATIC
   linux/DesktopEntryShortcut.cpp linux/DesktopEntryShortcut.h
   linux/DriveTable.cpp linux/DriveTable.h
+  linux/FileSystemKind.cpp linux/FileSystemKind.h
   linux/FolderEntries.cpp linux/FolderEntries.h
   linux/LinuxByteFile.cpp linux/LinuxByteFile.h
   linux/LinuxDestinationHold.cpp linux/LinuxDestinationHold.h

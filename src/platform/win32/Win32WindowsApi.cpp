@@ -162,6 +162,15 @@ std::int64_t Win32WindowsApi::LargestFileBytes(const std::string& root) {
     return std::wstring_view(system).starts_with(L"FAT") ? kLargestFatFile : 0;
 }
 
+std::string Win32WindowsApi::FileSystemName(const std::string& root) {
+    if (!IsRoot(root)) return {};
+    wchar_t system[MAX_PATH + 1] = {};
+    if (!::GetVolumeInformationW(WideRoot(root).c_str(), nullptr, 0, nullptr, nullptr, nullptr, system, MAX_PATH + 1)) {
+        return {};
+    }
+    return FromWide(system).value_or(std::string{});
+}
+
 std::unique_ptr<ByteFile> Win32WindowsApi::OpenForReading(const std::string& path) {
     const std::wstring wide = WideOrThrow(path, FailureScope::SourceFile);
     UniqueHandle handle(::CreateFileW(wide.c_str(), GENERIC_READ,

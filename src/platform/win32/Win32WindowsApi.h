@@ -17,6 +17,7 @@ public:
     // Every Windows file system keeps the rules for names.
     bool KeepsWindowsNameRules(const std::string&) override { return true; }
     std::int64_t LargestFileBytes(const std::string& root) override;
+    std::string FileSystemName(const std::string& root) override;
     std::uint32_t GetFileAttributesA(const std::string& path) override;
     std::string NormalizePathText(const std::string& text) override { return text; }
     std::string ProgramFolder() override;
