@@ -331,7 +331,12 @@ TEST_F(FillRunTest, ACarStereoGetsOnlyWhatItPlays) {
     view.options.player = static_cast<std::int32_t>(Player::CarStereo);
     view.options.copiedFormats = kAllFormats;
     const RunOutcome outcome = run.CopyAll();
-    EXPECT_EQ(outcome.end, End::Completed);
+    // A card folder of another file system (Wine names its drives NTFS) is refused.
+    if (!ReadsFileSystem(LimitsOf(view.options), disk.FileSystemName("E:\\"))) {
+        EXPECT_TRUE(outcome.refused) << outcome.failure;
+        return;
+    }
+    EXPECT_EQ(outcome.end, End::Completed) << outcome.failure;
     std::vector<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(Card())) {
         if (entry.is_regular_file()) names.push_back(entry.path().lexically_relative(Card()).generic_string());
