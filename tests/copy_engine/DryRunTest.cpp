@@ -13,6 +13,8 @@ class DryRunTest : public test::EngineFixture {};
 // as the card does, and a copy waiting for its name takes its room too.
 TEST_F(DryRunTest, CountsTheCardsClusters) {
     test::WriteFile(Card() / "old.mp3", 100, 1);
+    // The real disk's free count moves with every other test running beside this one.
+    disk.space = DiskFreeSpace{8, 512, 1000};
     DryRunDisk dry(disk);
     DiskFreeSpace space;
     const auto freeClusters = [&] {
