@@ -160,16 +160,19 @@ void CardWrites::WritePlaylist(const std::vector<std::string>& keptSongs) {
     const std::vector<std::string> written = ledger_.WrittenNames();
     const std::string& folder = parts_.targets.DestinationFolder();
     auto& hold = parts_.hold;
-    // The playlists are the run's own files: the old ones go, whatever replaces them.
-    hold.DeleteFileA(folder + PlaylistName(0));
-    for (std::size_t i = 1; hold.DeleteFileA(folder + PlaylistName(i)); ++i) {
+    const CardNaming naming = parts_.targets.Naming();
+    // The playlists are the run's own files: the old ones go, whatever replaces
+    // them, also those an earlier run named for another player.
+    for (const CardNaming& named : {CardNaming{}, naming}) {
+        for (std::size_t i = 0; hold.DeleteFileA(folder + PlaylistName(i, named)) || i == 0; ++i) {
+        }
     }
     if (keptSongs.empty() && written.empty()) return;
     const PlayerLimits player = LimitsOf(parts_.request.options);
     const PlaylistCaps caps{static_cast<std::size_t>(player.playlistEntries),
                             static_cast<std::size_t>(player.playlistBytes), static_cast<std::size_t>(player.playlists)};
     const auto texts = PlaylistTexts(keptSongs, written, parts_.outcome.notInPlaylist, caps);
-    for (std::size_t i = 0; i < texts.size(); ++i) WritePlaylistFile(folder + PlaylistName(i), texts[i]);
+    for (std::size_t i = 0; i < texts.size(); ++i) WritePlaylistFile(folder + PlaylistName(i, naming), texts[i]);
 }
 
 void CardWrites::WritePlaylistFile(const std::string& path, const std::string& text) {

@@ -55,6 +55,8 @@ std::int32_t Tighter(std::int32_t a, std::int32_t b) {
     return std::min(a, b);
 }
 
+}  // namespace
+
 std::string FileSystemsIn(std::uint32_t systems) {
     std::string text;
     for (const auto& [bit, name] : {std::pair{kFat16, "FAT16"}, {kFat32, "FAT32"}, {kExfat, "exFAT"}}) {
@@ -74,6 +76,8 @@ std::string CharactersIn(NameCharacters characters) {
     }
     return {};
 }
+
+namespace {
 
 // "at most 255 songs in a folder"; empty for no limit.
 std::string AtMost(std::int32_t limit, const char* what) {

@@ -57,6 +57,11 @@ RunOptions ObeyingPlayer(RunOptions options);
 // names it; one that cannot be told is taken to be read.
 bool ReadsFileSystem(const PlayerLimits& limits, const std::string& name);
 
+// "FAT16, FAT32": the file systems of a set of FileSystemBits, in words.
+std::string FileSystemsIn(std::uint32_t systems);
+// "in ASCII": the characters of names, in words; empty for any.
+std::string CharactersIn(NameCharacters characters);
+
 // The limits in words, one clause per kind, for the Options dialog and the card check.
 std::string DescribeLimits(const PlayerLimits& limits);
 

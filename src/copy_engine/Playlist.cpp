@@ -80,8 +80,8 @@ std::vector<std::string> PlaylistTexts(std::vector<std::string> kept, const std:
     return std::move(writer).Texts();
 }
 
-std::string PlaylistName(std::size_t index) {
-    return index == 0 ? kPlaylistName : "Velbrook " + std::to_string(index + 1) + ".m3u8";
+std::string PlaylistName(std::size_t index, CardNaming naming) {
+    return CardName(index == 0 ? kPlaylistName : "Velbrook " + std::to_string(index + 1) + ".m3u8", naming);
 }
 
 }  // namespace velbrook

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "copy_engine/CardName.h"
+
 namespace velbrook {
 
 constexpr const char* kPlaylistName = "Velbrook.m3u8";
@@ -29,7 +31,8 @@ struct PlaylistCaps {
 std::vector<std::string> PlaylistTexts(std::vector<std::string> kept, const std::vector<std::string>& written,
                                        std::vector<std::string>& leftOut, PlaylistCaps caps);
 
-// "Velbrook.m3u8" for the first playlist, "Velbrook 2.m3u8" for the second, and so on.
-std::string PlaylistName(std::size_t index);
+// "Velbrook.m3u8" for the first playlist, "Velbrook 2.m3u8" for the second,
+// and so on, as the card's naming spells them ("VELBROOK_2.M3U8" in plain names).
+std::string PlaylistName(std::size_t index, CardNaming naming = {});
 
 }  // namespace velbrook

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "copy_engine/PlayerProfile.h"
+#include "copy_engine/Playlist.h"
 #include "platform/common/ForwardingDestinationHold.h"
 #include "support/EngineFixture.h"
 
@@ -315,12 +316,15 @@ TEST_F(FillRunTest, ACustomPlayersLimitsShapeTheCard) {
         }
     }
     EXPECT_FALSE(fs::exists(Card() / "003"));
-    const auto lines = [this](const char* name) {
+    // The playlists' names are cut to the player's length too.
+    const auto lines = [this](std::size_t index) {
+        const std::string name = PlaylistName(index, CardNaming{.maxBytes = 12});
+        EXPECT_LE(name.size(), 12u);
         const std::string text = ReadText(Card() / name);
         return std::count(text.begin(), text.end(), '\n');
     };
-    EXPECT_EQ(lines("Velbrook.m3u8"), 4) << "the header and three songs";
-    EXPECT_EQ(lines("Velbrook 2.m3u8"), 2);
+    EXPECT_EQ(lines(0), 4) << "the header and three songs";
+    EXPECT_EQ(lines(1), 2);
 }
 
 // The car stereo's player: only the formats it plays, in ASCII names.

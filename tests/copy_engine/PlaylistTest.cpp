@@ -40,6 +40,8 @@ TEST(PlaylistTest, ThePlayersCapsSplitTheEntriesOverPlaylists) {
     }
     EXPECT_EQ(PlaylistName(0), "Velbrook.m3u8");
     EXPECT_EQ(PlaylistName(1), "Velbrook 2.m3u8");
+    EXPECT_EQ(PlaylistName(1, CardNaming{.characters = NameCharacters::Plain}), "VELBROOK_2.M3U8")
+        << "a player that shows plain names gets a playlist it shows";
 }
 
 }  // namespace
