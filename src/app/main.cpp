@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "command_line/CheckCommand.h"
 #include "command_line/CommandLine.h"
 #include "command_line/FillCommand.h"
 #include "command_line/ShuffleCommand.h"
@@ -34,6 +35,7 @@ int RunCommand(const CommandLine& line, int argc, char* argv[]) {
     NativeHost host;
     if (line.command == CommandLine::Command::Drives) return ListDrives(host.Services(), line.json);
     if (line.command == CommandLine::Command::Shuffle) return RunShuffle(line.shuffle, host.Services(), stdout, stderr);
+    if (line.command == CommandLine::Command::Check) return RunCheck(line.check, host.Services(), stdout, stderr);
     return RunFill(line.fill, host.Services(), stdout, stderr);
 }
 

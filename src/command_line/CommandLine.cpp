@@ -19,9 +19,11 @@ std::string UsageText(const std::string& program) {
     if (window) text += program + "                  start the window\n       ";
     text += program + " fill [options]   fill the card as the window would, without a window\n";
     text += "       " + program + " shuffle [options]   give the card's songs a new play order\n";
+    text += "       " + program + " check [options]   list what a player would not play on the card\n";
     text += "       " + program + " drives [--json]  list the drive letters and the disks they name\n";
     text += "       " + program + " --help | --version\n\n";
-    text += "Run '" + program + " fill --help' or '" + program + " shuffle --help' for their options.\n\n";
+    text += "Run '" + program + " fill --help', '" + program + " shuffle --help' or '" + program +
+            " check --help' for their options.\n\n";
     text +=
         "Exit codes: 0 completed, 1 the run failed, 2 bad usage or a destination that is\n"
         "not allowed, 130 stopped (Ctrl-C).\n";
@@ -105,6 +107,25 @@ const char* const kShuffleHelpText =
     "The songs go to standard output in their new order, errors to standard error.\n"
     "Exit codes: 0 completed, 1 the shuffle failed, 2 bad usage or a destination that\n"
     "is not allowed, 130 stopped (Ctrl-C).\n";
+
+const char* const kCheckHelpText =
+    "check [options]\n"
+    "\n"
+    "Reads the destination folder and everything in it, whoever filled it, and lists\n"
+    "folder by folder what the player would not play or show: too many songs in a\n"
+    "folder, folders or files in all, folders too deep, names too long or of\n"
+    "characters it does not show, playlists past its caps, formats it does not play,\n"
+    "ID3v2.4 tags where it reads ID3v2.3, a file system it does not read. Nothing on\n"
+    "the card is changed.\n"
+    "\n"
+    "  --destination FOLDER      the folder on the card (default: the stored one)\n"
+    "  --profile NAME            the player: any, car, rockbox, android or custom\n"
+    "                            (default: the stored one; custom: its stored limits)\n"
+    "  --quiet                   print only errors (and the events, with --json)\n"
+    "  --json                    one JSON object per line per problem, then a summary\n"
+    "\n"
+    "Exit codes: 0 nothing found, 1 problems found or the card could not be read,\n"
+    "2 bad usage or a destination that is not there.\n";
 
 const char* const kVersionText = "velbrook " VELBROOK_VERSION "\n";
 
@@ -250,6 +271,27 @@ void ParseShuffle(const std::vector<std::string>& arguments, ShuffleCommandReque
     }
 }
 
+void ParseCheck(const std::vector<std::string>& arguments, CheckCommandRequest& check) {
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& flag = arguments[i];
+        if (flag == "--quiet") {
+            check.output.quiet = true;
+        } else if (flag == "--json") {
+            check.output.json = true;
+        } else if (flag == "--destination" || flag == "--profile") {
+            if (i + 1 >= arguments.size()) throw UsageError(flag + " needs a value");
+            const std::string& value = arguments[++i];
+            if (flag == "--profile") {
+                check.player = static_cast<std::int32_t>(OptionValue(OptionRowOf(kPlayerSetting), value));
+            } else {
+                check.destination = value;
+            }
+        } else {
+            throw UsageError("unknown option \"" + flag + "\" for check");
+        }
+    }
+}
+
 // Qt's own options, which the window takes; every other word is a mistake.
 bool IsQtOption(const std::string& word) {
     static const std::set<std::string> options = {"-platform",
@@ -307,6 +349,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         const bool help = std::any_of(arguments.begin() + 1, arguments.end(), IsHelp);
         line.command = help ? CommandLine::Command::ShuffleHelp : CommandLine::Command::Shuffle;
         if (!help) ParseShuffle(arguments, line.shuffle);
+    } else if (command == "check") {
+        const bool help = std::any_of(arguments.begin() + 1, arguments.end(), IsHelp);
+        line.command = help ? CommandLine::Command::CheckHelp : CommandLine::Command::Check;
+        if (!help) ParseCheck(arguments, line.check);
     } else if (command == "drives") {
         line.command = CommandLine::Command::Drives;
         for (std::size_t i = 1; i < arguments.size(); ++i) {
@@ -325,6 +371,7 @@ std::string TextFor(CommandLine::Command command, const std::string& program) {
         case CommandLine::Command::Help: return UsageText(program);
         case CommandLine::Command::FillHelp: return "Usage: " + program + " " + FillHelpText();
         case CommandLine::Command::ShuffleHelp: return "Usage: " + program + " " + kShuffleHelpText;
+        case CommandLine::Command::CheckHelp: return "Usage: " + program + " " + kCheckHelpText;
         case CommandLine::Command::Version: return kVersionText;
         default: return {};
     }

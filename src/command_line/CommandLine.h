@@ -50,11 +50,20 @@ struct ShuffleCommandRequest {
     std::optional<std::uint64_t> seed;
 };
 
+// What `velbrook check` was asked to do; no destination, the stored one; no
+// player, the stored one.
+struct CheckCommandRequest {
+    std::optional<std::string> destination;
+    std::optional<std::int32_t> player;
+    Output output;
+};
+
 struct CommandLine {
-    enum class Command { Window, Fill, Shuffle, Drives, Help, FillHelp, ShuffleHelp, Version };
+    enum class Command { Window, Fill, Shuffle, Check, Drives, Help, FillHelp, ShuffleHelp, CheckHelp, Version };
     Command command = Command::Window;
     FillRequest fill;
     ShuffleCommandRequest shuffle;
+    CheckCommandRequest check;
     bool json = false;  // for drives
 };
 
@@ -73,6 +82,7 @@ std::string TextFor(CommandLine::Command command, const std::string& program);
 // The options of a fill, after "Usage: <program> ".
 std::string FillHelpText();
 extern const char* const kShuffleHelpText;
+extern const char* const kCheckHelpText;
 extern const char* const kVersionText;
 
 }  // namespace velbrook

@@ -160,7 +160,8 @@ private:
         }
         if (limits_.characters != NameCharacters::Any &&
             CardName(name, CardNaming{.characters = limits_.characters}) != name) {
-            Problem(folder, name, "has a name the player does not show: it shows names " + CharactersIn(limits_.characters));
+            Problem(folder, name,
+                    "has a name the player does not show: it shows names " + CharactersIn(limits_.characters));
         }
     }
 
@@ -193,8 +194,7 @@ private:
         file->ReadAt(0, header);
         const auto byte = [&](std::size_t i) { return std::to_integer<unsigned char>(header[i]); };
         if (byte(0) != 'I' || byte(1) != 'D' || byte(2) != '3' || byte(3) < 4) return;
-        Problem(folder, name,
-                "has an ID3v2." + std::to_string(byte(3)) + " tag; the player reads ID3v2.3");
+        Problem(folder, name, "has an ID3v2." + std::to_string(byte(3)) + " tag; the player reads ID3v2.3");
     }
 
     void CheckTotals() {
@@ -207,8 +207,9 @@ private:
         const std::int64_t files = outcome_.songs + (limits_.countsOtherFiles ? outcome_.otherFiles : 0);
         if (limits_.filesInAll > 0 && files > limits_.filesInAll) {
             Problem(destination, {},
-                    "holds " + Count(files, "file", "files") + (limits_.countsOtherFiles ? " of any kind" : " of songs") +
-                        "; the player reads at most " + std::to_string(limits_.filesInAll));
+                    "holds " + Count(files, "file", "files") +
+                        (limits_.countsOtherFiles ? " of any kind" : " of songs") + "; the player reads at most " +
+                        std::to_string(limits_.filesInAll));
         }
         if (limits_.playlists > 0 && outcome_.playlists > limits_.playlists) {
             Problem(destination, {},
@@ -232,8 +233,8 @@ CardCheckOutcome CheckCard(WindowsApi& api, const std::string& destination, cons
 std::string FormatCardCheck(const CardCheckOutcome& outcome, const std::string& playerTitle, const PathMap* paths) {
     std::string text = "Checked " + HostPathOf(paths, outcome.destination) + " for \"" + playerTitle + "\"";
     text += outcome.fileSystem.empty() ? "" : " (" + outcome.fileSystem + ")";
-    text += ":\n" + Count(outcome.folders, "folder", "folders") + ", " + Count(outcome.songs, "song", "songs") +
-            ", " + Count(outcome.otherFiles, "other file", "other files") + ", " +
+    text += ":\n" + Count(outcome.folders, "folder", "folders") + ", " + Count(outcome.songs, "song", "songs") + ", " +
+            Count(outcome.otherFiles, "other file", "other files") + ", " +
             Count(outcome.playlists, "playlist", "playlists") + " among them.\n";
     if (!outcome.failure.empty()) text += outcome.failure + "\n";
     if (outcome.problems.empty()) return text + "The player plays and shows all of it.\n";

@@ -168,6 +168,7 @@ void MainWindow::CreateMenus() {
           "D&elete the shortcut in 'Start->Program' menu");
     entry(toolMenu_, previewAction_, "mnuPreview", "&Preview…");
     entry(toolMenu_, shuffleAction_, "mnuShuffle", "S&huffle the card");
+    entry(toolMenu_, checkCardAction_, "mnuCheckCard", "&Check the card…");
     entry(toolMenu_, lastRunReportAction_, "mnuLastRunReport", "Last run &report…");
     entry(toolMenu_, optionsAction_, "mnuOptions", "&Options…");
     menuBar()->addMenu(&fileMenu_);
@@ -192,6 +193,7 @@ void MainWindow::ConnectHandlers() {
     connect(&previewAction_, &QAction::triggered, this, [this] { ShowPreview(); });
     connect(&optionsAction_, &QAction::triggered, this, [this] { ChooseOptions(); });
     connect(&shuffleAction_, &QAction::triggered, this, [this] { ShuffleCard(); });
+    connect(&checkCardAction_, &QAction::triggered, this, [this] { CheckTheCard(); });
 }
 
 bool MainWindow::Load() {

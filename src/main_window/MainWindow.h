@@ -78,6 +78,7 @@ public:
     void OpenLastRunReport();
     // Tool > Preview…: the songs a run would delete and copy now, in a dialog.
     void ShowPreview();
+    void CheckTheCard();
     void ChooseOptions();
     // Tool > Shuffle the card: the destination's songs in a new order, as
     // `velbrook shuffle` does (whole albums when the options say so).
@@ -208,6 +209,7 @@ private:
     QAction deleteMenuShortcutAction_{this};
     QAction lastRunReportAction_{this};
     QAction previewAction_{this};
+    QAction checkCardAction_{this};
     QAction optionsAction_{this};
     QAction shuffleAction_{this};
 };

@@ -3,6 +3,7 @@
 
 #include "common/PathText.h"
 #include "common/Wildcard.h"
+#include "copy_engine/CardCheck.h"
 #include "copy_engine/CardShuffle.h"
 #include "copy_engine/DestinationCheck.h"
 #include "copy_engine/FileTransfer.h"
@@ -21,6 +22,7 @@
 #include "main_window/TextDialog.h"
 #include "platform/DestinationTexts.h"
 #include "platform/HostNaming.h"
+#include "settings/OptionTable.h"
 #include "settings/StoredRunOptions.h"
 
 namespace velbrook {
@@ -255,6 +257,23 @@ void MainWindow::ShowPreview() {
     if (!DestinationUsable()) return;
     const std::string preview = PreviewRun(Request(), services_.host, services_.random);
     TextDialog dialog(QStringLiteral("Preview"), ToQString(preview), nullptr, this);
+    dialog.exec();
+}
+
+// A check writes nothing, so any folder that is there may be checked.
+void MainWindow::CheckTheCard() {
+    auto check = DestinationCheck::Missing;
+    TryStep([&] { check = CheckDestination(DestinationFolderText(), FileSystem(), services_.host.api); });
+    if (check == DestinationCheck::Missing) return ShowMessage(QString::fromUtf8(kDestinationMissing));
+    CardCheckOutcome outcome;
+    try {
+        outcome = CheckCard(services_.host.api, DestinationFolderText(), LimitsOf(options_));
+    } catch (const DestinationRefused& refused) {
+        return ShowMessage(ToQString(refused.what()));
+    }
+    const auto& player = OptionRowOf(kPlayerSetting).named[static_cast<std::size_t>(options_.player)];
+    const std::string report = FormatCardCheck(outcome, player.title, services_.host.paths);
+    TextDialog dialog(QStringLiteral("Check the card"), ToQString(report), nullptr, this);
     dialog.exec();
 }
 

@@ -778,6 +778,44 @@ TEST_P(CommandLineE2eTest, ASongOutWhenTheCardFailedComesBackWithTheNextShuffle)
     EXPECT_FALSE(fs::exists(Card() / ".velbrook-shuffle"));
 }
 
+// A card filled for the car stereo is one the check finds nothing on; each
+// fault put on it by hand afterwards is found, named, and makes the exit 1.
+TEST_P(CommandLineE2eTest, TheCheckFindsNothingOnACardFilledForThePlayerAndWhatIsAddedByHand) {
+    for (int song = 0; song < 6; ++song) {
+        WriteFile(
+            Music() / "Album" / fs::u8path("Bj\xC3\xB6rk " + std::string(80, 'x') + std::to_string(song) + ".mp3"),
+            2000, song);
+    }
+    WriteFile(Music() / "Album" / "song.flac", 2000, 9);
+    const Result fill = Run("--profile car --playlist --formats mp3,wma,flac");
+    const Result clean = RunCommand("check --destination 'E:\\' --profile car --json", {});
+    ASSERT_FALSE(clean.lines.empty());
+    if (fill.exit != 0) {
+        // A card of a file system the car does not read: the fill refused it, the check names it.
+        EXPECT_EQ(clean.exit, 1);
+        EXPECT_NE(clean.lines[0].find("the player reads FAT32"), std::string::npos) << clean.lines[0];
+        return;
+    }
+    EXPECT_EQ(clean.exit, 0);
+    EXPECT_NE(clean.lines.back().find("\"songs\":6,"), std::string::npos) << clean.lines.back();
+    EXPECT_NE(clean.lines.back().find("\"problems\":0"), std::string::npos) << clean.lines.back();
+
+    WriteFile(Card() / "001" / "song.flac", 100, 1);
+    WriteText(Card() / "001" / "tagged.mp3", std::string("ID3\x04", 4) + std::string(6, '\0') + "audio");
+    const Result faults = RunCommand("check --destination 'E:\\' --profile car --json", {});
+    EXPECT_EQ(faults.exit, 1);
+    ASSERT_EQ(faults.lines.size(), 3u) << "two problems and the summary";
+    const std::string problems = faults.lines[0] + "\n" + faults.lines[1];
+    EXPECT_NE(problems.find("\"name\":\"song.flac\",\"problem\":\"is FLAC, which the player does not play\""),
+              std::string::npos)
+        << problems;
+    EXPECT_NE(problems.find("\"name\":\"tagged.mp3\",\"problem\":\"has an ID3v2.4 tag"), std::string::npos) << problems;
+    EXPECT_EQ(RunCommand("check --destination 'E:\\' --profile any --quiet", {}).exit, 0);
+    EXPECT_EQ(ExitOf("check --destination 'E:\\Nothing'"), 2);
+    EXPECT_EQ(ExitOf("check --profile lorry"), 2);
+    ExpectCleanImage();
+}
+
 // Songs converted to MP3 on the way.
 class ConversionE2eTest : public CommandLineE2eTest {
 protected:

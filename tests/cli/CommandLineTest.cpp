@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "command_line/JsonText.h"
+#include "copy_engine/PlayerProfile.h"
 #include "settings/OptionTable.h"
 
 namespace velbrook {
@@ -83,6 +84,21 @@ TEST(CommandLineTest, ShuffleTakesItsFlags) {
     EXPECT_EQ(ParseCommandLine({"shuffle", "--destination", "E:\\", "-h"}).command, CommandLine::Command::ShuffleHelp);
     for (const Args& wrong : {Args{"shuffle", "--source", "/music"}, Args{"shuffle", "--seed", "x"},
                               Args{"shuffle", "--destination"}, Args{"shuffle", "--delete-old"}}) {
+        EXPECT_THROW(ParseCommandLine(wrong), UsageError) << wrong[1];
+    }
+}
+
+TEST(CommandLineTest, CheckTakesItsFlags) {
+    const CommandLine line =
+        ParseCommandLine({"check", "--destination", "/media/CARD", "--profile", "rockbox", "--json", "--quiet"});
+    ASSERT_EQ(line.command, CommandLine::Command::Check);
+    EXPECT_EQ(line.check.destination, "/media/CARD");
+    EXPECT_EQ(line.check.player, static_cast<std::int32_t>(Player::Rockbox));
+    EXPECT_TRUE(line.check.output.json && line.check.output.quiet);
+    EXPECT_EQ(ParseCommandLine({"check"}).check.player, std::nullopt) << "unnamed: the stored player";
+    EXPECT_EQ(ParseCommandLine({"check", "--help"}).command, CommandLine::Command::CheckHelp);
+    for (const Args& wrong : {Args{"check", "--profile", "lorry"}, Args{"check", "--profile"},
+                              Args{"check", "--source", "/music"}, Args{"check", "--max-folders", "3"}}) {
         EXPECT_THROW(ParseCommandLine(wrong), UsageError) << wrong[1];
     }
 }

@@ -138,9 +138,8 @@ const OneFault kFaults[] = {
          WriteText(music / "short.mp3", "ID");
      },
      "", "v4.mp3", "has an ID3v2.4 tag; the player reads ID3v2.3"},
-    {"file system",
-     [](const fs::path&, PlayerLimits& limits) { limits.fileSystems = kFat16 | kFat32; },
-     "", "", "the card is exFAT; the player reads FAT16, FAT32"},
+    {"file system", [](const fs::path&, PlayerLimits& limits) { limits.fileSystems = kFat16 | kFat32; }, "", "",
+     "the card is exFAT; the player reads FAT16, FAT32"},
 };
 
 // Each card has one fault and the player's one limit it breaks; the check

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -76,6 +77,18 @@ TEST_P(OptionsTest, ACustomPlayersLimitsHoldOnTheCard) {
     EXPECT_EQ(names.size(), 6u) << "three songs in each folder, under names of their own";
     EXPECT_FALSE(fs::exists(Destination() / "003"));
     ExpectNoUnfinishedCopy();
+
+    // Tool > Check the card finds nothing the player would not play.
+    QString report;
+    QTimer::singleShot(0, [&report] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        report = dialog->findChild<QPlainTextEdit*>(QStringLiteral("txtReport"))->toPlainText();
+        dialog->reject();
+    });
+    window->findChild<QAction*>(QStringLiteral("mnuCheckCard"))->trigger();
+    EXPECT_TRUE(report.contains(QStringLiteral("6 songs"))) << report.toStdString();
+    EXPECT_TRUE(report.endsWith(QStringLiteral("The player plays and shows all of it.\n"))) << report.toStdString();
 }
 
 // A car stereo reads FAT32 only: an exFAT card is refused before anything on
