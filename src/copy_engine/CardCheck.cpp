@@ -78,9 +78,11 @@ public:
             outcome_.failure = "The card cannot be read.\r\n" + std::string(error.what());
         }
         CheckTotals();
-        // Folder by folder: a folder's own problems and its entries' under one heading.
+        // Folder by folder: a folder's own problems first, then its entries', in the order read.
         std::stable_sort(outcome_.problems.begin(), outcome_.problems.end(),
-                         [](const CardProblem& a, const CardProblem& b) { return a.folder < b.folder; });
+                         [](const CardProblem& a, const CardProblem& b) {
+                             return std::pair(a.folder, !a.name.empty()) < std::pair(b.folder, !b.name.empty());
+                         });
         return std::move(outcome_);
     }
 

@@ -183,8 +183,8 @@ TEST_F(CardCheckTest, CountsAndTellsFolderByFolder) {
               "2 problems:\n"
               "\n"
               "E:\\Music\\B\n"
-              "  y.flac: is FLAC, which the player does not play\n"
-              "  holds 2 songs; the player plays at most 1 in a folder\n");
+              "  holds 2 songs; the player plays at most 1 in a folder\n"
+              "  y.flac: is FLAC, which the player does not play\n");
 }
 
 TEST_F(CardCheckTest, AFolderLeadingOffTheCardIsNotRead) {
