@@ -245,9 +245,11 @@ std::string FormatCardCheck(const CardCheckOutcome& outcome, const std::string& 
     for (const auto& problem : outcome.problems) {
         if (folder == nullptr || problem.folder != *folder) {
             folder = &problem.folder;
-            text += "\n" + HostPathOf(paths, *folder) + "\n";
+            text.append("\n").append(HostPathOf(paths, *folder)).append("\n");
         }
-        text += "  " + (problem.name.empty() ? std::string{} : problem.name + ": ") + problem.text + "\n";
+        text.append("  ");
+        if (!problem.name.empty()) text.append(problem.name).append(": ");
+        text.append(problem.text).append("\n");
     }
     return text;
 }

@@ -112,6 +112,14 @@ std::string CardTargets::PlaceOf(const std::string& path, bool asMp3) const {
     return CardFoldersOf(path) + NameOf(path, asMp3);
 }
 
+bool CardTargets::TooDeep(const std::string& path) const {
+    if (maxLevels_ <= 0) return false;
+    // "E:\Music\" lies one level down; each card folder of the song and a numbered folder one more.
+    const auto levels = std::ranges::count(destinationFolder_, '\\') - 1 +
+                        std::ranges::count(CardFoldersOf(path), '\\') + (filler_ ? 1 : 0);
+    return levels > maxLevels_;
+}
+
 bool CardTargets::NameElsewhereOnCard(const std::string& path) const {
     return filler_ && namesOnCard_.contains(FoldCase(NameOf(path)));
 }

@@ -85,6 +85,10 @@ public:
     std::string TargetOf(const std::string& path, bool asMp3 = false) const;
     // A song was copied to `target`.
     void Added(const std::string& target);
+    // No song lands in a folder more than `levels` folders below the card's root (0: no limit).
+    void LimitLevels(std::int32_t levels) { maxLevels_ = levels; }
+    // The song's card folder would lie deeper than the player reads.
+    bool TooDeep(const std::string& path) const;
 
     const std::string& DestinationFolder() const { return destinationFolder_; }
     CardNaming Naming() const { return naming_; }
@@ -102,6 +106,7 @@ private:
     std::string NumberedAlbumFolder(const std::string& album) const;
 
     std::string destinationFolder_;
+    std::int32_t maxLevels_ = 0;
     CardNaming naming_;
     bool windowsNameRules_;
     SongFormats formats_;

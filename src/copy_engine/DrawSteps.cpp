@@ -28,6 +28,8 @@ std::optional<ConversionRoute::Route> DrawSteps::Admit(const std::string& path) 
     } else if (parts_.targets.RefusesName(path)) {
         // Tested here, before a byte is written: some drivers alter such a name rather than refuse it.
         fates.NameRefused(path);
+    } else if (parts_.targets.TooDeep(path)) {
+        fates.Failed(path, "its folder on the card would lie deeper than the player reads");
     } else if (parts_.targets.NameElsewhereOnCard(path)) {
         fates.Namesake(path);
     } else if (const auto route = parts_.route.Of(path); route.route == ConversionRoute::Route::Refuse) {

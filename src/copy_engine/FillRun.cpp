@@ -166,6 +166,7 @@ void FillRun::MakeTargets() {
                             .maxBytes = static_cast<std::size_t>(player.nameBytes)};
     auto& targets =
         run_.targets.emplace(WithTrailingBackslash(destination), naming, windowsNameRules, options.Formats());
+    targets.LimitLevels(player.folderDepth);
     writes_.emplace(CardWrites::Parts{context_, *run_.hold, group_, *transfer_, *capacity_, targets, fates_,
                                       run_.outcome, run_.request});
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/PathText.h"
 #include "copy_engine/PlayerProfile.h"
 #include "copy_engine/Playlist.h"
 #include "platform/common/ForwardingDestinationHold.h"
@@ -347,6 +348,26 @@ TEST_F(FillRunTest, ACarStereoGetsOnlyWhatItPlays) {
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"001/Bjork.mp3", "001/song.wma"}));
+}
+
+// The car reads eight folder levels: with the source's folders kept, a song
+// whose folder would lie deeper is told and left out, the others copied.
+TEST_F(FillRunTest, ASongDeeperThanThePlayerReadsIsLeftOut) {
+    WriteFile(Music() / "a/b/c/d/e/f/g/shallow.mp3", 100, 1);
+    WriteFile(Music() / "a/b/c/d/e/f/g/h/i/deep.mp3", 100, 2);
+    view.options.player = static_cast<std::int32_t>(Player::CarStereo);
+    view.options.keepFolders = true;
+    view.destination = "E:\\Music";
+    fs::create_directories(Card() / "Music");
+    const RunOutcome outcome = run.CopyAll();
+    if (!ReadsFileSystem(LimitsOf(view.options), disk.FileSystemName("E:\\")))
+        GTEST_SKIP() << "the car reads no card here";
+    EXPECT_EQ(outcome.end, End::Completed) << outcome.failure;
+    EXPECT_TRUE(fs::exists(Card() / "Music/a/b/c/d/e/f/g/shallow.mp3")) << "eight levels, Music's own included";
+    EXPECT_FALSE(fs::exists(Card() / "Music/a/b/c/d/e/f/g/h"));
+    ASSERT_EQ(outcome.failedCopies.size(), 1u);
+    EXPECT_EQ(GetFileName(outcome.failedCopies[0].path), "deep.mp3");
+    EXPECT_EQ(outcome.failedCopies[0].reason, "its folder on the card would lie deeper than the player reads");
 }
 
 TEST_F(FillRunTest, PathsEqualApartFromCaseDoNotBreakTheRun) {
