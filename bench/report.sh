@@ -66,8 +66,8 @@ section "Shuffling a card against copying its songs"; bench/shuffle.sh build-ben
 check=$(bench/check.sh build-bench/src/app/velbrook)
 section "Checking a card of 10,000 songs for the car stereo"; printf '%s\n' "$check"; end
 summary+=("$(printf '%s\n' "$check" | awk '/^velbrook check/ { v = $(NF-2) } /^find/ { f = $(NF-2) }
-  /^check \/ reference/ { s = $5; gsub(/[(;]/, "", s)
-    printf "| Card check, 10,000 songs, exFAT card (FUSE) | %s s | find + tag headers: %s s | %s (%s) |", v, f, $4, s }')")
+  /^check \/ reference/ { s = $6; gsub(/[(;]/, "", s)
+    printf "| Card check, 10,000 songs, exFAT card (FUSE) | %s s | find + tag headers: %s s | %s (%s) |", v, f, $5, s }')")
 
 printf '\n### Summary: the real program beside its reference\n\n'
 printf '%s\n' "${summary[@]}"
