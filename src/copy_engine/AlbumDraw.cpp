@@ -33,9 +33,13 @@ std::optional<RunOutcome::End> AlbumDraw::DrawEvery(DrawPool& pool, CopyPhase ph
 }
 
 AlbumDraw::Turn AlbumDraw::Take(std::uint32_t album, CopyPhase phase, const DrawPool& drawable) {
+    const std::int64_t roomForSongs = steps_.Parts().targets.RoomForSongs();
+    if (roomForSongs == 0) return Turn::Full;
     bool noRoom = false;
     auto fitting = Fitting(Admitted(album, drawable), phase, noRoom);
     if (!fitting) return Turn::Stopped;
+    // The player reads no more songs than that: the album fits whole or not at all.
+    if (roomForSongs > 0 && static_cast<std::int64_t>(fitting->size()) > roomForSongs) noRoom = true;
     std::vector<std::int64_t> lengths;
     for (const auto& song : *fitting) lengths.push_back(song.bytes);
     if (noRoom || !steps_.Parts().capacity.FitsWhole(lengths)) {

@@ -147,7 +147,13 @@ std::string CardTargets::TargetOf(const std::string& path, bool asMp3) const {
     return destinationFolder_ + NumberedFolderName(filler_->Current()) + "\\" + name;
 }
 
+void CardTargets::LimitSongs(std::int32_t songs, std::size_t onCard) {
+    maxSongs_ = songs;
+    songs_ = static_cast<std::int64_t>(onCard);
+}
+
 void CardTargets::Added(const std::string& target) {
+    ++songs_;
     if (numberedAlbums_) {
         const std::string folder = target.substr(
             destinationFolder_.size(), target.find('\\', destinationFolder_.size()) - destinationFolder_.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -85,6 +86,10 @@ public:
     std::string TargetOf(const std::string& path, bool asMp3 = false) const;
     // A song was copied to `target`.
     void Added(const std::string& target);
+    // At most `songs` songs in the destination, `onCard` of them there already (0: no limit).
+    void LimitSongs(std::int32_t songs, std::size_t onCard);
+    // How many more songs the destination takes; -1 for any number.
+    std::int64_t RoomForSongs() const { return maxSongs_ > 0 ? std::max<std::int64_t>(maxSongs_ - songs_, 0) : -1; }
     // No song lands in a folder more than `levels` folders below the card's root (0: no limit).
     void LimitLevels(std::int32_t levels) { maxLevels_ = levels; }
     // The song's card folder would lie deeper than the player reads.
@@ -107,6 +112,8 @@ private:
 
     std::string destinationFolder_;
     std::int32_t maxLevels_ = 0;
+    std::int64_t maxSongs_ = 0;
+    std::int64_t songs_ = 0;
     CardNaming naming_;
     bool windowsNameRules_;
     SongFormats formats_;

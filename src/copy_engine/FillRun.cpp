@@ -231,6 +231,7 @@ FillRun::Pools FillRun::PrepareDraw(const KeyedList& destinationNames) {
         }
         if (options.balanceArtists) run.balance.emplace(ArtistBalance::Of(run.found, run.request.source));
     }
+    run.targets->LimitSongs(LimitsOf(options).filesInAll, survey_->KeptSongs().size());
     if (options.freshSongs && history_) {
         run.fresh.emplace(*history_, CopyHistoryKeyOf(context_.api, run.request.destination));
         run.fresh->Prepare(run.found, run.exclusions, pools.newNames, pools.staleNames);
@@ -268,9 +269,14 @@ std::optional<RunOutcome::End> FillRun::Draw(Pools& pools) {
 void FillRun::NoteFoldersFull() {
     auto& targets = *run_.targets;
     // As on a full card: the run completes, and says why.
-    if (!targets.AllFoldersFull() || !run_.outcome.folderFull.empty()) return;
-    run_.outcome.folderFull =
-        "The numbered folders 001 to " + NumberedFolderName(targets.LastNumberedFolder()) + " are full";
+    if (!run_.outcome.folderFull.empty()) return;
+    if (targets.AllFoldersFull()) {
+        run_.outcome.folderFull =
+            "The numbered folders 001 to " + NumberedFolderName(targets.LastNumberedFolder()) + " are full";
+    } else if (targets.RoomForSongs() == 0) {
+        run_.outcome.folderFull = "The destination holds the " +
+                                  std::to_string(LimitsOf(run_.request.options).filesInAll) + " songs the player reads";
+    }
 }
 
 void FillRun::DeleteOldSongs() {

@@ -113,6 +113,8 @@ PlayerLimits LimitsOf(const RunOptions& options) {
     limits.characters = static_cast<NameCharacters>(options.nameCharacters);
     limits.playlistEntries = options.maxPlaylistEntries;
     limits.playlistBytes = options.maxPlaylistBytes;
+    limits.filesInAll = options.maxSongs;
+    limits.folderDepth = options.maxLevels;
     return limits;
 }
 

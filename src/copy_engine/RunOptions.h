@@ -49,6 +49,8 @@ struct RunOptions {
     std::int32_t nameCharacters = 0;  // a NameCharacters
     std::int32_t maxPlaylistEntries = 0;
     std::int32_t maxPlaylistBytes = 0;
+    std::int32_t maxSongs = 0;
+    std::int32_t maxLevels = 0;
 
     SongFormats Formats() const { return {copiedFormats, convert}; }
     ConversionSettings Conversion() const { return {bitrateKbps, keepArt, cacheMB << 20}; }

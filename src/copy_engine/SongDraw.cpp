@@ -36,7 +36,7 @@ SongDraw::Turn SongDraw::Take(std::uint32_t drawn, CopyPhase phase) {
     const DrawParts& parts = steps_.Parts();
     auto& view = parts.context.view;
     const std::string path(parts.found.At(drawn));
-    if (parts.targets.AllFoldersFull()) return Turn::Full;
+    if (parts.targets.AllFoldersFull() || parts.targets.RoomForSongs() == 0) return Turn::Full;
     if (const auto route = steps_.Admit(path)) {
         if (*route == ConversionRoute::Route::Copy) {
             CopyAsItIs(path, phase);

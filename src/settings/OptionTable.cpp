@@ -162,6 +162,12 @@ constexpr OptionRow kRows[] = {
     Count<&RunOptions::maxPlaylistBytes>(kMaxPlaylistBytesSetting, 0, "--max-playlist-bytes", "N", "bytes",
                                          "custom player: a playlist's size, in bytes (0: any)", "txtMaxPlaylistBytes",
                                          "A playlist's size, at most (bytes):"),
+    Count<&RunOptions::maxSongs>(kMaxSongsSetting, 0, "--max-songs", "N", "songs",
+                                 "custom player: songs in the destination in all (0: any)", "txtMaxSongs",
+                                 "Songs in all, at most:"),
+    Count<&RunOptions::maxLevels>(kMaxLevelsSetting, 0, "--max-levels", "N", "levels",
+                                  "custom player: folder levels below the card's root (0: any)", "txtMaxLevels",
+                                  "Folder levels, at most:"),
 };
 
 // "a, b or c"

@@ -39,6 +39,8 @@ enum SettingNumber : std::int32_t {
     kNameCharactersSetting = 25,
     kMaxPlaylistEntriesSetting = 26,
     kMaxPlaylistBytesSetting = 27,
+    kMaxSongsSetting = 28,
+    kMaxLevelsSetting = 29,
 };
 
 // The numbered settings under HKCU\Software\Velbrook\, read and written

@@ -370,6 +370,31 @@ TEST_F(FillRunTest, ASongDeeperThanThePlayerReadsIsLeftOut) {
     EXPECT_EQ(outcome.failedCopies[0].reason, "its folder on the card would lie deeper than the player reads");
 }
 
+// A custom player of three songs in all: the one kept on the card counts,
+// and the run completes once there are three, saying why; an album of more
+// songs than there is room for stays off the card whole.
+TEST_F(FillRunTest, ThePlayersSongsInAllFillTheCard) {
+    for (const bool albums : {false, true}) {
+        SCOPED_TRACE(albums ? "whole albums" : "songs");
+        fs::remove_all(Card());
+        fs::create_directories(Card());
+        fs::remove_all(Music());
+        WriteFile(Card() / "kept.mp3", 100, 1);
+        for (int i = 0; i < 5; ++i) WriteFile(Music() / "One" / ("s" + std::to_string(i) + ".mp3"), 100, 10 + i);
+        WriteFile(Music() / "Two" / "a.mp3", 100, 20);
+        WriteFile(Music() / "Two" / "b.mp3", 100, 21);
+        view.options.player = static_cast<std::int32_t>(Player::Custom);
+        view.options.maxSongs = 3;
+        view.options.albums = albums;
+        view.beforeCopying = 1;  // keep the card's songs
+        const RunOutcome outcome = run.CopyAll();
+        EXPECT_EQ(outcome.end, End::Completed) << outcome.failure;
+        EXPECT_EQ(outcome.copied, 2);
+        EXPECT_EQ(outcome.folderFull, "The destination holds the 3 songs the player reads");
+        EXPECT_EQ(CardTree().size(), 3u) << "the kept song and two copies; with albums, the album of two whole";
+    }
+}
+
 TEST_F(FillRunTest, PathsEqualApartFromCaseDoNotBreakTheRun) {
     WriteFile(Music() / "Pop/x.mp3", 100, 1);
     WriteFile(Music() / "pop/x.mp3", 100, 2);
