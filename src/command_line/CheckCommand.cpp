@@ -50,7 +50,7 @@ int RunCheck(const CheckCommandRequest& request, HostServices host, std::FILE* r
         if (request.player) options.player = *request.player;
         CardCheckOutcome outcome;
         try {
-            outcome = CheckCard(host.api, destination, LimitsOf(options));
+            outcome = CheckCard(host.api, destination, LimitsOf(options), host.tags);
         } catch (const DestinationRefused& refused) {
             throw Refused(refused.what());
         }

@@ -63,8 +63,8 @@ std::int64_t PlaylistEntries(std::string_view text, bool pls) {
 
 class CardChecker {
 public:
-    CardChecker(WindowsApi& api, const std::string& destination, const PlayerLimits& limits)
-        : api_(api), limits_(limits), hold_(api.HoldDestination(destination)) {
+    CardChecker(WindowsApi& api, const std::string& destination, const PlayerLimits& limits, TagReader* tags)
+        : api_(api), limits_(limits), tags_(tags), hold_(api.HoldDestination(destination)) {
         outcome_.destination = destination;
     }
 
@@ -144,8 +144,8 @@ private:
             ++outcome_.songs;
             if ((limits_.formats & static_cast<std::uint32_t>(*format)) == 0) {
                 Problem(folder, name, "is " + std::string(FormatTitle(*format)) + ", which the player does not play");
-            } else if (*format == MusicFormat::Mp3 && limits_.id3v23Latin1) {
-                CheckTagVersion(folder, inside + name, name);
+            } else if (*format == MusicFormat::Mp3 && ChecksTags()) {
+                CheckTag(folder, inside + name, name);
             }
         } catch (const FileError& error) {
             if (!error.OnlyThisFile()) throw;
@@ -188,15 +188,63 @@ private:
         }
     }
 
-    // An ID3v2 tag's header: "ID3", then its major version.
-    void CheckTagVersion(const std::string& folder, const std::string& path, const std::string& name) {
+    bool ChecksTags() const {
+        return limits_.id3v23Latin1 || limits_.artSide > 0 || limits_.artKB > 0 || limits_.baselineArt;
+    }
+
+    // With the tag reader the whole tag; without, only its header's version.
+    void CheckTag(const std::string& folder, const std::string& path, const std::string& name) {
         const auto file = hold_->OpenFile(path);
+        Mp3TagFacts facts;
+        if (tags_) {
+            if (const auto read = tags_->ReadMp3Tag(*file)) facts = *read;
+        } else {
+            facts.version = HeaderVersion(*file);
+        }
+        if (limits_.id3v23Latin1) CheckTagText(folder, name, facts);
+        if (facts.cover) CheckCover(folder, name, *facts.cover);
+    }
+
+    // An ID3v2 tag's header: "ID3", then its major version.
+    static std::int32_t HeaderVersion(ByteFile& file) {
         std::array<std::byte, 4> header{};
-        if (file->Length() < static_cast<std::int64_t>(header.size())) return;
-        file->ReadAt(0, header);
+        if (file.Length() < static_cast<std::int64_t>(header.size())) return 0;
+        file.ReadAt(0, header);
         const auto byte = [&](std::size_t i) { return std::to_integer<unsigned char>(header[i]); };
-        if (byte(0) != 'I' || byte(1) != 'D' || byte(2) != '3' || byte(3) < 4) return;
-        Problem(folder, name, "has an ID3v2." + std::to_string(byte(3)) + " tag; the player reads ID3v2.3");
+        return byte(0) == 'I' && byte(1) == 'D' && byte(2) == '3' ? byte(3) : 0;
+    }
+
+    void CheckTagText(const std::string& folder, const std::string& name, const Mp3TagFacts& facts) {
+        if (facts.version >= 4) {
+            Problem(folder, name, "has an ID3v2." + std::to_string(facts.version) + " tag; the player reads ID3v2.3");
+        }
+        if (facts.wideTextsThatFitLatin1 > 0) {
+            Problem(folder, name,
+                    "has " + Count(facts.wideTextsThatFitLatin1, "tag text", "tag texts") +
+                        " in UTF-16 or UTF-8 that Latin-1 would hold; the player shows Latin-1 text");
+        }
+    }
+
+    void CheckCover(const std::string& folder, const std::string& name, const PictureFacts& cover) {
+        const std::int32_t side = std::max(cover.width, cover.height);
+        if (limits_.artSide > 0 && side > limits_.artSide) {
+            Problem(folder, name,
+                    "has cover art of " + std::to_string(cover.width) + " x " + std::to_string(cover.height) +
+                        " pixels; the player shows at most " + std::to_string(limits_.artSide) + " a side");
+        }
+        if (limits_.artKB > 0 && cover.bytes > std::int64_t{limits_.artKB} * 1000) {
+            Problem(folder, name,
+                    "has cover art of " + std::to_string((cover.bytes + 999) / 1000) +
+                        " KB; the player shows at most " + std::to_string(limits_.artKB) + " KB");
+        }
+        if (!limits_.baselineArt) return;
+        if (cover.kind == PictureFacts::Kind::Png) {
+            Problem(folder, name, "has PNG cover art; the player shows baseline JPEG only");
+        } else if (cover.kind == PictureFacts::Kind::Other) {
+            Problem(folder, name, "has cover art that is no JPEG; the player shows baseline JPEG only");
+        } else if (cover.progressive) {
+            Problem(folder, name, "has progressive JPEG cover art; the player shows baseline JPEG only");
+        }
     }
 
     void CheckTotals() {
@@ -222,14 +270,16 @@ private:
 
     WindowsApi& api_;
     const PlayerLimits& limits_;
+    TagReader* tags_;
     std::unique_ptr<DestinationHold> hold_;
     CardCheckOutcome outcome_;
 };
 
 }  // namespace
 
-CardCheckOutcome CheckCard(WindowsApi& api, const std::string& destination, const PlayerLimits& limits) {
-    return CardChecker(api, destination, limits).Run();
+CardCheckOutcome CheckCard(WindowsApi& api, const std::string& destination, const PlayerLimits& limits,
+                           TagReader* tags) {
+    return CardChecker(api, destination, limits, tags).Run();
 }
 
 std::string FormatCardCheck(const CardCheckOutcome& outcome, const std::string& playerTitle, const PathMap* paths) {

@@ -6,6 +6,7 @@
 
 #include "copy_engine/PlayerProfile.h"
 #include "platform/PathMap.h"
+#include "platform/TagReader.h"
 #include "platform/WindowsApi.h"
 
 namespace velbrook {
@@ -36,10 +37,12 @@ struct CardCheckOutcome {
 // Reads the destination folder and everything in it, as the card it is
 // (whoever filled it), and finds what a player of those limits would not
 // play or show: counted as such players count, songs by their names'
-// formats, playlists by their entries, MP3 tags by their headers. Reads
-// through a hold of the destination, so nothing off that card is read and
-// nothing is written. Throws DestinationRefused when it cannot be held.
-CardCheckOutcome CheckCard(WindowsApi& api, const std::string& destination, const PlayerLimits& limits);
+// formats, playlists by their entries, MP3 tags (their version, texts and
+// cover art) through `tags`, or without it by their headers' version alone.
+// Reads through a hold of the destination, so nothing off that card is read
+// and nothing is written. Throws DestinationRefused when it cannot be held.
+CardCheckOutcome CheckCard(WindowsApi& api, const std::string& destination, const PlayerLimits& limits,
+                           TagReader* tags = nullptr);
 
 // The outcome as the report's text: the counts, then the problems under their folders.
 std::string FormatCardCheck(const CardCheckOutcome& outcome, const std::string& playerTitle, const PathMap* paths);

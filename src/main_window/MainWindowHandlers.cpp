@@ -267,7 +267,7 @@ void MainWindow::CheckTheCard() {
     if (check == DestinationCheck::Missing) return ShowMessage(QString::fromUtf8(kDestinationMissing));
     CardCheckOutcome outcome;
     try {
-        outcome = CheckCard(services_.host.api, DestinationFolderText(), LimitsOf(options_));
+        outcome = CheckCard(services_.host.api, DestinationFolderText(), LimitsOf(options_), services_.host.tags);
     } catch (const DestinationRefused& refused) {
         return ShowMessage(ToQString(refused.what()));
     }

@@ -5,6 +5,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/PathMap.h"
 #include "platform/PowerActions.h"
+#include "platform/TagReader.h"
 #include "platform/WindowsApi.h"
 #include "scripting/ObjectFactory.h"
 
@@ -23,6 +24,8 @@ struct HostServices {
     const PathMap* paths = nullptr;
     // Songs to MP3s; none in a build without the converter.
     Converter* converter = nullptr;
+    // Songs' tags; none in a build without TagLib.
+    TagReader* tags = nullptr;
 };
 
 }  // namespace velbrook

@@ -802,10 +802,19 @@ TEST_P(CommandLineE2eTest, TheCheckFindsNothingOnACardFilledForThePlayerAndWhatI
 
     WriteFile(Card() / "001" / "song.flac", 100, 1);
     WriteText(Card() / "001" / "tagged.mp3", std::string("ID3\x04", 4) + std::string(6, '\0') + "audio");
+    // Tagged by FFmpeg: an ID3v2.3 title that is not ASCII goes in UTF-16.
+    const std::string tagged = (Card() / "001" / "cafe.mp3").string();
+    ASSERT_EQ(std::system(("ffmpeg -loglevel error -f lavfi -i sine=duration=1 -id3v2_version 3 -metadata "
+                           "title=Caf\xC3\xA9 '" +
+                           tagged + "'")
+                              .c_str()),
+              0);
     const Result faults = RunCommand("check --destination 'E:\\' --profile car --json", {});
     EXPECT_EQ(faults.exit, 1);
-    ASSERT_EQ(faults.lines.size(), 3u) << "two problems and the summary";
-    const std::string problems = faults.lines[0] + "\n" + faults.lines[1];
+    ASSERT_EQ(faults.lines.size(), 4u) << "three problems and the summary";
+    const std::string problems = faults.lines[0] + "\n" + faults.lines[1] + "\n" + faults.lines[2];
+    EXPECT_NE(problems.find("\"name\":\"cafe.mp3\",\"problem\":\"has 1 tag text in UTF-16"), std::string::npos)
+        << problems;
     EXPECT_NE(problems.find("\"name\":\"song.flac\",\"problem\":\"is FLAC, which the player does not play\""),
               std::string::npos)
         << problems;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
+#include "common/PathText.h"
 #include "support/EngineFixture.h"
 
 namespace velbrook {
@@ -160,6 +162,65 @@ TEST_F(CardCheckTest, FindsEachFaultAndNamesItsLimit) {
         EXPECT_EQ(outcome.problems[0].text, fault.text);
         EXPECT_TRUE(Check(PlayerLimits{}).problems.empty()) << "no limit, no problem";
     }
+}
+
+// Tag facts by song name, as a tag library would tell them.
+class TagsByName : public TagReader {
+public:
+    std::map<std::string, Mp3TagFacts> facts;
+    std::optional<Mp3TagFacts> ReadMp3Tag(ByteFile& file) override {
+        const auto found = facts.find(GetFileName(file.Path()));
+        return found != facts.end() ? std::optional(found->second) : std::nullopt;
+    }
+};
+
+Mp3TagFacts Tag(std::int32_t version, std::int32_t wideTexts = 0, std::optional<PictureFacts> cover = {}) {
+    Mp3TagFacts facts;
+    facts.version = version;
+    facts.wideTextsThatFitLatin1 = wideTexts;
+    facts.cover = cover;
+    return facts;
+}
+
+struct TagRow {
+    const char* name;
+    Mp3TagFacts facts;
+    const char* text;  // empty: no problem
+};
+
+TEST_F(CardCheckTest, TellsTheTagsAndArtThePlayerDoesNotShow) {
+    using Kind = PictureFacts::Kind;
+    const std::vector<TagRow> rows = {
+        {"v23.mp3", Tag(3), ""},
+        {"v24.mp3", Tag(4), "has an ID3v2.4 tag; the player reads ID3v2.3"},
+        {"wide.mp3", Tag(3, 2),
+         "has 2 tag texts in UTF-16 or UTF-8 that Latin-1 would hold; the player shows Latin-1 text"},
+        {"fine art.mp3", Tag(3, 0, PictureFacts{Kind::Jpeg, 500, 400, 150000, false}), ""},
+        {"wide art.mp3", Tag(3, 0, PictureFacts{Kind::Jpeg, 400, 501, 1000, false}),
+         "has cover art of 400 x 501 pixels; the player shows at most 500 a side"},
+        {"heavy art.mp3", Tag(3, 0, PictureFacts{Kind::Jpeg, 500, 500, 200001, false}),
+         "has cover art of 201 KB; the player shows at most 200 KB"},
+        {"png art.mp3", Tag(3, 0, PictureFacts{Kind::Png, 300, 300, 1000, false}),
+         "has PNG cover art; the player shows baseline JPEG only"},
+        {"gif art.mp3", Tag(3, 0, PictureFacts{Kind::Other, 0, 0, 1000, false}),
+         "has cover art that is no JPEG; the player shows baseline JPEG only"},
+        {"progressive art.mp3", Tag(3, 0, PictureFacts{Kind::Jpeg, 300, 300, 1000, true}),
+         "has progressive JPEG cover art; the player shows baseline JPEG only"},
+        {"unreadable.mp3", Tag(0), ""},
+    };
+    TagsByName tags;
+    for (const auto& row : rows) {
+        WriteFile(Card() / "Music" / row.name, 10);
+        if (std::string(row.name) != "unreadable.mp3") tags.facts[row.name] = row.facts;
+    }
+    const CardCheckOutcome outcome = CheckCard(disk, "E:\\Music", BuiltInLimits(Player::CarStereo), &tags);
+    std::map<std::string, std::string> found;
+    for (const auto& problem : outcome.problems) found[problem.name] = problem.text;
+    for (const auto& row : rows) {
+        const auto problem = found.find(row.name);
+        EXPECT_EQ(problem == found.end() ? "" : problem->second, row.text) << row.name;
+    }
+    EXPECT_TRUE(CheckCard(disk, "E:\\Music", PlayerLimits{}, &tags).problems.empty()) << "a player of no limits";
 }
 
 TEST_F(CardCheckTest, CountsAndTellsFolderByFolder) {

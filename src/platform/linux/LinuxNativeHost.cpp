@@ -10,6 +10,9 @@
 #include "platform/linux/LoadedConverter.h"
 #endif
 #include "platform/qt/QtDesktopServices.h"
+#ifdef VELBROOK_TAGLIB
+#include "platform/taglib/TaglibTagReader.h"
+#endif
 
 namespace velbrook {
 
@@ -26,6 +29,9 @@ struct NativeHost::Parts {
     std::optional<std::string> converterModule = LoadedConverter::FindModule();
     LoadedConverter converter{converterModule.value_or(""), drives, dirs.cacheHome + "/velbrook/converted"};
 #endif
+#ifdef VELBROOK_TAGLIB
+    TaglibTagReader tags;
+#endif
 };
 
 void UseStartingTerminal() {}
@@ -40,6 +46,9 @@ HostServices NativeHost::Services() {
 #ifdef VELBROOK_CONVERTER
     // A build whose module is not installed converts nothing, as one without a converter.
     if (parts_->converterModule) services.converter = &parts_->converter;
+#endif
+#ifdef VELBROOK_TAGLIB
+    services.tags = &parts_->tags;
 #endif
     return services;
 }
