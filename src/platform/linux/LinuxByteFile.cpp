@@ -1,10 +1,10 @@
 #include "platform/linux/LinuxByteFile.h"
 
 #include <fcntl.h>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 
@@ -77,9 +77,44 @@ void LinuxByteFile::CopyFrom(ByteFile& source, std::int64_t offset, std::span<st
 namespace {
 
 // Once the kernel has refused copy_file_range (between two kinds of file
-// system, as a library disk and a card are), sendfile is used from then on
+// system, as a library disk and a card are), splice is used from then on
 // instead of asking again for every song.
 std::atomic<bool> copyRangeRefused{false};
+
+// A pipe of 1 MiB for splicing, one a thread, kept from song to song. Its
+// size decides the writes a driver hears of: sendfile's pipe of 64 KiB gives
+// a FUSE driver (exfat-fuse) twice the requests of cp's 128 KiB writes.
+class SplicePipe {
+public:
+    static constexpr int kBytes = 1 << 20;
+
+    bool Ready() {
+        if (!read_) Open();
+        return static_cast<bool>(read_);
+    }
+    int ReadEnd() const { return read_.Get(); }
+    int WriteEnd() const { return write_.Get(); }
+    // Bytes left in the pipe by a failed write are dropped with it.
+    void Drop() {
+        read_ = UniqueFd();
+        write_ = UniqueFd();
+    }
+
+private:
+    void Open() {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) return;
+        read_ = UniqueFd(ends[0]);
+        write_ = UniqueFd(ends[1]);
+        // A system that allows less keeps its own size, and the copy goes on in smaller pieces.
+        (void)::fcntl(write_.Get(), F_SETPIPE_SZ, kBytes);
+    }
+
+    UniqueFd read_;
+    UniqueFd write_;
+};
+
+thread_local SplicePipe splicePipe;
 
 }  // namespace
 
@@ -91,22 +126,44 @@ bool LinuxByteFile::KernelCopy(int from, std::int64_t offset, std::size_t size) 
         if (!copyRangeRefused) {
             auto out = in;
             moved = ::copy_file_range(from, &in, fd_.Get(), &out, size - done, 0);
-            // copy_file_range stays within one kind of file system; sendfile crosses.
+            // copy_file_range stays within one kind of file system; splice crosses.
             if (moved < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
                 copyRangeRefused = true;
                 continue;
             }
         } else {
-            // sendfile writes at the file's own position, which only this loop moves.
-            if (position_ != in && ::lseek(fd_.Get(), in, SEEK_SET) != in) return false;
-            moved = ::sendfile(fd_.Get(), from, &in, size - done);
-            position_ = moved > 0 ? in : -1;
+            return SpliceCopy(from, offset + static_cast<std::int64_t>(done), size - done);
         }
         if (moved < 0 && errno == EINTR) continue;
         // A failure, or a source cut short, is taken again by reads and writes of
         // their own, which tell which file failed.
         if (moved <= 0) return false;
         done += static_cast<std::size_t>(moved);
+    }
+    return true;
+}
+
+bool LinuxByteFile::SpliceCopy(int from, std::int64_t offset, std::size_t size) {
+    if (!splicePipe.Ready()) return false;
+    std::size_t done = 0;
+    while (done < size) {
+        auto in = static_cast<loff_t>(offset + static_cast<std::int64_t>(done));
+        const auto got = ::splice(from, &in, splicePipe.WriteEnd(), nullptr,
+                                  std::min<std::size_t>(size - done, SplicePipe::kBytes), SPLICE_F_MOVE);
+        if (got < 0 && errno == EINTR) continue;
+        // Nothing is in the pipe when the read fails.
+        if (got <= 0) return false;
+        auto out = static_cast<loff_t>(offset + static_cast<std::int64_t>(done));
+        for (auto left = static_cast<std::size_t>(got); left > 0;) {
+            const auto put = ::splice(splicePipe.ReadEnd(), nullptr, fd_.Get(), &out, left, SPLICE_F_MOVE);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) {
+                splicePipe.Drop();
+                return false;
+            }
+            left -= static_cast<std::size_t>(put);
+        }
+        done += static_cast<std::size_t>(got);
     }
     return true;
 }

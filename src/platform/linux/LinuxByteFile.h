@@ -33,6 +33,8 @@ private:
 
     // Copies inside the kernel; false when it cannot for these two files.
     bool KernelCopy(int from, std::int64_t offset, std::size_t size);
+    // Copies through the thread's pipe; false when it cannot.
+    bool SpliceCopy(int from, std::int64_t offset, std::size_t size);
 
     UniqueFd fd_;
     std::string path_;
@@ -41,7 +43,6 @@ private:
     std::optional<mode_t> created_;
     // The mode from the last fstat, so that asking for the permissions costs no second call.
     mode_t mode_ = 0;
-    off_t position_ = 0;
 };
 
 }  // namespace velbrook
