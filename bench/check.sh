@@ -7,6 +7,7 @@
 #   SONGS=10000 ROUNDS=5 CARD=exfat bench/check.sh [velbrook program]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/stats.sh
 songs=${SONGS:-10000}
 rounds=${ROUNDS:-5}
 kind=${CARD:-exfat}
@@ -56,14 +57,6 @@ check() {
 }
 reference() { find "$work/card" -type f -print0 | xargs -0 head -qc 10 > /dev/null; }
 
-seconds() {
-  local start end
-  start=$(date +%s.%N)
-  "$@"
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
-}
-
 check > /dev/null
 reference
 declare -a checked found ratios
@@ -75,7 +68,6 @@ for round in $(seq 1 "$rounds"); do
   ratios+=("$(echo "$c / $f" | bc -l)")
 done
 
-. bench/stats.sh
 echo "$songs songs in $(((songs + 99) / 100)) folders on a $kind card, $(nproc) cores, $rounds pairs (median, spread)"
 printf '%-52s %8.3f s  (%s)\n' "velbrook check --profile car" "$(median "${checked[@]}")" "$(SPREAD_DIGITS=3 spread "${checked[@]}")"
 printf '%-52s %8.3f s  (%s)\n' "find | head -c 10 of each file" "$(median "${found[@]}")" "$(SPREAD_DIGITS=3 spread "${found[@]}")"

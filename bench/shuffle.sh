@@ -7,6 +7,7 @@
 #   SONGS=2000 SONG_KIB=4096 ROUNDS=3 bench/shuffle.sh [velbrook program]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/stats.sh
 songs=${SONGS:-2000}
 kib=${SONG_KIB:-4096}
 rounds=${ROUNDS:-3}
@@ -51,14 +52,6 @@ velbrook() {
     "$program" "$@" > /dev/null 2>&1
 }
 
-seconds() {
-  local start end
-  start=$(date +%s.%N)
-  "$@"
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
-}
-
 copy_reference() { cp -r "$work/library/." "$work/card/" && sync -f "$work/card"; }
 
 declare -a filled copied shuffled
@@ -72,7 +65,6 @@ for round in $(seq 1 "$rounds"); do
   shuffled+=("$(seconds velbrook shuffle --destination 'E:\' --quiet)")
 done
 
-. bench/stats.sh
 f=$(median "${filled[@]}"); c=$(median "${copied[@]}"); s=$(median "${shuffled[@]}")
 echo "$songs songs of $kib KiB on an exFAT card (FUSE), $(nproc) cores, $rounds rounds (median, spread in seconds)"
 printf '%-44s %8.2f  (%s)\n' "velbrook fill of the empty card" "$f" "$(spread "${filled[@]}")"
