@@ -115,6 +115,7 @@ PlayerLimits LimitsOf(const RunOptions& options) {
     limits.playlistBytes = options.maxPlaylistBytes;
     limits.filesInAll = options.maxSongs;
     limits.folderDepth = options.maxLevels;
+    limits.playlists = options.maxPlaylists;
     return limits;
 }
 

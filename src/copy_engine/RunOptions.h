@@ -51,6 +51,7 @@ struct RunOptions {
     std::int32_t maxPlaylistBytes = 0;
     std::int32_t maxSongs = 0;
     std::int32_t maxLevels = 0;
+    std::int32_t maxPlaylists = 0;
 
     SongFormats Formats() const { return {copiedFormats, convert}; }
     ConversionSettings Conversion() const { return {bitrateKbps, keepArt, cacheMB << 20}; }

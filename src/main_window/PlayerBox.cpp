@@ -8,7 +8,8 @@ namespace {
 
 // The Custom player's limits that are counts, as the grid shows them.
 constexpr SettingNumber kCountedLimits[] = {kMaxFoldersSetting,       kMaxNameBytesSetting, kMaxPlaylistEntriesSetting,
-                                            kMaxPlaylistBytesSetting, kMaxSongsSetting,     kMaxLevelsSetting};
+                                            kMaxPlaylistBytesSetting, kMaxSongsSetting,     kMaxLevelsSetting,
+                                            kMaxPlaylistsSetting};
 
 void FillNamedBox(QComboBox& box, const OptionRow& row, std::int64_t value) {
     box.setObjectName(QString::fromLatin1(row.objectName));
@@ -70,7 +71,7 @@ void PlayerBox::SetUpLimits(const RunOptions& options) {
     FillNamedBox(characters_, characters, options.nameCharacters);
     charactersLabel_.setText(QString::fromUtf8(characters.label));
     charactersLabel_.setBuddy(&characters_);
-    const int last = static_cast<int>(counts_.size() / 2);
+    const int last = static_cast<int>((counts_.size() + 1) / 2);
     limitsGrid_.addWidget(&charactersLabel_, last, 0);
     limitsGrid_.addWidget(&characters_, last, 1, 1, 3);
 }

@@ -168,6 +168,9 @@ constexpr OptionRow kRows[] = {
     Count<&RunOptions::maxLevels>(kMaxLevelsSetting, 0, "--max-levels", "N", "levels",
                                   "custom player: folder levels below the card's root (0: any)", "txtMaxLevels",
                                   "Folder levels, at most:"),
+    Count<&RunOptions::maxPlaylists>(kMaxPlaylistsSetting, 0, "--max-playlists", "N", "playlists",
+                                     "custom player: playlists it reads (0: any)", "txtMaxPlaylists",
+                                     "Playlists, at most:"),
 };
 
 // "a, b or c"

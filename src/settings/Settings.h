@@ -41,6 +41,7 @@ enum SettingNumber : std::int32_t {
     kMaxPlaylistBytesSetting = 27,
     kMaxSongsSetting = 28,
     kMaxLevelsSetting = 29,
+    kMaxPlaylistsSetting = 30,
 };
 
 // The numbered settings under HKCU\Software\Velbrook\, read and written

@@ -249,6 +249,10 @@ TEST_F(CardCheckTest, CountsAndTellsFolderByFolder) {
 }
 
 TEST_F(CardCheckTest, AFolderLeadingOffTheCardIsNotRead) {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "symbolic links need a privilege the Windows tests do not have; the hold's own tests cover reparse points";
+#endif
     WriteFile(dir.Path() / "elsewhere" / "a.flac", 10);
     fs::create_directory_symlink(dir.Path() / "elsewhere", Card() / "Music" / "link");
     PlayerLimits limits;
