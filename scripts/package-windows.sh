@@ -16,6 +16,7 @@ apt-get install -y -qq --no-install-recommends nsis xvfb xauth xdotool imagemagi
 
 qt=$(scripts/build-qt-mingw.sh | tail -1)
 ffmpeg=$(scripts/build-ffmpeg-mingw.sh | tail -1)
+taglib=$(scripts/build-taglib-mingw.sh | tail -1)
 version=$(sed -n 's/^project(Velbrook VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 # The program's icon, drawn by the Linux build's render_icons, as one .ico.
 cmake -S . -B build-icons -DVELBROOK_TESTS=OFF -DVELBROOK_BENCH=OFF > /dev/null
@@ -26,6 +27,7 @@ convert build-icons/icons/{16x16,24x24,32x32,48x48,64x64,128x128,256x256}/apps/o
 build=build-windows-app
 cmake -S . -B $build -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-x86_64.cmake -DVELBROOK_QT_PREFIX="$qt" \
       -DVELBROOK_CONVERTER=ON -DVELBROOK_FFMPEG_PREFIX="$ffmpeg" \
+      -DVELBROOK_TAGLIB=ON -DVELBROOK_TAGLIB_PREFIX="$taglib" \
       -DVELBROOK_WINDOWS_ICON="$icon" \
       -DQT_HOST_PATH=/usr -DQt6HostInfo_DIR=/usr/lib/x86_64-linux-gnu/cmake/Qt6HostInfo \
       -DCMAKE_BUILD_TYPE=Release -DVELBROOK_TESTS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
@@ -40,8 +42,10 @@ sed 's/$/\r/' LICENSE > "$stage/LICENSE.txt"
 qt_package=$(basename "$(ls ~/.cache/velbrook/qt6-base-source/qt6-base_*.dsc)" .dsc)
 ffmpeg_package=$(basename "$(ls ~/.cache/velbrook/ffmpeg-source/ffmpeg_*.dsc)" .dsc)
 lame_package=$(basename "$(ls ~/.cache/velbrook/ffmpeg-source/lame_*.dsc)" .dsc)
+taglib_package=$(basename "$(ls ~/.cache/velbrook/taglib-source/taglib_*.dsc)" .dsc)
 sed -e "s/@VERSION@/$version/g" -e "s/@QT_VERSION@/6.4.2/" -e "s/@QT_PACKAGE@/$qt_package/" \
     -e "s/@FFMPEG_PACKAGE@/$ffmpeg_package/" -e "s/@LAME_PACKAGE@/$lame_package/" \
+    -e "s/@TAGLIB_PACKAGE@/$taglib_package/" \
     packaging/windows/SOURCE.txt.in | sed 's/$/\r/' > "$stage/SOURCE.txt"
 git archive --format=tar.gz --prefix="velbrook-$version/" -o "$stage/source/velbrook-$version-source.tar.gz" HEAD
 
@@ -55,6 +59,8 @@ cp ~/.cache/velbrook/qt6-base-source/qt6-base_* "$package/qt-source/"
 cp scripts/patch-qt-no-opengl.py "$package/qt-source/"
 mkdir -p "$package/ffmpeg-source"
 cp ~/.cache/velbrook/ffmpeg-source/{ffmpeg,lame}_* "$package/ffmpeg-source/"
+mkdir -p "$package/taglib-source"
+cp ~/.cache/velbrook/taglib-source/taglib_* "$package/taglib-source/"
 echo "installer: $installer ($(du -h "$installer" | cut -f1))"
 
 # The smoke test, in a Wine prefix and an X server of its own.

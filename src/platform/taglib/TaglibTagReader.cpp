@@ -1,10 +1,10 @@
 #include "platform/taglib/TaglibTagReader.h"
 
-#include <taglib/attachedpictureframe.h>
-#include <taglib/id3v2tag.h>
-#include <taglib/mpegfile.h>
-#include <taglib/textidentificationframe.h>
-#include <taglib/tiostream.h>
+#include <attachedpictureframe.h>
+#include <id3v2tag.h>
+#include <mpegfile.h>
+#include <textidentificationframe.h>
+#include <tiostream.h>
 
 #include <algorithm>
 #include <exception>

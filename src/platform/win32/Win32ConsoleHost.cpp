@@ -11,6 +11,9 @@
 #ifdef VELBROOK_CONVERTER
 #include "platform/ffmpeg/FfmpegConverter.h"
 #endif
+#ifdef VELBROOK_TAGLIB
+#include "platform/taglib/TaglibTagReader.h"
+#endif
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Headers.h"
@@ -88,6 +91,9 @@ struct Win32ConsoleHost::Parts {
 #ifdef VELBROOK_CONVERTER
     FfmpegConverter converter{paths, DataPath("converted")};
 #endif
+#ifdef VELBROOK_TAGLIB
+    TaglibTagReader tags;
+#endif
 };
 
 Win32ConsoleHost::Win32ConsoleHost() : parts_(std::make_unique<Parts>()) {}
@@ -98,6 +104,9 @@ HostServices Win32ConsoleHost::Services() {
                           parts_->desktop, &parts_->history, &parts_->paths};
 #ifdef VELBROOK_CONVERTER
     services.converter = &parts_->converter;
+#endif
+#ifdef VELBROOK_TAGLIB
+    services.tags = &parts_->tags;
 #endif
     return services;
 }

@@ -7,6 +7,9 @@
 #ifdef VELBROOK_CONVERTER
 #include "platform/ffmpeg/FfmpegConverter.h"
 #endif
+#ifdef VELBROOK_TAGLIB
+#include "platform/taglib/TaglibTagReader.h"
+#endif
 #include "platform/qt/QtDesktopServices.h"
 #include "platform/win32/WideArguments.h"
 #include "platform/win32/Win32Headers.h"
@@ -38,6 +41,9 @@ struct NativeHost::Parts {
 #ifdef VELBROOK_CONVERTER
     FfmpegConverter converter{paths, DataPath("converted")};
 #endif
+#ifdef VELBROOK_TAGLIB
+    TaglibTagReader tags;
+#endif
 };
 
 void UseStartingTerminal() {
@@ -59,6 +65,9 @@ HostServices NativeHost::Services() {
                           parts_->desktop, &parts_->history, &parts_->paths};
 #ifdef VELBROOK_CONVERTER
     services.converter = &parts_->converter;
+#endif
+#ifdef VELBROOK_TAGLIB
+    services.tags = &parts_->tags;
 #endif
     return services;
 }

@@ -22,6 +22,10 @@ if(VELBROOK_CONVERTER)
   target_link_libraries(velbrook_host PUBLIC velbrook_converter)
   target_compile_definitions(velbrook_host PUBLIC VELBROOK_CONVERTER)
 endif()
+if(VELBROOK_TAGLIB)
+  target_link_libraries(velbrook_host PUBLIC velbrook_tags)
+  target_compile_definitions(velbrook_host PUBLIC VELBROOK_TAGLIB)
+endif()
 
 # The parts that need Qt: the desktop (message boxes, the opener, the run
 # report) and the host as a whole.
