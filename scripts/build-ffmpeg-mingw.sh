@@ -2,14 +2,17 @@
 # Builds LAME and FFmpeg's libraries statically for x86_64 MinGW from Debian's
 # own source packages, once, with only what the converter needs: the demuxers
 # and decoders of the formats it converts, the resampler, the LAME encoder and
-# the MP3 muxer. Later calls find them under ~/.cache/velbrook/, which keeps
+# the MP3 muxer, and for cover art the PNG and JPEG decoders, the scaler and
+# the JPEG encoder (with MinGW's zlib from Debian for PNG). Later calls find them under ~/.cache/velbrook/, which keeps
 # the installed libraries and the source packages (for the installer's source
 # offer), not the build trees. The deb-src list it may add is removed.
 # Prints the install prefix on its last line.
 set -euo pipefail
 cache=${VELBROOK_CACHE:-$HOME/.cache/velbrook}
 prefix=$cache/ffmpeg-mingw-x86_64
-if [[ -f $prefix/.complete ]]; then echo "$prefix"; exit 0; fi
+# The marker names what was built; libraries of an older set are built again.
+built=2
+if [[ $(cat "$prefix/.complete" 2> /dev/null) == "$built" ]]; then echo "$prefix"; exit 0; fi
 
 export DEBIAN_FRONTEND=noninteractive
 source_list=/etc/apt/sources.list.d/velbrook-deb-src.sources
@@ -21,7 +24,8 @@ if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-s
     sed -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$source_list"
     apt-get update -qq
 fi
-apt-get install -y -qq --no-install-recommends dpkg-dev g++-mingw-w64-x86-64-posix nasm make pkg-config > /dev/null
+apt-get install -y -qq --no-install-recommends dpkg-dev g++-mingw-w64-x86-64-posix nasm make pkg-config \
+    libz-mingw-w64-dev > /dev/null
 
 sources=$cache/ffmpeg-source
 if [[ ! -d $sources ]]; then
@@ -43,16 +47,16 @@ host=x86_64-w64-mingw32
 (cd "$sources/ffmpeg" &&
     ./configure --prefix="$prefix" --target-os=mingw32 --arch=x86_64 --cross-prefix=$host- \
         --enable-static --disable-shared --disable-programs --disable-doc --disable-network \
-        --disable-avdevice --disable-avfilter --disable-swscale --disable-postproc --disable-debug \
-        --disable-everything --enable-swresample --enable-protocol=file \
+        --disable-avdevice --disable-avfilter --disable-postproc --disable-debug \
+        --disable-everything --enable-swresample --enable-swscale --enable-zlib --enable-protocol=file \
         --enable-demuxer=flac,ogg,mov,wav,asf,aac,mp3 \
-        --enable-decoder=flac,vorbis,opus,aac,alac,mp3,mp3float,wmav1,wmav2,pcm_s16le,pcm_s24le,pcm_s32le,pcm_f32le,pcm_u8 \
+        --enable-decoder=flac,vorbis,opus,aac,alac,mp3,mp3float,wmav1,wmav2,pcm_s16le,pcm_s24le,pcm_s32le,pcm_f32le,pcm_u8,png,mjpeg \
         --enable-parser=flac,vorbis,opus,aac,mpegaudio \
-        --enable-libmp3lame --enable-encoder=libmp3lame --enable-muxer=mp3 \
+        --enable-libmp3lame --enable-encoder=libmp3lame,mjpeg --enable-muxer=mp3 \
         --extra-cflags="-I$prefix/include" --extra-ldflags="-L$prefix/lib" \
         > "$cache/ffmpeg-mingw-configure.log" &&
     make -j"$(nproc)" > "$cache/ffmpeg-mingw-build.log" && make install > /dev/null)
 # Only the installed libraries and the source packages stay.
 rm -rf "$sources/lame" "$sources/ffmpeg"
-touch "$prefix/.complete"
+echo "$built" > "$prefix/.complete"
 echo "$prefix"

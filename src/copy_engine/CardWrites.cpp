@@ -7,6 +7,7 @@
 #include "copy_engine/PlayerProfile.h"
 #include "copy_engine/Playlist.h"
 #include "copy_engine/RunFailure.h"
+#include "copy_engine/SongFormats.h"
 #include "platform/common/PendingFile.h"
 
 namespace velbrook {
@@ -92,10 +93,31 @@ void CardWrites::Copy(const std::string& path, const std::string& target, std::i
     parts_.capacity.ShowFreeSpace();
 }
 
+std::optional<CardTag> CardWrites::TagFor(const std::string& path) {
+    if (!parts_.tagger || FormatOf(path) != MusicFormat::Mp3) return std::nullopt;
+    const ArtLimits art = parts_.request.options.keepArt ? ArtOf(LimitsOf(parts_.request.options)) : ArtLimits{0, 0};
+    std::optional<CardTag> tag;
+    try {
+        tag = parts_.tagger->PlayerTag(path, art);
+    } catch (const ConversionFailed& failed) {
+        // An unreadable song fails when its copy reads it, and says why there.
+        if (failed.kind != ConversionFailed::Kind::SourceUnreadable) {
+            parts_.outcome.tagsKept.push_back({path, failed.what()});
+        }
+        return std::nullopt;
+    }
+    if (!tag) parts_.outcome.tagsKept.push_back({path, "its tag cannot be parsed"});
+    // Nothing to rewrite: the copy is the song's own bytes.
+    if (tag && tag->bytes.empty() && tag->audioStart == 0) return std::nullopt;
+    return tag;
+}
+
 void CardWrites::Write(const std::string& path, const std::string& target, std::int64_t bytes,
                        const std::string& readFrom) {
     if (parts_.targets.MakesFolders()) MakeFoldersOf(target);
-    if (parts_.transfer.CopyOneFile(readFrom, target) == FileTransfer::Copied::Waiting) {
+    std::optional<CardTag> tag = readFrom == path ? TagFor(path) : std::nullopt;
+    if (parts_.transfer.CopyOneFile(readFrom, target, tag ? &*tag : nullptr) == FileTransfer::Copied::Waiting) {
+        if (tag) retagged_.insert_or_assign(path, std::move(*tag));
         namesGiven_.insert(FoldCase(target));
         parts_.fates.SongRead();
         parts_.targets.Added(target);
@@ -109,8 +131,9 @@ void CardWrites::CommitWaiting() {
     CopyComparer comparer(parts_.context.api);
     CommitGroup::ReadBack readBack;
     if (parts_.request.options.verify) {
-        readBack = [&comparer](ByteFile& copy, const std::string& source) {
-            return comparer.HoldsTheSameBytes(copy, source);
+        readBack = [this, &comparer](ByteFile& copy, const std::string& source) {
+            const auto tag = retagged_.find(source);
+            return comparer.HoldsTheSameBytes(copy, source, tag == retagged_.end() ? nullptr : &tag->second);
         };
     }
     auto result = parts_.group.Commit(readBack);
@@ -128,6 +151,7 @@ void CardWrites::CommitWaiting() {
     if (result.folderFull && folderFull.empty()) folderFull = *result.folderFull;
     convertedFrom_.clear();
     leases_.clear();
+    retagged_.clear();
     if (result.cardFailure) throw CardFailed(*result.cardFailure);
 }
 

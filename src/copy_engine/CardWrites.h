@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -35,6 +36,8 @@ public:
         SongFates& fates;
         RunOutcome& outcome;
         const RunRequest& request;
+        // Rewrites copied MP3s' tags for the player; none without player-safe tags.
+        Converter* tagger = nullptr;
     };
 
     explicit CardWrites(Parts parts) : parts_(parts) {}
@@ -60,6 +63,9 @@ private:
     // Makes the folders of a target below the destination, where they are not there yet.
     void MakeFoldersOf(const std::string& target);
     void Write(const std::string& path, const std::string& target, std::int64_t bytes, const std::string& readFrom);
+    // The tag the card's copy of a song gets instead of its own; none where
+    // the song keeps its bytes (the reason listed when its tag is unreadable).
+    std::optional<CardTag> TagFor(const std::string& path);
     // Puts the waiting copies in place and counts them; throws RunFailure when the card failed.
     void CommitWaiting();
     void TellFailures(std::vector<CommitGroup::Failure> failures);
@@ -76,6 +82,8 @@ private:
     // Converted files waiting in the group: the song each was made from, and the lease that keeps it.
     std::unordered_map<std::string, std::string> convertedFrom_;
     std::vector<std::shared_ptr<const void>> leases_;
+    // Copies waiting in the group with a tag of their own, by their songs.
+    std::unordered_map<std::string, CardTag> retagged_;
 };
 
 }  // namespace velbrook

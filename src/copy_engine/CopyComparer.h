@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Converter.h"
 #include "platform/WindowsApi.h"
 
 namespace velbrook {
@@ -16,8 +17,9 @@ public:
     explicit CopyComparer(WindowsApi& api) : api_(api) {}
 
     // True when `copy`, read from its start, holds exactly the bytes of the
-    // file `source`. Throws FileError when either cannot be read.
-    bool HoldsTheSameBytes(ByteFile& copy, const std::string& source);
+    // file `source`; with `tag`, that tag and then the source's bytes from
+    // the tag's audioStart. Throws FileError when either cannot be read.
+    bool HoldsTheSameBytes(ByteFile& copy, const std::string& source, const CardTag* tag = nullptr);
 
 private:
     WindowsApi& api_;

@@ -20,8 +20,8 @@ public:
     void WriteAt(std::int64_t offset, std::span<const std::byte> buffer) override {
         length_ = std::max<std::int64_t>(length_, offset + static_cast<std::int64_t>(buffer.size()));
     }
-    void CopyFrom(ByteFile&, std::int64_t offset, std::span<std::byte> buffer) override {
-        length_ = std::max<std::int64_t>(length_, offset + static_cast<std::int64_t>(buffer.size()));
+    void CopyFrom(ByteFile&, std::int64_t, std::int64_t to, std::span<std::byte> buffer) override {
+        length_ = std::max<std::int64_t>(length_, to + static_cast<std::int64_t>(buffer.size()));
     }
     void Flush() override {}
     void FlushDisk() override {}

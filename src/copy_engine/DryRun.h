@@ -74,6 +74,9 @@ public:
         return real_.Cached(source, settings);
     }
     std::unique_ptr<ConversionJob> Prepare(const std::string& source, const ConversionSettings& settings) override;
+    std::optional<CardTag> PlayerTag(const std::string& source, const ArtLimits& art) override {
+        return real_.PlayerTag(source, art);
+    }
 
 private:
     Converter& real_;

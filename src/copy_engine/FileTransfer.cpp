@@ -11,17 +11,23 @@ void FileTransfer::YieldTimes(int count) {
     for (int i = 0; i < count; ++i) context_.view.Yield();
 }
 
-FileTransfer::Copied FileTransfer::CopyOneFile(const std::string& source, const std::string& destination) {
+FileTransfer::Copied FileTransfer::CopyOneFile(const std::string& source, const std::string& destination,
+                                               const CardTag* tag) {
     context_.view.Yield();
-    return CopyFileInChunks(source, destination);
+    return CopyFileInChunks(source, destination, tag);
 }
 
-FileTransfer::Copied FileTransfer::CopyFileInChunks(const std::string& source, const std::string& destination) {
+FileTransfer::Copied FileTransfer::CopyFileInChunks(const std::string& source, const std::string& destination,
+                                                    const CardTag* tag) {
     context_.view.Yield();
     if (context_.stop.raised) return Copied::No;
     auto input = context_.api.OpenForReading(source);
     auto output = std::make_unique<PendingFile>(card_, destination, staging_ + GetFileName(destination));
-    const std::int64_t length = input->Length();
+    // The song's own bytes start after the tag it had; the card's copy starts with the tag it gets.
+    const std::int64_t from = tag ? tag->audioStart : 0;
+    const std::int64_t to = tag ? static_cast<std::int64_t>(tag->bytes.size()) : 0;
+    if (to > 0) output->File().WriteAt(0, std::as_bytes(std::span(tag->bytes)));
+    const std::int64_t length = std::max<std::int64_t>(input->Length() - from, 0);
     if (buffer_.size() < static_cast<std::size_t>(kChunkBytes)) buffer_.resize(static_cast<std::size_t>(kChunkBytes));
     std::int64_t copied = 0;
     while (copied < length) {
@@ -33,14 +39,14 @@ FileTransfer::Copied FileTransfer::CopyFileInChunks(const std::string& source, c
         const auto size = static_cast<std::size_t>(std::min(kChunkBytes, length - copied));
         YieldTimes(4);
         // The chunk goes from file to file inside the system where it can.
-        output->File().CopyFrom(*input, copied, std::span(buffer_.data(), size));
+        output->File().CopyFrom(*input, from + copied, to + copied, std::span(buffer_.data(), size));
         copied += static_cast<std::int64_t>(size);
         context_.view.BytesWritten(static_cast<std::int64_t>(size));
         YieldTimes(3);
     }
     output->File().GrantPermissions(input->Permissions());
     input.reset();
-    group_.Add(std::move(output), source, length);
+    group_.Add(std::move(output), source, to + length);
     return Copied::Waiting;
 }
 

@@ -5,6 +5,7 @@
 
 #include "copy_engine/CommitGroup.h"
 #include "copy_engine/EngineContext.h"
+#include "platform/Converter.h"
 
 namespace velbrook {
 
@@ -34,9 +35,10 @@ public:
 
     // No when a stop cut the copy short; Waiting when it waits in the group.
     // A file of the destination's name is never replaced: the group's
-    // rename refuses it.
-    Copied CopyOneFile(const std::string& source, const std::string& destination);
-    Copied CopyFileInChunks(const std::string& source, const std::string& destination);
+    // rename refuses it. With `tag`, the copy is that tag followed by the
+    // source's bytes from the tag's audioStart.
+    Copied CopyOneFile(const std::string& source, const std::string& destination, const CardTag* tag = nullptr);
+    Copied CopyFileInChunks(const std::string& source, const std::string& destination, const CardTag* tag = nullptr);
     // A file on the held card; false when it was not there. Throws FileError,
     // with the system's reason, when it stays after every attempt.
     bool DeleteFromCard(const std::string& path);

@@ -32,6 +32,8 @@ constexpr const char* kFoldersExclude =
     "Songs in numbered folders and the source's folders kept on the card exclude each other. Turn one of them off "
     "in Tool > Options.";
 constexpr const char* kNoConverter = "This build of Velbrook converts no songs. Turn converting to MP3 off.";
+constexpr const char* kNoTagger =
+    "This build of Velbrook rewrites no tags. Turn player-safe tags off, or choose another player.";
 // The run goes by its player's limits, whichever way it was asked for.
 RunRequest ForThePlayer(RunRequest request) {
     request.options = ObeyingPlayer(std::move(request.options));
@@ -168,13 +170,14 @@ void FillRun::MakeTargets() {
         run_.targets.emplace(WithTrailingBackslash(destination), naming, windowsNameRules, options.Formats());
     targets.LimitLevels(player.folderDepth);
     writes_.emplace(CardWrites::Parts{context_, *run_.hold, group_, *transfer_, *capacity_, targets, fates_,
-                                      run_.outcome, run_.request});
+                                      run_.outcome, run_.request, options.safeTags ? converter_ : nullptr});
 }
 
 void FillRun::Scan() {
     auto& run = run_;
     const RunOptions& options = run.request.options;
     if (options.convert && !converter_) throw RunRefused(kNoConverter);
+    if (options.safeTags && !converter_) throw RunRefused(kNoTagger);
     scan_.GetFiles(run.request.source, options.Formats(), options.skipCompanions, run.found);
     run.outcome.unnamable = scan_.Unnamable();
     for (const auto& path : run.outcome.unnamable) context_.view.SongSkipped(path, "a backslash in its name");
@@ -236,7 +239,7 @@ FillRun::Pools FillRun::PrepareDraw(const KeyedList& destinationNames) {
         run.fresh.emplace(*history_, CopyHistoryKeyOf(context_.api, run.request.destination));
         run.fresh->Prepare(run.found, run.exclusions, pools.newNames, pools.staleNames);
     }
-    if (options.convert) route_.StartConverting(options.Conversion());
+    if (options.convert) route_.StartConverting(ConversionOf(options));
     capacity_->TrackWrites();
     capacity_->ShowFreeSpace();
     context_.view.FillRoom(static_cast<std::int64_t>(capacity_->UsableFreeSpaceMB()) * (1 << 20));

@@ -116,6 +116,10 @@ PlayerLimits LimitsOf(const RunOptions& options) {
     limits.filesInAll = options.maxSongs;
     limits.folderDepth = options.maxLevels;
     limits.playlists = options.maxPlaylists;
+    limits.id3v23Latin1 = options.safeTags;
+    limits.artSide = options.maxArtSide;
+    limits.artKB = options.maxArtKB;
+    limits.baselineArt = limits.artSide > 0 || limits.artKB > 0;
     return limits;
 }
 
@@ -124,8 +128,20 @@ RunOptions ObeyingPlayer(RunOptions options) {
     // Songs at their source paths stay there; a player's folder limit cannot number them.
     if (!options.keepFolders) options.songsPerFolder = Tighter(options.songsPerFolder, limits.songsPerFolder);
     if (limits.characters >= NameCharacters::Ascii) options.asciiNames = true;
+    if (limits.id3v23Latin1) options.safeTags = true;
     options.copiedFormats &= limits.formats;
     return options;
+}
+
+ArtLimits ArtOf(const PlayerLimits& limits) {
+    ArtLimits art;
+    if (limits.artSide > 0) art.side = limits.artSide;
+    if (limits.artKB > 0) art.kb = limits.artKB;
+    return art;
+}
+
+ConversionSettings ConversionOf(const RunOptions& options) {
+    return {options.bitrateKbps, options.keepArt, options.cacheMB << 20, ArtOf(LimitsOf(options))};
 }
 
 bool ReadsFileSystem(const PlayerLimits& limits, const std::string& name) {

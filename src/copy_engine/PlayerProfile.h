@@ -53,6 +53,12 @@ PlayerLimits LimitsOf(const RunOptions& options);
 // only the formats it plays copied as they are.
 RunOptions ObeyingPlayer(RunOptions options);
 
+// The cover art the player shows: within its limits, else 500 pixels a side and 200 KB.
+ArtLimits ArtOf(const PlayerLimits& limits);
+
+// How a run converts songs: the options' bitrate and cache, art as the player shows it.
+ConversionSettings ConversionOf(const RunOptions& options);
+
 // The player reads a card of the file system named as WindowsApi::FileSystemName
 // names it; one that cannot be told is taken to be read.
 bool ReadsFileSystem(const PlayerLimits& limits, const std::string& name);

@@ -52,9 +52,13 @@ struct RunOptions {
     std::int32_t maxSongs = 0;
     std::int32_t maxLevels = 0;
     std::int32_t maxPlaylists = 0;
+    // Cover art's largest side in pixels and its size in KB; either makes it a baseline JPEG.
+    std::int32_t maxArtSide = 0;
+    std::int32_t maxArtKB = 0;
+    // A copied MP3's tag is rewritten on the card as ID3v2.3 that every player reads; its cover kept with keepArt.
+    bool safeTags = false;
 
     SongFormats Formats() const { return {copiedFormats, convert}; }
-    ConversionSettings Conversion() const { return {bitrateKbps, keepArt, cacheMB << 20}; }
 };
 
 // The bitrates a conversion offers, in kbit/s.

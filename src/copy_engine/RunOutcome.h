@@ -60,6 +60,8 @@ struct RunOutcome {
     std::string historyFailure;
     // Songs on the card whose names cannot stand as one line of UTF-8 in the playlist.
     std::vector<std::string> notInPlaylist;
+    // MP3s copied with the tag they had, as player-safe tags could not rewrite it, and why.
+    std::vector<FailedCopy> tagsKept;
     // Entries of the shuffle folder that no shuffle recorded as its own: left where they are.
     std::vector<std::string> notShuffled;
 };

@@ -122,6 +122,12 @@ std::string FormatRunReport(const RunOutcome& outcome, const std::string& source
         report += "  " + show(failed.path) + "\n    " + OneLine(failed.reason) + "\n";
     }
     if (!outcome.notInPlaylist.empty()) Paths(report, "Left out of the playlist: ", outcome.notInPlaylist, show);
+    if (!outcome.tagsKept.empty()) {
+        Line(report, "Copied with the tag it had: ", static_cast<std::int64_t>(outcome.tagsKept.size()));
+        for (const auto& kept : outcome.tagsKept) {
+            report += "  " + show(kept.path) + "\n    " + OneLine(kept.reason) + "\n";
+        }
+    }
     if (!outcome.notShuffled.empty()) Paths(report, kNotShuffled, outcome.notShuffled, show);
     if (!outcome.historyFailure.empty()) {
         report += "The songs copied were not remembered for the next fill: " + OneLine(outcome.historyFailure) + "\n";

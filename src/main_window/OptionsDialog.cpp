@@ -65,6 +65,7 @@ void OptionsDialog::PlayerChosen(const PlayerLimits& limits) {
         if ((limits.formats & static_cast<std::uint32_t>(kFormatOrder[i])) == 0) formats_[i].setChecked(false);
     }
     if (limits.characters >= NameCharacters::Ascii) Switch(kAsciiNamesSetting).setChecked(true);
+    if (limits.id3v23Latin1) Switch(kSafeTagsSetting).setChecked(true);
     if (limits.songsPerFolder > 0 && !Switch(kKeepFoldersSetting).isChecked()) {
         const int now = perFolder_.isChecked() ? songsPerFolder_.value() : limits.songsPerFolder;
         songsPerFolder_.setValue(std::min(now, limits.songsPerFolder));
@@ -171,7 +172,8 @@ void OptionsDialog::PlaceControls() {
     layout_.addWidget(&Switch(kKeepFoldersSetting));
     layout_.addWidget(&Switch(kSkipCompanionsSetting));
     layout_.addLayout(&keepFreeRow_);
-    for (const SettingNumber number : {kPlaylistSetting, kVerifySetting, kAlbumsSetting, kBalanceArtistsSetting}) {
+    for (const SettingNumber number :
+         {kPlaylistSetting, kVerifySetting, kSafeTagsSetting, kAlbumsSetting, kBalanceArtistsSetting}) {
         layout_.addWidget(&Switch(number));
     }
     PlaceFormats();
@@ -185,10 +187,11 @@ void OptionsDialog::PlaceControls() {
 void OptionsDialog::SetTabOrder() {
     // Top to bottom, as the controls are placed; the switches were made apart from the rest.
     std::vector<QWidget*> order = player_.Controls();
-    order.insert(order.end(), {&Switch(kFreshSongsSetting), &forget_, &Switch(kSafeNamesSetting),
-                               &Switch(kAsciiNamesSetting), &perFolder_, &songsPerFolder_, &Switch(kKeepFoldersSetting),
-                               &Switch(kSkipCompanionsSetting), &keepFreeMB_, &Switch(kPlaylistSetting),
-                               &Switch(kVerifySetting), &Switch(kAlbumsSetting), &Switch(kBalanceArtistsSetting)});
+    order.insert(order.end(),
+                 {&Switch(kFreshSongsSetting), &forget_, &Switch(kSafeNamesSetting), &Switch(kAsciiNamesSetting),
+                  &perFolder_, &songsPerFolder_, &Switch(kKeepFoldersSetting), &Switch(kSkipCompanionsSetting),
+                  &keepFreeMB_, &Switch(kPlaylistSetting), &Switch(kVerifySetting), &Switch(kSafeTagsSetting),
+                  &Switch(kAlbumsSetting), &Switch(kBalanceArtistsSetting)});
     for (auto& box : formats_) order.push_back(&box);
     for (QWidget* widget : {static_cast<QWidget*>(&Switch(kConvertSetting)), static_cast<QWidget*>(&bitrate_),
                             static_cast<QWidget*>(&Switch(kKeepArtSetting)), static_cast<QWidget*>(&cacheMB_),

@@ -9,7 +9,7 @@ namespace {
 // The Custom player's limits that are counts, as the grid shows them.
 constexpr SettingNumber kCountedLimits[] = {kMaxFoldersSetting,       kMaxNameBytesSetting, kMaxPlaylistEntriesSetting,
                                             kMaxPlaylistBytesSetting, kMaxSongsSetting,     kMaxLevelsSetting,
-                                            kMaxPlaylistsSetting};
+                                            kMaxPlaylistsSetting,     kMaxArtSideSetting,   kMaxArtKBSetting};
 
 void FillNamedBox(QComboBox& box, const OptionRow& row, std::int64_t value) {
     box.setObjectName(QString::fromLatin1(row.objectName));

@@ -45,8 +45,8 @@ private:
     // of kCountedLimits, two to a row, then the characters.
     QWidget customLimits_{this};
     QGridLayout limitsGrid_{&customLimits_};
-    std::array<QLabel, 7> countLabels_;
-    std::array<QSpinBox, 7> counts_;
+    std::array<QLabel, 9> countLabels_;
+    std::array<QSpinBox, 9> counts_;
     QLabel charactersLabel_{&customLimits_};
     QComboBox characters_{&customLimits_};
     std::function<void(const PlayerLimits&)> chosen_;

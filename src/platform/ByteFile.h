@@ -16,11 +16,11 @@ public:
     virtual std::int64_t Length() = 0;
     virtual void ReadAt(std::int64_t offset, std::span<std::byte> buffer) = 0;
     virtual void WriteAt(std::int64_t offset, std::span<const std::byte> buffer) = 0;
-    // Copies `size` bytes of `source` at `offset` to this file at the same
-    // offset, inside the system where it can (the bytes need not pass through
-    // the program); `buffer` is room for one such piece where it cannot. A
+    // Copies as many bytes as `buffer` holds of `source` at `from` to this
+    // file at `to`, inside the system where it can (the bytes need not pass
+    // through the program); `buffer` is room for them where it cannot. A
     // failure names the file it concerns, as ReadAt and WriteAt do.
-    virtual void CopyFrom(ByteFile& source, std::int64_t offset, std::span<std::byte> buffer) = 0;
+    virtual void CopyFrom(ByteFile& source, std::int64_t from, std::int64_t to, std::span<std::byte> buffer) = 0;
     // Flushes the file's data to its disk.
     virtual void Flush() = 0;
     // Flushes every cached byte of the disk this file lies on, this file's

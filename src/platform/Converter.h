@@ -9,12 +9,27 @@
 
 namespace velbrook {
 
+// The cover art a player shows: a baseline JPEG of at most `side` pixels a
+// side and `kb` kilobytes.
+struct ArtLimits {
+    std::int32_t side = 500;
+    std::int32_t kb = 200;
+};
+
 // How songs are turned into MP3s: constant bitrate, cover art or none, and
 // how much of the computer's disk the converted files may keep.
 struct ConversionSettings {
     std::int32_t bitrateKbps = 192;
     bool keepArt = false;
     std::int64_t cacheBytes = std::int64_t{2048} << 20;
+    ArtLimits art;
+};
+
+// An MP3's tag as the card gets it: an ID3v2.3 tag every player reads, to be
+// followed by the source's bytes from `audioStart` on.
+struct CardTag {
+    std::string bytes;
+    std::int64_t audioStart = 0;
 };
 
 // Where a song's tags place it on its album; 0 where a tag is missing.
@@ -71,6 +86,11 @@ public:
     // The converted song when an earlier conversion with these settings is kept.
     virtual std::optional<ConvertedSong> Cached(const std::string& source, const ConversionSettings& settings) = 0;
     virtual std::unique_ptr<ConversionJob> Prepare(const std::string& source, const ConversionSettings& settings) = 0;
+    // The MP3's tag rewritten for players: ID3v2.3, Latin-1 text where it
+    // fits, its cover within `art` (none when `art.side` is 0). An MP3 with
+    // nothing to carry gets an empty tag; one whose tag cannot be parsed
+    // gets none. Throws ConversionFailed when the song cannot be read.
+    virtual std::optional<CardTag> PlayerTag(const std::string& source, const ArtLimits& art) = 0;
 };
 
 }  // namespace velbrook

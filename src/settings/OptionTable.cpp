@@ -88,6 +88,10 @@ constexpr OptionRow kRows[] = {
                                   "chkPlaylist", "Write a &playlist, Velbrook.m3u8, in the destination folder"),
     Switch<&RunOptions::verify>(kVerifySetting, false, "--verify", "read each copy back from the card and compare it",
                                 "chkVerify", "&Verify copies: read each one back from the card"),
+    Switch<&RunOptions::safeTags>(kSafeTagsSetting, false, "--safe-tags",
+                                  "rewrite copied MP3s' tags on the card as ID3v2.3 that every\n"
+                                  "player reads (the songs themselves stay as they are)",
+                                  "chkSafeTags", "Player-safe &tags on copied MP3s: ID3v2.3, as old players read them"),
     Switch<&RunOptions::keepFolders>(kKeepFoldersSetting, false, "--keep-folders",
                                      "songs land at their paths below the source\n"
                                      "(Artist/Album/song.mp3); not with --per-folder",
@@ -171,6 +175,14 @@ constexpr OptionRow kRows[] = {
     Count<&RunOptions::maxPlaylists>(kMaxPlaylistsSetting, 0, "--max-playlists", "N", "playlists",
                                      "custom player: playlists it reads (0: any)", "txtMaxPlaylists",
                                      "Playlists, at most:"),
+    Count<&RunOptions::maxArtSide>(
+        kMaxArtSideSetting, 0, "--max-art-side", "N", "pixels",
+        "custom player: cover art's largest side, in pixels\n(0: any; either art limit makes "
+        "it a baseline JPEG)",
+        "txtMaxArtSide", "Cover art's side, at most (pixels):"),
+    Count<&RunOptions::maxArtKB>(kMaxArtKBSetting, 0, "--max-art-kb", "N", "KB",
+                                 "custom player: cover art's size, in KB (0: any)", "txtMaxArtKB",
+                                 "Cover art's size, at most (KB):"),
 };
 
 // "a, b or c"

@@ -42,6 +42,9 @@ enum SettingNumber : std::int32_t {
     kMaxSongsSetting = 28,
     kMaxLevelsSetting = 29,
     kMaxPlaylistsSetting = 30,
+    kSafeTagsSetting = 31,
+    kMaxArtSideSetting = 32,
+    kMaxArtKBSetting = 33,
 };
 
 // The numbered settings under HKCU\Software\Velbrook\, read and written

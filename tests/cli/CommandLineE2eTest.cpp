@@ -1017,6 +1017,78 @@ TEST_P(ConversionE2eTest, StoppedWhileConvertingLeavesNothingBehind) {
     EXPECT_EQ(CacheFiles().size(), 0u) << "no part of a conversion is kept";
 }
 
+// Copied MP3s whose tags are rewritten for the player on the way; the songs stay as they are.
+class SafeTagsE2eTest : public ConversionE2eTest {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!CanReadTags(why)) GTEST_SKIP() << why;
+        ConversionE2eTest::SetUp();
+    }
+    // The file's bytes after its ID3v2 tag, as mutagen measures the tag.
+    static std::string Audio(const fs::path& path) {
+        const std::string bytes = ReadText(path);
+        return bytes.substr(std::stoul(ReadId3(path)["tag_bytes"]));
+    }
+};
+
+TEST_P(SafeTagsE2eTest, CopiedMp3sGetTagsEveryPlayerReadsAndKeepTheirAudio) {
+    const fs::path cover = dir.Path() / "cover.png";
+    ASSERT_EQ(std::system(("ffmpeg -loglevel error -f lavfi -i 'nullsrc=s=1200x1200,geq=random(1)*255:128:128' "
+                           "-frames:v 1 '" +
+                           cover.string() + "'")
+                              .c_str()),
+              0);
+    MakeSong(Music() / "wide.mp3", {.codec = "libmp3lame",
+                                    .seconds = 3,
+                                    .title = "Snow \xE2\x98\x83",
+                                    .cover = cover.string(),
+                                    .extra = "-id3v2_version 4 -metadata artist='Bj\xC3\xB6rk'"});
+    MakeSong(Music() / "bare.mp3", {.codec = "libmp3lame", .seconds = 3, .extra = "-id3v2_version 0 -map_metadata -1"});
+    const auto field = [](std::string text, std::size_t size) { return text.append(size - text.size(), '\0'); };
+    WriteText(Music() / "v1.mp3", ReadText(Music() / "bare.mp3") + "TAG" + field("A Tone", 30) + field("Tester", 30) +
+                                      field("Tones", 30) + "2024" + field("", 30) + "\xFF");
+    // A tag whose size runs past the end of its file.
+    WriteText(Music() / "broken.mp3",
+              std::string("ID3\x03\x00\x00\x7F\x7F\x7F\x7F", 10) + ReadText(Music() / "bare.mp3"));
+    std::map<std::string, std::string> sources;
+    for (const auto& entry : fs::directory_iterator(Music())) {
+        sources[entry.path().filename().string()] = ReadText(entry.path());
+    }
+
+    const Result result = Run("--safe-tags --keep-art --verify --delete-old --json");
+    ASSERT_EQ(result.exit, 0);
+    ASSERT_EQ(CardFiles(), (std::vector<std::string>{"bare.mp3", "broken.mp3", "v1.mp3", "wide.mp3"}));
+    for (const auto& [name, bytes] : sources) {
+        EXPECT_EQ(ReadText(Music() / name), bytes) << name << ": the source changed";
+    }
+
+    auto wide = ReadId3(Card() / "wide.mp3");
+    EXPECT_EQ(wide["version"], "2.3");
+    EXPECT_EQ(wide["TIT2"], "utf16:Snow \xE2\x98\x83");
+    EXPECT_EQ(wide["TPE1"], "latin1:Bj\xC3\xB6rk") << "FFmpeg wrote it as UTF-8; it fits Latin-1";
+    EXPECT_TRUE(wide["APIC"].starts_with("image/jpeg:3::")) << wide["APIC"];
+    EXPECT_TRUE(wide["APIC"].ends_with(":500x500:baseline")) << wide["APIC"];
+    EXPECT_EQ(Audio(Card() / "wide.mp3"), Audio(Music() / "wide.mp3"));
+
+    auto v1 = ReadId3(Card() / "v1.mp3");
+    EXPECT_EQ(v1["version"], "2.3");
+    EXPECT_EQ(v1["TIT2"], "latin1:A Tone") << "the ID3v1 tag's title";
+    EXPECT_EQ(Audio(Card() / "v1.mp3"), ReadText(Music() / "v1.mp3")) << "the audio and the ID3v1 tag after it";
+
+    EXPECT_EQ(ReadText(Card() / "bare.mp3"), sources["bare.mp3"]) << "nothing to carry: the song as it is";
+    EXPECT_EQ(ReadText(Card() / "broken.mp3"), sources["broken.mp3"]) << "a tag that cannot be parsed stays";
+    const std::string report = Report();
+    const auto listed = report.find("Copied with the tag it had: 1\n");
+    ASSERT_NE(listed, std::string::npos) << report;
+    const auto line = report.find('\n', listed) + 1;
+    EXPECT_NE(report.substr(line, report.find('\n', line) - line).find("broken.mp3"), std::string::npos) << report;
+    EXPECT_NE(report.find("    its tag cannot be parsed\n", line), std::string::npos) << report;
+
+    ASSERT_EQ(Run("--no-safe-tags --delete-old").exit, 0);
+    EXPECT_EQ(ReadText(Card() / "wide.mp3"), sources["wide.mp3"]) << "without the option, copies are the songs";
+}
+
 std::string KindName(const testing::TestParamInfo<std::string>& card) { return card.param; }
 
 INSTANTIATE_TEST_SUITE_P(Cards, CommandLineE2eTest, testing::Values("tmpfs", "exfat", "fat32", "kernelexfat"),
@@ -1024,6 +1096,8 @@ INSTANTIATE_TEST_SUITE_P(Cards, CommandLineE2eTest, testing::Values("tmpfs", "ex
 // Conversion happens on the computer; the card sees the same copies as of any song, which the tables above
 // cover on every kind of card.
 INSTANTIATE_TEST_SUITE_P(Cards, ConversionE2eTest, testing::Values("tmpfs"), KindName);
+// The rewritten copies take the route of every copy, offsets apart: the kernel's copy on tmpfs, splice through FUSE.
+INSTANTIATE_TEST_SUITE_P(Cards, SafeTagsE2eTest, testing::Values("tmpfs", "exfat"), KindName);
 
 }  // namespace
 }  // namespace velbrook::test

@@ -85,7 +85,7 @@ TEST_P(TranscodeTest, TheMp3HasTheSongsLengthTagsAndAConstantBitrate) {
     const FormatCase& format = GetParam();
     const fs::path source = Song(format.file, format.song);
     const fs::path mp3 = dir.Path() / "out.mp3";
-    TranscodeToMp3(Text(source), Text(mp3), {format.bitrate, false, 1 << 30}, cancel);
+    TranscodeToMp3(Text(source), Text(mp3), {format.bitrate, false, 1 << 30, {}}, cancel);
 
     Probed probed = Probe(mp3);
     EXPECT_EQ(probed.codecs, std::vector<std::string>{"mp3"});
@@ -142,10 +142,10 @@ TEST_F(ConverterTest, TrackTagsAreReadFromEveryFormat) {
 
 TEST_F(ConverterTest, CoverArtIsKeptOnlyWhenAskedFor) {
     const fs::path source = Song("art.flac", {.coverArt = true});
-    TranscodeToMp3(Text(source), Text(dir.Path() / "bare.mp3"), {192, false, 1 << 30}, cancel);
-    TranscodeToMp3(Text(source), Text(dir.Path() / "art.mp3"), {192, true, 1 << 30}, cancel);
+    TranscodeToMp3(Text(source), Text(dir.Path() / "bare.mp3"), {192, false, 1 << 30, {}}, cancel);
+    TranscodeToMp3(Text(source), Text(dir.Path() / "art.mp3"), {192, true, 1 << 30, {}}, cancel);
     EXPECT_EQ(Probe(dir.Path() / "bare.mp3").codecs, std::vector<std::string>{"mp3"});
-    EXPECT_EQ(Probe(dir.Path() / "art.mp3").codecs, (std::vector<std::string>{"mp3", "png"}));
+    EXPECT_EQ(Probe(dir.Path() / "art.mp3").codecs, (std::vector<std::string>{"mp3", "mjpeg"}));
 }
 
 TEST_F(ConverterTest, ABrokenSongFailsWithTheDecodersReason) {
@@ -205,7 +205,7 @@ TEST_F(CachedConverterTest, ASecondConversionIsTakenFromTheCacheUntilTheSongChan
     EXPECT_EQ(ReadText(kept), "kept") << "converted again";
     EXPECT_EQ(converter.Cached(text, {})->bytes, 4);
 
-    EXPECT_NE(Convert(text, {320, false, 1 << 30}).path, first.path) << "another bitrate is another file";
+    EXPECT_NE(Convert(text, {320, false, 1 << 30, {}}).path, first.path) << "another bitrate is another file";
     Song("a.flac", {.seconds = 4});
     EXPECT_FALSE(converter.Cached(text, {})) << "the song changed";
     const ConvertedSong again = Convert(text);
@@ -216,7 +216,7 @@ TEST_F(CachedConverterTest, TheOldestFilesNotInUseAreEvictedBeyondTheLimit) {
     for (const char* name : {"a.flac", "b.flac", "c.flac", "d.flac"}) Song(name);
     const ConvertedSong a = Convert("Z:\\music\\a.flac");
     // Room for three and a half.
-    const ConversionSettings small{192, false, a.bytes * 7 / 2};
+    const ConversionSettings small{192, false, a.bytes * 7 / 2, {}};
     const std::string aPath = *drive.ToHost(a.path);
     fs::last_write_time(aPath, fs::file_time_type::clock::now() - std::chrono::hours(2));
     ConvertedSong b = Convert("Z:\\music\\b.flac", small);
@@ -290,7 +290,7 @@ TEST_F(CachedConverterTest, AStoppedConversionLeavesNothing) {
 TEST_F(CachedConverterTest, TheDryRunsEstimateIsWithinThreePercentForEveryBitrate) {
     Song("a.flac", {.seconds = 20});
     for (const std::int32_t bitrate : kBitrates) {
-        const ConvertedSong song = Convert("Z:\\music\\a.flac", {bitrate, false, 1 << 30});
+        const ConvertedSong song = Convert("Z:\\music\\a.flac", {bitrate, false, 1 << 30, {}});
         const std::int64_t estimate = EstimatedMp3Bytes(converter.Seconds("Z:\\music\\a.flac"), bitrate);
         EXPECT_NEAR(static_cast<double>(estimate), static_cast<double>(song.bytes), song.bytes * 0.03) << bitrate;
     }

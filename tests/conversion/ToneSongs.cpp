@@ -57,10 +57,13 @@ void MakeSong(const std::filesystem::path& path, const ToneSong& song) {
             << ":duration=" << song.seconds;
     if (song.coverArt)
         command << " -f lavfi -i color=c=red:s=64x64:d=1 -map 0 -map 1 -c:v png -disposition:v attached_pic";
+    if (!song.cover.empty())
+        command << " -i " << Quoted(song.cover) << " -map 0 -map 1 -c:v copy -disposition:v attached_pic";
     command << " -ac " << song.channels << " -c:a " << song.codec << " -metadata title=" << Quoted(song.title)
             << " -metadata artist=Tester -metadata album=Tones -metadata date=2024 -metadata genre=Ambient";
     if (!song.track.empty()) command << " -metadata track=" << Quoted(song.track);
     if (!song.disc.empty()) command << " -metadata disc=" << Quoted(song.disc);
+    command << " " << song.extra;
     command << " " << Quoted(path.string()) << " 2>&1";
     const std::string said = Output(command.str());
     if (!std::filesystem::exists(path)) throw std::runtime_error("ffmpeg made no " + path.string() + ": " + said);
@@ -102,6 +105,23 @@ std::vector<int> Mp3FrameBitrates(const std::filesystem::path& path) {
         at += static_cast<std::size_t>(144 * rate * 1000 / sampleRate + ((bytes[at + 2] >> 1) & 1));
     }
     return rates;
+}
+
+bool CanReadTags(std::string& why) {
+    if (std::system("/usr/bin/python3 -c 'import mutagen' 2> /dev/null") == 0) return true;
+    why = "python3-mutagen, which reads the tags back, is not installed";
+    return false;
+}
+
+std::map<std::string, std::string> ReadId3(const std::filesystem::path& path) {
+    std::map<std::string, std::string> tags;
+    std::istringstream lines(Output("/usr/bin/python3 " + Quoted(READ_ID3_SCRIPT) + " " + Quoted(path.string())));
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto equals = line.find('=');
+        if (equals != std::string::npos) tags[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return tags;
 }
 
 int Id3Version(const std::filesystem::path& path) {

@@ -21,6 +21,10 @@ struct ToneSong {
     std::string disc{};
     // A small picture embedded as the song's cover art.
     bool coverArt = false;
+    // A picture file embedded as the song's cover art instead.
+    std::string cover{};
+    // More of FFmpeg's arguments for the output: "-metadata composer=X" ...
+    std::string extra{};
 };
 
 // False with the reason in `why` when this machine has no ffmpeg program.
@@ -40,5 +44,12 @@ Probed Probe(const std::filesystem::path& path);
 std::vector<int> Mp3FrameBitrates(const std::filesystem::path& path);
 // The version of the file's ID3v2 tag (3 for ID3v2.3); 0 when it has none.
 int Id3Version(const std::filesystem::path& path);
+
+// False with the reason in `why` when mutagen, the tag reader the tests trust, is missing.
+bool CanReadTags(std::string& why);
+// The MP3's ID3v2 tag as mutagen reads it: "version", "tag_bytes", each text
+// frame's ID as "latin1:text" or "utf16:text", "APIC" as
+// "mime:type:description:bytes:WxH:baseline".
+std::map<std::string, std::string> ReadId3(const std::filesystem::path& path);
 
 }  // namespace velbrook::test

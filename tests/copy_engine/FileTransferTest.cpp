@@ -9,6 +9,7 @@
 
 #include "copy_engine/Capacity.h"
 #include "copy_engine/CommitGroup.h"
+#include "copy_engine/CopyComparer.h"
 #include "platform/DestinationTexts.h"
 #include "support/EngineFixture.h"
 
@@ -33,8 +34,8 @@ public:
         inner_->ReadAt(offset, buffer);
     }
     void WriteAt(std::int64_t offset, std::span<const std::byte> buffer) override { inner_->WriteAt(offset, buffer); }
-    void CopyFrom(ByteFile& source, std::int64_t offset, std::span<std::byte> buffer) override {
-        inner_->CopyFrom(source, offset, buffer);
+    void CopyFrom(ByteFile& source, std::int64_t from, std::int64_t to, std::span<std::byte> buffer) override {
+        inner_->CopyFrom(source, from, to, buffer);
     }
     void Flush() override { inner_->Flush(); }
     void FlushDisk() override { inner_->FlushDisk(); }
@@ -222,6 +223,27 @@ TEST_F(FileTransferTest, EveryCopyTakesTheOneRouteThroughTheHold) {
             fs::remove(hostTarget);
         }
     }
+}
+
+// A song's new tag goes first and its bytes follow from its audio on, past
+// one chunk; reading back tells that copy from one with another tag or audio.
+TEST_F(FileTransferTest, ACopyWithANewTagIsThatTagAndTheSongsAudio) {
+    const std::size_t songBytes = static_cast<std::size_t>(kChunkBytes) * 2 + 777;
+    WriteFile(Music() / "a.mp3", songBytes, 4);
+    const std::string song = ReadText(Music() / "a.mp3");
+    const CardTag tag{std::string(1500, 't'), 300};
+    ASSERT_EQ(Transfer().CopyOneFile(MusicText("a.mp3"), CardText("a.mp3"), &tag), FileTransfer::Copied::Waiting);
+    group.Commit();
+    EXPECT_EQ(ReadText(Card() / "a.mp3"), tag.bytes + song.substr(300));
+
+    CopyComparer comparer(disk);
+    const auto copy = disk.OpenForReading(CardText("a.mp3"));
+    EXPECT_TRUE(comparer.HoldsTheSameBytes(*copy, MusicText("a.mp3"), &tag));
+    EXPECT_FALSE(comparer.HoldsTheSameBytes(*copy, MusicText("a.mp3"))) << "the song's own bytes are not the copy's";
+    const CardTag otherTag{std::string(1499, 't') + "x", 300};
+    EXPECT_FALSE(comparer.HoldsTheSameBytes(*copy, MusicText("a.mp3"), &otherTag));
+    const CardTag otherAudio{tag.bytes, 301};
+    EXPECT_FALSE(comparer.HoldsTheSameBytes(*copy, MusicText("a.mp3"), &otherAudio));
 }
 
 TEST_F(FileTransferTest, AnExistingDestinationIsNeverReplaced) {

@@ -7,6 +7,7 @@
 #include "copy_engine/Playlist.h"
 #include "platform/common/ForwardingDestinationHold.h"
 #include "support/EngineFixture.h"
+#include "support/KeepingTagger.h"
 
 namespace velbrook {
 namespace {
@@ -335,6 +336,8 @@ TEST_F(FillRunTest, ACarStereoGetsOnlyWhatItPlays) {
     WriteFile(Music() / "song.flac", 100, 3);
     view.options.player = static_cast<std::int32_t>(Player::CarStereo);
     view.options.copiedFormats = kAllFormats;
+    test::KeepingTagger tagger;
+    run.converter = &tagger;
     const RunOutcome outcome = run.CopyAll();
     // A card folder of another file system (Wine names its drives NTFS) is refused.
     if (!ReadsFileSystem(LimitsOf(view.options), disk.FileSystemName("E:\\"))) {
@@ -359,6 +362,8 @@ TEST_F(FillRunTest, ASongDeeperThanThePlayerReadsIsLeftOut) {
     view.options.keepFolders = true;
     view.destination = "E:\\Music";
     fs::create_directories(Card() / "Music");
+    test::KeepingTagger tagger;
+    run.converter = &tagger;
     const RunOutcome outcome = run.CopyAll();
     if (!ReadsFileSystem(LimitsOf(view.options), disk.FileSystemName("E:\\")))
         GTEST_SKIP() << "the car reads no card here";
@@ -494,8 +499,8 @@ private:
         void WriteAt(std::int64_t offset, std::span<const std::byte> buffer) override {
             inner_->WriteAt(offset, buffer);
         }
-        void CopyFrom(ByteFile& source, std::int64_t offset, std::span<std::byte> buffer) override {
-            inner_->CopyFrom(source, offset, buffer);
+        void CopyFrom(ByteFile& source, std::int64_t from, std::int64_t to, std::span<std::byte> buffer) override {
+            inner_->CopyFrom(source, from, to, buffer);
         }
         void Flush() override { inner_->Flush(); }
         void FlushDisk() override { inner_->FlushDisk(); }

@@ -44,10 +44,15 @@ TEST(PlayerProfileTest, TheCustomPlayerIsTheUsersOptions) {
     options.maxPlaylistEntries = 99;
     options.maxPlaylistBytes = 4000;
     options.maxPlaylists = 2;
+    options.safeTags = true;
+    options.maxArtKB = 64;
     EXPECT_EQ(DescribeLimits(LimitsOf(options)),
               "at most 100 songs in a folder; at most 50 folders; at most 3 folder levels; at most 3000 songs; "
               "names at most 32 bytes, of A-Z, 0-9 and _ only; playlists of at most 99 songs and at most 4000 "
-              "bytes; at most 2 playlists");
+              "bytes; at most 2 playlists; tags as ID3v2.3, in Latin-1 where the text fits; cover art at most 64 KB, "
+              "baseline JPEG only");
+    EXPECT_EQ(ArtOf(LimitsOf(options)).side, 500) << "a side not given is the common one";
+    EXPECT_EQ(ArtOf(LimitsOf(options)).kb, 64);
     options.player = static_cast<std::int32_t>(Player::Any);
     EXPECT_EQ(DescribeLimits(LimitsOf(options)), "no limits") << "kept, and not applied to another player";
 }

@@ -96,7 +96,8 @@ void E2eFixture::LoadWindow(const Settings& settings) {
             Store(number, text);
         }
     }
-    window = std::make_unique<ObservedWindow>(MainWindowServices{{*api, *factory, power, desktop, &history}, random});
+    window = std::make_unique<ObservedWindow>(
+        MainWindowServices{{*api, *factory, power, desktop, &history, nullptr, &tagger}, random});
     ASSERT_TRUE(window->Load());
     window->onYield = [this] {
         const auto started = static_cast<int>(window->started.size());

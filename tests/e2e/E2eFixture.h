@@ -17,6 +17,7 @@
 #include "platform/linux/LinuxObjectFactory.h"
 #include "platform/linux/LinuxWindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
+#include "support/KeepingTagger.h"
 #include "support/RecordingPower.h"
 #include "support/TempDir.h"
 
@@ -99,6 +100,8 @@ protected:
     RecordingPower power;
     RandomDraw random = RandomDraw::FromSystem();
     FileCopyHistory history{(dir.Path() / "data/velbrook/copied").string()};
+    // The car stereo implies player-safe tags; which tags go to the card is tested with the real converter.
+    KeepingTagger tagger;
     std::unique_ptr<ObservedWindow> window;
 
 private:

@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/ffmpeg/CoverArt.h"
 #include "platform/ffmpeg/FfmpegTranscoder.h"
+#include "platform/taglib/Id3v23Tag.h"
+#include "platform/taglib/SongTags.h"
 
 namespace velbrook {
 
@@ -12,6 +15,9 @@ namespace fs = std::filesystem;
 namespace {
 
 using Kind = ConversionFailed::Kind;
+
+// Enough for the albums of a fill, each cover within its KB.
+constexpr std::size_t kFittedCovers = 64;
 
 class FfmpegJob : public ConversionJob {
 public:
@@ -69,7 +75,9 @@ std::string FfmpegConverter::KeyOf(const std::string& hostSource, const Conversi
     const auto time = fs::last_write_time(source, error);
     if (error) throw ConversionFailed(Kind::SourceUnreadable, "cannot be read: " + error.message());
     return hostSource + '\n' + std::to_string(bytes) + '\n' + std::to_string(time.time_since_epoch().count()) + '\n' +
-           std::to_string(settings.bitrateKbps) + (settings.keepArt ? " art" : "");
+           std::to_string(settings.bitrateKbps) +
+           (settings.keepArt ? " art " + std::to_string(settings.art.side) + " " + std::to_string(settings.art.kb)
+                             : "");
 }
 
 ConvertedSong FfmpegConverter::Song(ConversionCache::Entry entry) const {
@@ -98,6 +106,28 @@ std::unique_ptr<ConversionJob> FfmpegConverter::Prepare(const std::string& sourc
     auto text = paths_.ToText(Utf8Of(cache_.PathOf(key)));
     if (!text) throw ConversionFailed(Kind::NoRoom, "the folder of converted songs is on no drive");
     return std::make_unique<FfmpegJob>(cache_, std::move(host), std::move(key), settings, std::move(*text));
+}
+
+std::optional<CardTag> FfmpegConverter::PlayerTag(const std::string& source, const ArtLimits& art) {
+    const std::string host = HostPath(source);
+    std::optional<Mp3Tags> mp3;
+    try {
+        mp3 = ReadMp3Tags(host);
+    } catch (const std::runtime_error& error) {
+        throw ConversionFailed(Kind::SourceUnreadable, error.what());
+    }
+    if (!mp3) return std::nullopt;
+    SongTags& tags = mp3->tags;
+    if (!tags.cover.empty()) {
+        const std::tuple key{std::hash<std::string>{}(tags.cover), tags.cover.size(), art.side, art.kb};
+        auto fitted = fittedArt_.find(key);
+        if (fitted == fittedArt_.end()) {
+            if (fittedArt_.size() >= kFittedCovers) fittedArt_.clear();
+            fitted = fittedArt_.emplace(key, FitCoverArt(tags.cover, art)).first;
+        }
+        tags.cover = fitted->second;
+    }
+    return CardTag{RenderId3v23(tags), mp3->audioStart};
 }
 
 }  // namespace velbrook

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <tuple>
+
 #include "platform/Converter.h"
 #include "platform/PathMap.h"
 #include "platform/common/ConversionCache.h"
@@ -19,6 +23,7 @@ public:
     TrackTag Track(const std::string& source) override;
     std::optional<ConvertedSong> Cached(const std::string& source, const ConversionSettings& settings) override;
     std::unique_ptr<ConversionJob> Prepare(const std::string& source, const ConversionSettings& settings) override;
+    std::optional<CardTag> PlayerTag(const std::string& source, const ArtLimits& art) override;
 
 private:
     std::string HostPath(const std::string& source) const;
@@ -28,6 +33,9 @@ private:
 
     const PathMap& paths_;
     ConversionCache cache_;
+    // The covers last fit for copies, by their bytes' hash and size and the
+    // limits: an album's songs share one.
+    std::map<std::tuple<std::size_t, std::size_t, std::int32_t, std::int32_t>, std::string> fittedArt_;
 };
 
 }  // namespace velbrook

@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
-#include <vector>
+
+#include "platform/ffmpeg/CoverArt.h"
+#include "platform/taglib/Id3v23Tag.h"
+#include "platform/taglib/SongTags.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -26,7 +29,6 @@ using Kind = ConversionFailed::Kind;
 constexpr int kSampleRate = 44100;
 // A song that decodes to less than this share of its stated length is truncated.
 constexpr double kWholeShare = 0.99;
-constexpr std::array kCarriedTags{"title", "artist", "album", "track", "date", "genre"};
 
 struct InputCloser {
     void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
@@ -135,8 +137,8 @@ double SecondsOf(const AVFormatContext& input, const AVStream& stream) {
 // Decoding, resampling, encoding and writing one song.
 class Transcode {
 public:
-    Transcode(const std::string& source, const std::string& target, const ConversionSettings& settings)
-        : input_(OpenInput(source)), settings_(settings) {
+    Transcode(const std::string& source, const std::string& target, const ConversionSettings& settings, std::string tag)
+        : input_(OpenInput(source)), settings_(settings), tag_(std::move(tag)) {
         const AVCodec* decoder = nullptr;
         audio_ = AudioStream(*input_, &decoder);
         OpenDecoder(*decoder);
@@ -201,45 +203,21 @@ private:
         AVStream* stream = avformat_new_stream(output_.get(), nullptr);
         avcodec_parameters_from_context(stream->codecpar, encoder_.get());
         stream->time_base = encoder_->time_base;
-        CarryTags();
-        if (settings_.keepArt) AddCoverArt();
         if (const int error = avio_open(&output_->pb, target.c_str(), AVIO_FLAG_WRITE); error < 0) {
             FailWriting(error, "the converted file cannot be made");
         }
     }
 
-    void CarryTags() {
-        for (const char* key : kCarriedTags) {
-            const AVDictionaryEntry* entry = av_dict_get(input_->metadata, key, nullptr, 0);
-            if (!entry) entry = av_dict_get(input_->streams[audio_]->metadata, key, nullptr, 0);
-            if (entry) av_dict_set(&output_->metadata, key, entry->value, 0);
-        }
-    }
-
-    void AddCoverArt() {
-        for (unsigned i = 0; i < input_->nb_streams; ++i) {
-            const AVStream* picture = input_->streams[i];
-            if (!(picture->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;
-            AVStream* art = avformat_new_stream(output_.get(), nullptr);
-            avcodec_parameters_copy(art->codecpar, picture->codecpar);
-            art->disposition = AV_DISPOSITION_ATTACHED_PIC;
-            art->time_base = picture->time_base;
-            pictures_.push_back({picture->index, art->index});
-            return;
-        }
-    }
-
+    // TagLib's ID3v2.3 tag goes first, where FFmpeg's own would; the muxer's
+    // Xing header, written after it, is found by its offset in the file.
     void WriteHeader() {
+        if (!tag_.empty())
+            avio_write(output_->pb, reinterpret_cast<const unsigned char*>(tag_.data()), static_cast<int>(tag_.size()));
         AVDictionary* options = nullptr;
-        av_dict_set(&options, "id3v2_version", "3", 0);
+        av_dict_set(&options, "id3v2_version", "0", 0);
         const int error = avformat_write_header(output_.get(), &options);
         av_dict_free(&options);
         if (error < 0) FailWriting(error, "the converted file cannot be written");
-        for (const auto& [from, to] : pictures_) {
-            Packet picture(av_packet_clone(&input_->streams[from]->attached_pic));
-            picture->stream_index = to;
-            Write(picture.get());
-        }
     }
 
     void OpenResampler() {
@@ -338,13 +316,13 @@ private:
 
     Input input_;
     ConversionSettings settings_;
+    std::string tag_;
     int audio_ = -1;
     Codec decoder_;
     Codec encoder_;
     Output output_;
     std::unique_ptr<SwrContext, ResamplerCloser> resampler_;
     std::unique_ptr<AVAudioFifo, FifoCloser> fifo_;
-    std::vector<std::pair<int, int>> pictures_;  // input stream → output stream
     std::int64_t decodedSamples_ = 0;
     std::int64_t encodedSamples_ = 0;
 };
@@ -379,7 +357,9 @@ TrackTag ReadTrackTag(const std::string& hostPath) {
 void TranscodeToMp3(const std::string& hostSource, const std::string& hostTarget, const ConversionSettings& settings,
                     const std::atomic<bool>& cancel) {
     av_log_set_level(AV_LOG_QUIET);
-    Transcode(hostSource, hostTarget, settings).Run(cancel);
+    SongTags tags = ReadSongTags(hostSource).value_or(SongTags{});
+    tags.cover = settings.keepArt ? FitCoverArt(tags.cover, settings.art) : std::string{};
+    Transcode(hostSource, hostTarget, settings, RenderId3v23(tags)).Run(cancel);
 }
 
 }  // namespace velbrook

@@ -66,12 +66,12 @@ void LinuxByteFile::GrantPermissions(std::uint32_t permissions) {
     (void)::fchmod(fd_.Get(), wanted);
 }
 
-void LinuxByteFile::CopyFrom(ByteFile& source, std::int64_t offset, std::span<std::byte> buffer) {
+void LinuxByteFile::CopyFrom(ByteFile& source, std::int64_t from, std::int64_t to, std::span<std::byte> buffer) {
     auto* host = dynamic_cast<LinuxByteFile*>(&source);
-    if (host && KernelCopy(host->fd_.Get(), offset, buffer.size())) return;
+    if (host && KernelCopy(host->fd_.Get(), from, to, buffer.size())) return;
     // Read and write apart, so that a failure tells which of the two files it concerns.
-    source.ReadAt(offset, buffer);
-    WriteAt(offset, buffer);
+    source.ReadAt(from, buffer);
+    WriteAt(to, buffer);
 }
 
 namespace {
@@ -118,21 +118,22 @@ thread_local SplicePipe splicePipe;
 
 }  // namespace
 
-bool LinuxByteFile::KernelCopy(int from, std::int64_t offset, std::size_t size) {
+bool LinuxByteFile::KernelCopy(int source, std::int64_t from, std::int64_t to, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
-        auto in = static_cast<off_t>(offset + static_cast<std::int64_t>(done));
+        const auto step = static_cast<std::int64_t>(done);
+        auto in = static_cast<off_t>(from + step);
         ssize_t moved = 0;
         if (!copyRangeRefused) {
-            auto out = in;
-            moved = ::copy_file_range(from, &in, fd_.Get(), &out, size - done, 0);
+            auto out = static_cast<off_t>(to + step);
+            moved = ::copy_file_range(source, &in, fd_.Get(), &out, size - done, 0);
             // copy_file_range stays within one kind of file system; splice crosses.
             if (moved < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
                 copyRangeRefused = true;
                 continue;
             }
         } else {
-            return SpliceCopy(from, offset + static_cast<std::int64_t>(done), size - done);
+            return SpliceCopy(source, from + step, to + step, size - done);
         }
         if (moved < 0 && errno == EINTR) continue;
         // A failure, or a source cut short, is taken again by reads and writes of
@@ -143,17 +144,17 @@ bool LinuxByteFile::KernelCopy(int from, std::int64_t offset, std::size_t size) 
     return true;
 }
 
-bool LinuxByteFile::SpliceCopy(int from, std::int64_t offset, std::size_t size) {
+bool LinuxByteFile::SpliceCopy(int source, std::int64_t from, std::int64_t to, std::size_t size) {
     if (!splicePipe.Ready()) return false;
     std::size_t done = 0;
     while (done < size) {
-        auto in = static_cast<loff_t>(offset + static_cast<std::int64_t>(done));
-        const auto got = ::splice(from, &in, splicePipe.WriteEnd(), nullptr,
+        auto in = static_cast<loff_t>(from + static_cast<std::int64_t>(done));
+        const auto got = ::splice(source, &in, splicePipe.WriteEnd(), nullptr,
                                   std::min<std::size_t>(size - done, SplicePipe::kBytes), SPLICE_F_MOVE);
         if (got < 0 && errno == EINTR) continue;
         // Nothing is in the pipe when the read fails.
         if (got <= 0) return false;
-        auto out = static_cast<loff_t>(offset + static_cast<std::int64_t>(done));
+        auto out = static_cast<loff_t>(to + static_cast<std::int64_t>(done));
         for (auto left = static_cast<std::size_t>(got); left > 0;) {
             const auto put = ::splice(splicePipe.ReadEnd(), nullptr, fd_.Get(), &out, left, SPLICE_F_MOVE);
             if (put < 0 && errno == EINTR) continue;

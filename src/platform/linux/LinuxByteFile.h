@@ -20,7 +20,7 @@ public:
     std::int64_t Length() override;
     void ReadAt(std::int64_t offset, std::span<std::byte> buffer) override;
     void WriteAt(std::int64_t offset, std::span<const std::byte> buffer) override;
-    void CopyFrom(ByteFile& source, std::int64_t offset, std::span<std::byte> buffer) override;
+    void CopyFrom(ByteFile& source, std::int64_t from, std::int64_t to, std::span<std::byte> buffer) override;
     void Flush() override;
     void FlushDisk() override;
     void ForgetCached() override;
@@ -32,9 +32,9 @@ private:
     [[noreturn]] void Fail(const char* what, int error) const;
 
     // Copies inside the kernel; false when it cannot for these two files.
-    bool KernelCopy(int from, std::int64_t offset, std::size_t size);
+    bool KernelCopy(int source, std::int64_t from, std::int64_t to, std::size_t size);
     // Copies through the thread's pipe; false when it cannot.
-    bool SpliceCopy(int from, std::int64_t offset, std::size_t size);
+    bool SpliceCopy(int source, std::int64_t from, std::int64_t to, std::size_t size);
 
     UniqueFd fd_;
     std::string path_;

@@ -57,4 +57,8 @@ std::unique_ptr<ConversionJob> LoadedConverter::Prepare(const std::string& sourc
     return Loaded().Prepare(source, settings);
 }
 
+std::optional<CardTag> LoadedConverter::PlayerTag(const std::string& source, const ArtLimits& art) {
+    return Loaded().PlayerTag(source, art);
+}
+
 }  // namespace velbrook

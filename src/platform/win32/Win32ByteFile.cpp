@@ -70,9 +70,9 @@ void Win32ByteFile::WriteAt(std::int64_t offset, std::span<const std::byte> buff
     }
 }
 
-void Win32ByteFile::CopyFrom(ByteFile& source, std::int64_t offset, std::span<std::byte> buffer) {
-    source.ReadAt(offset, buffer);
-    WriteAt(offset, buffer);
+void Win32ByteFile::CopyFrom(ByteFile& source, std::int64_t from, std::int64_t to, std::span<std::byte> buffer) {
+    source.ReadAt(from, buffer);
+    WriteAt(to, buffer);
 }
 
 void Win32ByteFile::Flush() {

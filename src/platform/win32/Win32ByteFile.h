@@ -17,7 +17,7 @@ public:
     std::int64_t Length() override;
     void ReadAt(std::int64_t offset, std::span<std::byte> buffer) override;
     void WriteAt(std::int64_t offset, std::span<const std::byte> buffer) override;
-    void CopyFrom(ByteFile& source, std::int64_t offset, std::span<std::byte> buffer) override;
+    void CopyFrom(ByteFile& source, std::int64_t from, std::int64_t to, std::span<std::byte> buffer) override;
     void Flush() override;
     // Windows lets only administrators flush a whole volume; flushing the file
     // puts its data and its entry on the disk, which is what the run needs.

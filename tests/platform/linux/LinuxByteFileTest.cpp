@@ -26,7 +26,7 @@ void CopyWhole(const fs::path& source, const fs::path& target) {
     const std::int64_t length = from.Length();
     for (std::int64_t offset = 0; offset < length; offset += static_cast<std::int64_t>(buffer.size())) {
         const auto size = std::min<std::int64_t>(length - offset, static_cast<std::int64_t>(buffer.size()));
-        to.CopyFrom(from, offset, std::span(buffer.data(), static_cast<std::size_t>(size)));
+        to.CopyFrom(from, offset, offset, std::span(buffer.data(), static_cast<std::size_t>(size)));
     }
 }
 

@@ -1,0 +1,124 @@
+#include "platform/ffmpeg/CoverArt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <span>
+
+#include "platform/taglib/PictureHeader.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libswscale/swscale.h>
+}
+
+namespace velbrook {
+
+namespace {
+
+struct CodecCloser {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct FrameCloser {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketCloser {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct ScalerCloser {
+    void operator()(SwsContext* context) const { sws_freeContext(context); }
+};
+using Codec = std::unique_ptr<AVCodecContext, CodecCloser>;
+using Frame = std::unique_ptr<AVFrame, FrameCloser>;
+using Packet = std::unique_ptr<AVPacket, PacketCloser>;
+
+// JPEG's quantiser scale: 2 is near lossless, 31 the coarsest.
+constexpr int kBestQuality = 2;
+constexpr int kWorstQuality = 31;
+constexpr int kQualityStep = 3;
+constexpr double kShrinkStep = 0.75;
+
+bool AlreadyFits(const PictureFacts& facts, const ArtLimits& limits) {
+    return facts.kind == PictureFacts::Kind::Jpeg && !facts.progressive && facts.width > 0 &&
+           std::max(facts.width, facts.height) <= limits.side && facts.bytes <= std::int64_t{limits.kb} * 1024;
+}
+
+Frame Decode(const std::string& picture, PictureFacts::Kind kind) {
+    const AVCodec* decoder =
+        avcodec_find_decoder(kind == PictureFacts::Kind::Png ? AV_CODEC_ID_PNG : AV_CODEC_ID_MJPEG);
+    if (!decoder) return nullptr;
+    Codec context(avcodec_alloc_context3(decoder));
+    if (!context || avcodec_open2(context.get(), decoder, nullptr) < 0) return nullptr;
+    Packet packet(av_packet_alloc());
+    if (av_new_packet(packet.get(), static_cast<int>(picture.size())) < 0) return nullptr;
+    std::copy(picture.begin(), picture.end(), reinterpret_cast<char*>(packet->data));
+    Frame frame(av_frame_alloc());
+    if (avcodec_send_packet(context.get(), packet.get()) < 0) return nullptr;
+    avcodec_send_packet(context.get(), nullptr);
+    if (avcodec_receive_frame(context.get(), frame.get()) < 0) return nullptr;
+    return frame;
+}
+
+// The picture at `width` × `height` in the full-range YUV that baseline JPEG holds.
+Frame Scale(const AVFrame& from, int width, int height) {
+    std::unique_ptr<SwsContext, ScalerCloser> scaler(
+        sws_getContext(from.width, from.height, static_cast<AVPixelFormat>(from.format), width, height,
+                       AV_PIX_FMT_YUVJ420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (!scaler) return nullptr;
+    Frame to(av_frame_alloc());
+    to->format = AV_PIX_FMT_YUVJ420P;
+    to->width = width;
+    to->height = height;
+    if (av_frame_get_buffer(to.get(), 0) < 0) return nullptr;
+    sws_scale(scaler.get(), from.data, from.linesize, 0, from.height, to->data, to->linesize);
+    return to;
+}
+
+std::string Encode(AVFrame& frame, int quality) {
+    const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+    if (!encoder) return {};
+    Codec context(avcodec_alloc_context3(encoder));
+    context->width = frame.width;
+    context->height = frame.height;
+    context->pix_fmt = AV_PIX_FMT_YUVJ420P;
+    context->time_base = AVRational{1, 1};
+    context->flags |= AV_CODEC_FLAG_QSCALE;
+    context->global_quality = quality * FF_QP2LAMBDA;
+    if (avcodec_open2(context.get(), encoder, nullptr) < 0) return {};
+    frame.quality = context->global_quality;
+    frame.pts = 0;
+    Packet packet(av_packet_alloc());
+    if (avcodec_send_frame(context.get(), &frame) < 0 || avcodec_send_frame(context.get(), nullptr) < 0 ||
+        avcodec_receive_packet(context.get(), packet.get()) < 0) {
+        return {};
+    }
+    return {reinterpret_cast<const char*>(packet->data), static_cast<std::size_t>(packet->size)};
+}
+
+}  // namespace
+
+std::string FitCoverArt(const std::string& picture, const ArtLimits& limits) {
+    if (limits.side <= 0 || picture.empty()) return {};
+    const PictureFacts facts = PictureHeader(std::as_bytes(std::span(picture.data(), picture.size())));
+    if (AlreadyFits(facts, limits)) return picture;
+    if (facts.kind == PictureFacts::Kind::Other) return {};
+    const Frame decoded = Decode(picture, facts.kind);
+    if (!decoded) return {};
+    const std::int64_t room = std::int64_t{limits.kb} * 1024;
+    double side = std::min<double>(limits.side, std::max(decoded->width, decoded->height));
+    while (side >= 1) {
+        const double scale = side / std::max(decoded->width, decoded->height);
+        const Frame scaled = Scale(*decoded, std::max(1, static_cast<int>(std::lround(decoded->width * scale))),
+                                   std::max(1, static_cast<int>(std::lround(decoded->height * scale))));
+        if (!scaled) return {};
+        for (int quality = kBestQuality; quality <= kWorstQuality; quality += kQualityStep) {
+            std::string jpeg = Encode(*scaled, quality);
+            if (jpeg.empty()) return {};
+            if (room <= 0 || static_cast<std::int64_t>(jpeg.size()) <= room) return jpeg;
+        }
+        side = std::floor(side * kShrinkStep);
+    }
+    return {};
+}
+
+}  // namespace velbrook

@@ -1,0 +1,169 @@
+#include "platform/taglib/SongTags.h"
+
+#include <asffile.h>
+#include <attachedpictureframe.h>
+#include <fileref.h>
+#include <flacfile.h>
+#include <id3v2tag.h>
+#include <mp4file.h>
+#include <mpegfile.h>
+#include <opusfile.h>
+#include <rifffile.h>
+#include <tpropertymap.h>
+#include <vorbisfile.h>
+#include <wavfile.h>
+
+#include <charconv>
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/common/ConversionCache.h"
+
+namespace velbrook {
+
+namespace {
+
+constexpr std::int64_t kId3HeaderBytes = 10;
+
+std::string Bytes(const TagLib::ByteVector& data) { return {data.data(), data.size()}; }
+
+std::string Utf8(const TagLib::String& text) { return text.to8Bit(true); }
+
+std::string First(const TagLib::PropertyMap& properties, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        const auto found = properties.find(key);
+        if (found != properties.end() && !found->second.isEmpty()) return Utf8(found->second.front());
+    }
+    return {};
+}
+
+std::int32_t Number(const std::string& text) {
+    std::int32_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc{} && number > 0 ? number : 0;
+}
+
+// "3/12" as 3 and 12; a total given apart wins over none.
+void NumberPair(const std::string& text, const std::string& totalText, std::int32_t& number, std::int32_t& total) {
+    number = Number(text);
+    const auto slash = text.find('/');
+    total = slash == std::string::npos ? 0 : Number(text.substr(slash + 1));
+    if (total == 0) total = Number(totalText);
+}
+
+std::string Id3Cover(const TagLib::ID3v2::Tag* tag) {
+    if (!tag) return {};
+    const TagLib::ID3v2::AttachedPictureFrame* chosen = nullptr;
+    for (auto* frame : tag->frameList("APIC")) {
+        const auto* picture = dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame*>(frame);
+        if (!picture) continue;
+        if (picture->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover) return Bytes(picture->picture());
+        if (!chosen) chosen = picture;
+    }
+    return chosen ? Bytes(chosen->picture()) : std::string{};
+}
+
+template <typename Picture>
+std::string FlacCover(const TagLib::List<Picture*>& pictures) {
+    const Picture* chosen = nullptr;
+    for (const Picture* picture : pictures) {
+        if (picture->type() == Picture::FrontCover) return Bytes(picture->data());
+        if (!chosen) chosen = picture;
+    }
+    return chosen ? Bytes(chosen->data()) : std::string{};
+}
+
+std::string Mp4Cover(TagLib::MP4::File& file) {
+    const TagLib::MP4::Tag* tag = file.tag();
+    if (!tag || !tag->contains("covr")) return {};
+    const auto covers = tag->item("covr").toCoverArtList();
+    return covers.isEmpty() ? std::string{} : Bytes(covers.front().data());
+}
+
+std::string AsfCover(TagLib::ASF::File& file) {
+    const TagLib::ASF::Tag* tag = file.tag();
+    if (!tag || !tag->contains("WM/Picture")) return {};
+    std::string first;
+    for (const auto& attribute : tag->attribute("WM/Picture")) {
+        const TagLib::ASF::Picture picture = attribute.toPicture();
+        if (!picture.isValid()) continue;
+        if (picture.type() == TagLib::ASF::Picture::FrontCover) return Bytes(picture.picture());
+        if (first.empty()) first = Bytes(picture.picture());
+    }
+    return first;
+}
+
+std::string CoverOf(TagLib::File* file) {
+    if (auto* mp3 = dynamic_cast<TagLib::MPEG::File*>(file)) return Id3Cover(mp3->ID3v2Tag());
+    if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(file)) {
+        std::string cover = FlacCover(flac->pictureList());
+        if (cover.empty() && flac->xiphComment()) cover = FlacCover(flac->xiphComment()->pictureList());
+        return cover;
+    }
+    if (auto* vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File*>(file)) return FlacCover(vorbis->tag()->pictureList());
+    if (auto* opus = dynamic_cast<TagLib::Ogg::Opus::File*>(file)) return FlacCover(opus->tag()->pictureList());
+    if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(file)) return Mp4Cover(*mp4);
+    if (auto* asf = dynamic_cast<TagLib::ASF::File*>(file)) return AsfCover(*asf);
+    if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(file)) return Id3Cover(wav->ID3v2Tag());
+    return {};
+}
+
+SongTags TagsOf(TagLib::File& file) {
+    const TagLib::PropertyMap properties = file.properties();
+    SongTags tags;
+    tags.title = First(properties, {"TITLE"});
+    tags.artist = First(properties, {"ARTIST"});
+    tags.albumArtist = First(properties, {"ALBUMARTIST", "ALBUM ARTIST"});
+    tags.album = First(properties, {"ALBUM"});
+    tags.genre = First(properties, {"GENRE"});
+    tags.composer = First(properties, {"COMPOSER"});
+    NumberPair(First(properties, {"TRACKNUMBER"}), First(properties, {"TRACKTOTAL", "TOTALTRACKS"}), tags.track,
+               tags.tracks);
+    NumberPair(First(properties, {"DISCNUMBER"}), First(properties, {"DISCTOTAL", "TOTALDISCS"}), tags.disc,
+               tags.discs);
+    tags.year = Number(First(properties, {"DATE", "YEAR", "ORIGINALDATE"}).substr(0, 4));
+    tags.cover = CoverOf(&file);
+    return tags;
+}
+
+// The size the ID3v2 tag at the file's start gives itself, header and footer
+// included; 0 without one, -1 for a header no tag has.
+std::int64_t DeclaredId3Size(TagLib::File& file) {
+    file.seek(0);
+    const TagLib::ByteVector block = file.readBlock(kId3HeaderBytes);
+    if (block.size() < kId3HeaderBytes || !block.startsWith("ID3")) return 0;
+    const auto header = [&block](int i) { return static_cast<unsigned char>(block[i]); };
+    if (header(3) < 2 || header(3) > 4 || header(4) == 0xFF) return -1;
+    std::int64_t size = 0;
+    for (int i = 6; i < 10; ++i) {
+        if (header(i) & 0x80) return -1;
+        size = (size << 7) | header(i);
+    }
+    size += kId3HeaderBytes + ((header(5) & 0x10) ? kId3HeaderBytes : 0);
+    return size <= file.length() ? size : -1;
+}
+
+}  // namespace
+
+bool SongTags::Empty() const {
+    return title.empty() && artist.empty() && albumArtist.empty() && album.empty() && genre.empty() &&
+           composer.empty() && track == 0 && disc == 0 && year == 0 && cover.empty();
+}
+
+std::optional<SongTags> ReadSongTags(const std::string& hostPath) {
+    const std::filesystem::path path = PathFromUtf8(hostPath);
+    TagLib::FileRef file(path.c_str(), false);
+    if (file.isNull() || !file.file()->isValid()) return std::nullopt;
+    return TagsOf(*file.file());
+}
+
+std::optional<Mp3Tags> ReadMp3Tags(const std::string& hostPath) {
+    const std::filesystem::path path = PathFromUtf8(hostPath);
+    TagLib::MPEG::File file(path.c_str(), false);
+    if (!file.isOpen()) throw std::runtime_error("cannot be opened");
+    const std::int64_t declared = DeclaredId3Size(file);
+    if (declared < 0 || (declared > 0 && !file.hasID3v2Tag())) return std::nullopt;
+    return Mp3Tags{TagsOf(file), declared};
+}
+
+}  // namespace velbrook
