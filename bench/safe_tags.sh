@@ -25,8 +25,8 @@ mount -t tmpfs -o size=1400m tmpfs "$work/card"
 # Each album's tag is FFmpeg's, over a second of audio; each song is that tag and 4 MiB of frames.
 albums=$(((songs + 11) / 12))
 for album in $(seq 1 "$albums"); do
-  ffmpeg -loglevel error -f lavfi -i "nullsrc=s=800x800,geq=random(1)*255:$album:128" -frames:v 1 "$work/cover.png"
-  ffmpeg -loglevel error -f lavfi -i sine=duration=1 -i "$work/cover.png" -map 0 -map 1 -c:v copy \
+  ffmpeg -loglevel error -y -f lavfi -i "nullsrc=s=800x800,geq=random(1)*255:$album:128" -frames:v 1 "$work/cover.png"
+  ffmpeg -loglevel error -y -f lavfi -i sine=duration=1 -i "$work/cover.png" -map 0 -map 1 -c:v copy \
     -disposition:v attached_pic -c:a libmp3lame -id3v2_version 4 -metadata title="Snow ☃" \
     -metadata artist="Björk" -metadata album="Album $album" "$work/album.mp3"
   python3 - "$work/album.mp3" "$work/music/Album $album" "$album" <<'PY'
@@ -37,7 +37,7 @@ size = 10 + ((data[6] << 21) | (data[7] << 14) | (data[8] << 7) | data[9])
 frame = data[size:size + 417] if data[size:size + 2] == b"\xff\xfb" else b"\xff\xfb\x90\x64" + bytes(413)
 os.makedirs(folder, exist_ok=True)
 for song in range(12):
-    with open(os.path.join(folder, f"Song {song:02}.mp3"), "wb") as f:
+    with open(os.path.join(folder, f"Album {album} song {song:02}.mp3"), "wb") as f:
         f.write(data[:size] + frame * (4 * 1024 * 1024 // len(frame)))
 PY
 done

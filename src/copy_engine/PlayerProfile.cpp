@@ -48,6 +48,16 @@ constexpr PlayerLimits kAndroid{
 
 constexpr PlayerLimits kNoLimits{};
 
+std::uint32_t FileSystemsOf(FileSystemChoice choice) {
+    switch (choice) {
+        case FileSystemChoice::Fat32: return kFat32;
+        case FileSystemChoice::Fat: return kFat16 | kFat32;
+        case FileSystemChoice::FatAndExfat: return kFat16 | kFat32 | kExfat;
+        case FileSystemChoice::Any: break;
+    }
+    return kAnyFileSystem;
+}
+
 // The tighter of two limits, 0 being none.
 std::int32_t Tighter(std::int32_t a, std::int32_t b) {
     if (a == 0) return b;
@@ -120,6 +130,7 @@ PlayerLimits LimitsOf(const RunOptions& options) {
     limits.artSide = options.maxArtSide;
     limits.artKB = options.maxArtKB;
     limits.baselineArt = limits.artSide > 0 || limits.artKB > 0;
+    limits.fileSystems = FileSystemsOf(static_cast<FileSystemChoice>(options.fileSystems));
     return limits;
 }
 

@@ -12,6 +12,9 @@ namespace velbrook {
 enum FileSystemBits : std::uint32_t { kFat16 = 1, kFat32 = 2, kExfat = 4, kOtherFileSystems = 8 };
 constexpr std::uint32_t kAnyFileSystem = kFat16 | kFat32 | kExfat | kOtherFileSystems;
 
+// The sets of file systems a Custom player may read, as stored (their numbers never change).
+enum class FileSystemChoice : std::int32_t { Any = 0, Fat32 = 1, Fat = 2, FatAndExfat = 3 };
+
 // What a player plays and shows; 0 for a count without limit.
 struct PlayerLimits {
     std::uint32_t fileSystems = kAnyFileSystem;

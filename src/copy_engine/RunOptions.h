@@ -55,6 +55,8 @@ struct RunOptions {
     // Cover art's largest side in pixels and its size in KB; either makes it a baseline JPEG.
     std::int32_t maxArtSide = 0;
     std::int32_t maxArtKB = 0;
+    // The card file systems it reads, as a FileSystemChoice.
+    std::int32_t fileSystems = 0;
     // A copied MP3's tag is rewritten on the card as ID3v2.3 that every player reads; its cover kept with keepArt.
     bool safeTags = false;
 

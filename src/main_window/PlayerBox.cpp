@@ -1,5 +1,7 @@
 #include "main_window/PlayerBox.h"
 
+#include <tuple>
+
 #include "settings/OptionTable.h"
 
 namespace velbrook {
@@ -67,13 +69,17 @@ void PlayerBox::SetUpLimits(const RunOptions& options) {
         limitsGrid_.addWidget(&countLabels_[i], line, column);
         limitsGrid_.addWidget(&counts_[i], line, column + 1);
     }
-    const OptionRow& characters = OptionRowOf(kNameCharactersSetting);
-    FillNamedBox(characters_, characters, options.nameCharacters);
-    charactersLabel_.setText(QString::fromUtf8(characters.label));
-    charactersLabel_.setBuddy(&characters_);
     const int last = static_cast<int>((counts_.size() + 1) / 2);
-    limitsGrid_.addWidget(&charactersLabel_, last, 0);
-    limitsGrid_.addWidget(&characters_, last, 1, 1, 3);
+    for (const auto& [label, box, number, line] :
+         {std::tuple{&charactersLabel_, &characters_, kNameCharactersSetting, last},
+          std::tuple{&fileSystemsLabel_, &fileSystems_, kFileSystemsSetting, last + 1}}) {
+        const OptionRow& row = OptionRowOf(number);
+        FillNamedBox(*box, row, row.get(options));
+        label->setText(QString::fromUtf8(row.label));
+        label->setBuddy(box);
+        limitsGrid_.addWidget(label, line, 0);
+        limitsGrid_.addWidget(box, line, 1, 1, 3);
+    }
 }
 
 RunOptions PlayerBox::Shown() const {
@@ -100,12 +106,14 @@ void PlayerBox::Apply(RunOptions& options) const {
     options.player = player_.currentIndex();
     for (std::size_t i = 0; i < counts_.size(); ++i) OptionRowOf(kCountedLimits[i]).set(options, counts_[i].value());
     options.nameCharacters = characters_.currentIndex();
+    options.fileSystems = fileSystems_.currentIndex();
 }
 
 std::vector<QWidget*> PlayerBox::Controls() {
     std::vector<QWidget*> controls = {&player_};
     for (auto& count : counts_) controls.push_back(&count);
     controls.push_back(&characters_);
+    controls.push_back(&fileSystems_);
     return controls;
 }
 

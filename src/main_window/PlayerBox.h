@@ -42,13 +42,15 @@ private:
     QComboBox player_{this};
     QLabel limits_{this};
     // Custom's limits, shown while Custom is chosen: the counts, in the order
-    // of kCountedLimits, two to a row, then the characters.
+    // of kCountedLimits, two to a row, then the characters and the file systems.
     QWidget customLimits_{this};
     QGridLayout limitsGrid_{&customLimits_};
     std::array<QLabel, 9> countLabels_;
     std::array<QSpinBox, 9> counts_;
     QLabel charactersLabel_{&customLimits_};
     QComboBox characters_{&customLimits_};
+    QLabel fileSystemsLabel_{&customLimits_};
+    QComboBox fileSystems_{&customLimits_};
     std::function<void(const PlayerLimits&)> chosen_;
 };
 

@@ -69,6 +69,9 @@ constexpr NamedChoice kNameCharacters[] = {{"any", "Any"},
                                            {"ascii", "ASCII"},
                                            {"plain", "A\u2013Z, 0\u20139 and _ only"}};
 
+constexpr NamedChoice kFileSystemChoices[] = {
+    {"any", "Any"}, {"fat32", "FAT32 only"}, {"fat", "FAT16 and FAT32"}, {"fat-exfat", "FAT16, FAT32 and exFAT"}};
+
 constexpr OptionRow kRows[] = {
     Switch<&RunOptions::freshSongs>(kFreshSongsSetting, true, "--fresh", "songs the card has not had go first",
                                     "chkFreshSongs", "&Fresh songs: songs this card has not had yet go first"),
@@ -183,6 +186,10 @@ constexpr OptionRow kRows[] = {
     Count<&RunOptions::maxArtKB>(kMaxArtKBSetting, 0, "--max-art-kb", "N", "KB",
                                  "custom player: cover art's size, in KB (0: any)", "txtMaxArtKB",
                                  "Cover art's size, at most (KB):"),
+    Named<&RunOptions::fileSystems>(kFileSystemsSetting, kFileSystemChoices, "--file-systems", "SET",
+                                    "custom player: the card file systems it reads: any,\n"
+                                    "fat32, fat (FAT16 and FAT32) or fat-exfat",
+                                    "cmbFileSystems", "File systems it reads:"),
 };
 
 // "a, b or c"

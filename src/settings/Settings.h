@@ -45,6 +45,7 @@ enum SettingNumber : std::int32_t {
     kSafeTagsSetting = 31,
     kMaxArtSideSetting = 32,
     kMaxArtKBSetting = 33,
+    kFileSystemsSetting = 34,
 };
 
 // The numbered settings under HKCU\Software\Velbrook\, read and written

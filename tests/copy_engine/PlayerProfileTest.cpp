@@ -46,8 +46,10 @@ TEST(PlayerProfileTest, TheCustomPlayerIsTheUsersOptions) {
     options.maxPlaylists = 2;
     options.safeTags = true;
     options.maxArtKB = 64;
+    options.fileSystems = static_cast<std::int32_t>(FileSystemChoice::Fat);
     EXPECT_EQ(DescribeLimits(LimitsOf(options)),
-              "at most 100 songs in a folder; at most 50 folders; at most 3 folder levels; at most 3000 songs; "
+              "reads FAT16, FAT32; at most 100 songs in a folder; at most 50 folders; at most 3 folder levels; at most "
+              "3000 songs; "
               "names at most 32 bytes, of A-Z, 0-9 and _ only; playlists of at most 99 songs and at most 4000 "
               "bytes; at most 2 playlists; tags as ID3v2.3, in Latin-1 where the text fits; cover art at most 64 KB, "
               "baseline JPEG only");

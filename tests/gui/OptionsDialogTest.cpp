@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "copy_engine/PlayerProfile.h"
 #include "gui/WindowFixture.h"
 #include "main_window/OptionsDialog.h"
 
@@ -115,6 +116,36 @@ TEST_F(OptionsDialogTest, TheFormatsTheConversionFoldersAlbumsAndBalanceAreStore
     EXPECT_EQ(ReadText(ValueFile(20)), "1");
     EXPECT_EQ(ReadText(ValueFile(21)), "1");
     EXPECT_EQ(window->Request().options.Formats().copied, 9u) << "MP3 and Ogg Vorbis";
+}
+
+// Picking a player ticks what it implies; Custom's limits, tags and art among them, are stored as values 22 to 34.
+TEST_F(OptionsDialogTest, APlayerPickedSetsWhatItImpliesAndCustomLimitsAreStored) {
+    ASSERT_TRUE(Load());
+    AnswerOptions(
+        [](OptionsDialog& dialog) {
+            auto* player = dialog.findChild<QComboBox*>(QStringLiteral("cmbPlayer"));
+            player->setCurrentIndex(1);
+            emit player->activated(1);
+            for (const char* implied : {"chkAsciiNames", "chkSafeTags", "chkPerFolder"}) {
+                EXPECT_TRUE(dialog.findChild<QCheckBox*>(QLatin1String(implied))->isChecked()) << implied;
+            }
+            player->setCurrentIndex(4);
+            emit player->activated(4);
+            dialog.findChild<QSpinBox*>(QStringLiteral("txtMaxArtSide"))->setValue(300);
+            dialog.findChild<QSpinBox*>(QStringLiteral("txtMaxArtKB"))->setValue(60);
+            dialog.findChild<QComboBox*>(QStringLiteral("cmbFileSystems"))->setCurrentIndex(1);
+        },
+        true);
+    Menu("mnuOptions").trigger();
+    EXPECT_EQ(ReadText(ValueFile(22)), "4");
+    EXPECT_EQ(ReadText(ValueFile(31)), "1") << "player-safe tags, ticked by the car stereo";
+    EXPECT_EQ(ReadText(ValueFile(32)), "300");
+    EXPECT_EQ(ReadText(ValueFile(33)), "60");
+    EXPECT_EQ(ReadText(ValueFile(34)), "1");
+    const PlayerLimits limits = LimitsOf(window->Request().options);
+    EXPECT_EQ(DescribeLimits({.fileSystems = limits.fileSystems}), "reads FAT32");
+    EXPECT_TRUE(limits.id3v23Latin1 && limits.baselineArt);
+    EXPECT_EQ(ArtOf(limits).side, 300);
 }
 
 }  // namespace

@@ -35,7 +35,6 @@ using Packet = std::unique_ptr<AVPacket, PacketCloser>;
 // JPEG's quantiser scale: 2 is near lossless, 31 the coarsest.
 constexpr int kBestQuality = 2;
 constexpr int kWorstQuality = 31;
-constexpr int kQualityStep = 3;
 constexpr double kShrinkStep = 0.75;
 
 bool AlreadyFits(const PictureFacts& facts, const ArtLimits& limits) {
@@ -43,7 +42,7 @@ bool AlreadyFits(const PictureFacts& facts, const ArtLimits& limits) {
            std::max(facts.width, facts.height) <= limits.side && facts.bytes <= std::int64_t{limits.kb} * 1024;
 }
 
-Frame Decode(const std::string& picture, PictureFacts::Kind kind) {
+Frame Decode(std::string_view picture, PictureFacts::Kind kind) {
     const AVCodec* decoder =
         avcodec_find_decoder(kind == PictureFacts::Kind::Png ? AV_CODEC_ID_PNG : AV_CODEC_ID_MJPEG);
     if (!decoder) return nullptr;
@@ -95,13 +94,38 @@ std::string Encode(AVFrame& frame, int quality) {
     return {reinterpret_cast<const char*>(packet->data), static_cast<std::size_t>(packet->size)};
 }
 
+// The best quality whose JPEG takes at most `room` bytes (any with no room
+// given), found by halving the range of qualities; empty when none does.
+std::string BestWithin(AVFrame& frame, std::int64_t room) {
+    const auto fits = [room](const std::string& jpeg) {
+        return !jpeg.empty() && (room <= 0 || static_cast<std::int64_t>(jpeg.size()) <= room);
+    };
+    std::string best = Encode(frame, kBestQuality);
+    if (fits(best)) return best;
+    best.clear();
+    int low = kBestQuality + 1;
+    int high = kWorstQuality;
+    while (low <= high) {
+        const int quality = (low + high) / 2;
+        std::string jpeg = Encode(frame, quality);
+        if (fits(jpeg)) {
+            best = std::move(jpeg);
+            high = quality - 1;
+        } else {
+            low = quality + 1;
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
-std::string FitCoverArt(const std::string& picture, const ArtLimits& limits) {
+std::string FitCoverArt(std::string_view picture, const ArtLimits& limits) {
     if (limits.side <= 0 || picture.empty()) return {};
     const PictureFacts facts = PictureHeader(std::as_bytes(std::span(picture.data(), picture.size())));
-    if (AlreadyFits(facts, limits)) return picture;
+    if (AlreadyFits(facts, limits)) return std::string(picture);
     if (facts.kind == PictureFacts::Kind::Other) return {};
+    av_log_set_level(AV_LOG_QUIET);
     const Frame decoded = Decode(picture, facts.kind);
     if (!decoded) return {};
     const std::int64_t room = std::int64_t{limits.kb} * 1024;
@@ -111,11 +135,7 @@ std::string FitCoverArt(const std::string& picture, const ArtLimits& limits) {
         const Frame scaled = Scale(*decoded, std::max(1, static_cast<int>(std::lround(decoded->width * scale))),
                                    std::max(1, static_cast<int>(std::lround(decoded->height * scale))));
         if (!scaled) return {};
-        for (int quality = kBestQuality; quality <= kWorstQuality; quality += kQualityStep) {
-            std::string jpeg = Encode(*scaled, quality);
-            if (jpeg.empty()) return {};
-            if (room <= 0 || static_cast<std::int64_t>(jpeg.size()) <= room) return jpeg;
-        }
+        if (std::string jpeg = BestWithin(*scaled, room); !jpeg.empty()) return jpeg;
         side = std::floor(side * kShrinkStep);
     }
     return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/Converter.h"
 
@@ -10,6 +11,6 @@ namespace velbrook {
 // is kept byte for byte; any other is decoded, scaled down (never up) to the
 // largest side and encoded at the best quality within the kilobytes. Empty
 // when the picture cannot be decoded or no picture is wanted (side 0).
-std::string FitCoverArt(const std::string& picture, const ArtLimits& limits);
+std::string FitCoverArt(std::string_view picture, const ArtLimits& limits);
 
 }  // namespace velbrook

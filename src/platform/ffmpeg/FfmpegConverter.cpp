@@ -16,6 +16,8 @@ namespace {
 
 using Kind = ConversionFailed::Kind;
 
+// How the kept conversions' tags are written: those of an older way are converted again.
+constexpr const char* kTagsWritten = " tags 2";
 // Enough for the albums of a fill, each cover within its KB.
 constexpr std::size_t kFittedCovers = 64;
 
@@ -75,7 +77,7 @@ std::string FfmpegConverter::KeyOf(const std::string& hostSource, const Conversi
     const auto time = fs::last_write_time(source, error);
     if (error) throw ConversionFailed(Kind::SourceUnreadable, "cannot be read: " + error.message());
     return hostSource + '\n' + std::to_string(bytes) + '\n' + std::to_string(time.time_since_epoch().count()) + '\n' +
-           std::to_string(settings.bitrateKbps) +
+           std::to_string(settings.bitrateKbps) + kTagsWritten +
            (settings.keepArt ? " art " + std::to_string(settings.art.side) + " " + std::to_string(settings.art.kb)
                              : "");
 }
@@ -110,24 +112,26 @@ std::unique_ptr<ConversionJob> FfmpegConverter::Prepare(const std::string& sourc
 
 std::optional<CardTag> FfmpegConverter::PlayerTag(const std::string& source, const ArtLimits& art) {
     const std::string host = HostPath(source);
+    CoverFit fit;
+    if (art.side > 0) {
+        fit = [this, &art](std::string_view picture) {
+            const std::tuple key{std::hash<std::string_view>{}(picture), picture.size(), art.side, art.kb};
+            auto fitted = fittedArt_.find(key);
+            if (fitted == fittedArt_.end()) {
+                if (fittedArt_.size() >= kFittedCovers) fittedArt_.clear();
+                fitted = fittedArt_.emplace(key, FitCoverArt(picture, art)).first;
+            }
+            return fitted->second;
+        };
+    }
     std::optional<Mp3Tags> mp3;
     try {
-        mp3 = ReadMp3Tags(host);
+        mp3 = ReadMp3Tags(host, fit);
     } catch (const std::runtime_error& error) {
         throw ConversionFailed(Kind::SourceUnreadable, error.what());
     }
     if (!mp3) return std::nullopt;
-    SongTags& tags = mp3->tags;
-    if (!tags.cover.empty()) {
-        const std::tuple key{std::hash<std::string>{}(tags.cover), tags.cover.size(), art.side, art.kb};
-        auto fitted = fittedArt_.find(key);
-        if (fitted == fittedArt_.end()) {
-            if (fittedArt_.size() >= kFittedCovers) fittedArt_.clear();
-            fitted = fittedArt_.emplace(key, FitCoverArt(tags.cover, art)).first;
-        }
-        tags.cover = fitted->second;
-    }
-    return CardTag{RenderId3v23(tags), mp3->audioStart};
+    return CardTag{RenderId3v23(mp3->tags), mp3->audioStart};
 }
 
 }  // namespace velbrook

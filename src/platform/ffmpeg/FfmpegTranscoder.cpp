@@ -357,8 +357,9 @@ TrackTag ReadTrackTag(const std::string& hostPath) {
 void TranscodeToMp3(const std::string& hostSource, const std::string& hostTarget, const ConversionSettings& settings,
                     const std::atomic<bool>& cancel) {
     av_log_set_level(AV_LOG_QUIET);
-    SongTags tags = ReadSongTags(hostSource).value_or(SongTags{});
-    tags.cover = settings.keepArt ? FitCoverArt(tags.cover, settings.art) : std::string{};
+    CoverFit fit;
+    if (settings.keepArt) fit = [&settings](std::string_view picture) { return FitCoverArt(picture, settings.art); };
+    const SongTags tags = ReadSongTags(hostSource, fit).value_or(SongTags{});
     Transcode(hostSource, hostTarget, settings, RenderId3v23(tags)).Run(cancel);
 }
 

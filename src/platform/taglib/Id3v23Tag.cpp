@@ -22,7 +22,9 @@ void AddText(TagLib::ID3v2::Tag& tag, const char* id, const std::string& text) {
 
 std::string Pair(std::int32_t number, std::int32_t total) {
     if (number == 0) return {};
-    return std::to_string(number) + (total > 0 ? "/" + std::to_string(total) : "");
+    std::string text = std::to_string(number);
+    if (total > 0) text.append(1, '/').append(std::to_string(total));
+    return text;
 }
 
 void AddCover(TagLib::ID3v2::Tag& tag, const std::string& jpeg) {

@@ -25,8 +25,6 @@ namespace {
 
 constexpr std::int64_t kId3HeaderBytes = 10;
 
-std::string Bytes(const TagLib::ByteVector& data) { return {data.data(), data.size()}; }
-
 std::string Utf8(const TagLib::String& text) { return text.to8Bit(true); }
 
 std::string First(const TagLib::PropertyMap& properties, std::initializer_list<const char*> keys) {
@@ -51,53 +49,54 @@ void NumberPair(const std::string& text, const std::string& totalText, std::int3
     if (total == 0) total = Number(totalText);
 }
 
-std::string Id3Cover(const TagLib::ID3v2::Tag* tag) {
+TagLib::ByteVector Id3Cover(const TagLib::ID3v2::Tag* tag) {
     if (!tag) return {};
     const TagLib::ID3v2::AttachedPictureFrame* chosen = nullptr;
     for (auto* frame : tag->frameList("APIC")) {
         const auto* picture = dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame*>(frame);
         if (!picture) continue;
-        if (picture->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover) return Bytes(picture->picture());
+        if (picture->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover) return picture->picture();
         if (!chosen) chosen = picture;
     }
-    return chosen ? Bytes(chosen->picture()) : std::string{};
+    return chosen ? chosen->picture() : TagLib::ByteVector{};
 }
 
 template <typename Picture>
-std::string FlacCover(const TagLib::List<Picture*>& pictures) {
+TagLib::ByteVector FlacCover(const TagLib::List<Picture*>& pictures) {
     const Picture* chosen = nullptr;
     for (const Picture* picture : pictures) {
-        if (picture->type() == Picture::FrontCover) return Bytes(picture->data());
+        if (picture->type() == Picture::FrontCover) return picture->data();
         if (!chosen) chosen = picture;
     }
-    return chosen ? Bytes(chosen->data()) : std::string{};
+    return chosen ? chosen->data() : TagLib::ByteVector{};
 }
 
-std::string Mp4Cover(TagLib::MP4::File& file) {
+TagLib::ByteVector Mp4Cover(TagLib::MP4::File& file) {
     const TagLib::MP4::Tag* tag = file.tag();
     if (!tag || !tag->contains("covr")) return {};
     const auto covers = tag->item("covr").toCoverArtList();
-    return covers.isEmpty() ? std::string{} : Bytes(covers.front().data());
+    return covers.isEmpty() ? TagLib::ByteVector{} : covers.front().data();
 }
 
-std::string AsfCover(TagLib::ASF::File& file) {
+TagLib::ByteVector AsfCover(TagLib::ASF::File& file) {
     const TagLib::ASF::Tag* tag = file.tag();
     if (!tag || !tag->contains("WM/Picture")) return {};
-    std::string first;
+    TagLib::ByteVector first;
     for (const auto& attribute : tag->attribute("WM/Picture")) {
         const TagLib::ASF::Picture picture = attribute.toPicture();
         if (!picture.isValid()) continue;
-        if (picture.type() == TagLib::ASF::Picture::FrontCover) return Bytes(picture.picture());
-        if (first.empty()) first = Bytes(picture.picture());
+        if (picture.type() == TagLib::ASF::Picture::FrontCover) return picture.picture();
+        if (first.isEmpty()) first = picture.picture();
     }
     return first;
 }
 
-std::string CoverOf(TagLib::File* file) {
+// TagLib's own bytes of the cover, shared, not copied.
+TagLib::ByteVector CoverOf(TagLib::File* file) {
     if (auto* mp3 = dynamic_cast<TagLib::MPEG::File*>(file)) return Id3Cover(mp3->ID3v2Tag());
     if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(file)) {
-        std::string cover = FlacCover(flac->pictureList());
-        if (cover.empty() && flac->xiphComment()) cover = FlacCover(flac->xiphComment()->pictureList());
+        TagLib::ByteVector cover = FlacCover(flac->pictureList());
+        if (cover.isEmpty() && flac->xiphComment()) cover = FlacCover(flac->xiphComment()->pictureList());
         return cover;
     }
     if (auto* vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File*>(file)) return FlacCover(vorbis->tag()->pictureList());
@@ -108,7 +107,7 @@ std::string CoverOf(TagLib::File* file) {
     return {};
 }
 
-SongTags TagsOf(TagLib::File& file) {
+SongTags TagsOf(TagLib::File& file, const CoverFit& fit) {
     const TagLib::PropertyMap properties = file.properties();
     SongTags tags;
     tags.title = First(properties, {"TITLE"});
@@ -122,7 +121,10 @@ SongTags TagsOf(TagLib::File& file) {
     NumberPair(First(properties, {"DISCNUMBER"}), First(properties, {"DISCTOTAL", "TOTALDISCS"}), tags.disc,
                tags.discs);
     tags.year = Number(First(properties, {"DATE", "YEAR", "ORIGINALDATE"}).substr(0, 4));
-    tags.cover = CoverOf(&file);
+    if (fit) {
+        const TagLib::ByteVector cover = CoverOf(&file);
+        if (!cover.isEmpty()) tags.cover = fit(std::string_view(cover.data(), cover.size()));
+    }
     return tags;
 }
 
@@ -150,20 +152,20 @@ bool SongTags::Empty() const {
            composer.empty() && track == 0 && disc == 0 && year == 0 && cover.empty();
 }
 
-std::optional<SongTags> ReadSongTags(const std::string& hostPath) {
+std::optional<SongTags> ReadSongTags(const std::string& hostPath, const CoverFit& fit) {
     const std::filesystem::path path = PathFromUtf8(hostPath);
     TagLib::FileRef file(path.c_str(), false);
     if (file.isNull() || !file.file()->isValid()) return std::nullopt;
-    return TagsOf(*file.file());
+    return TagsOf(*file.file(), fit);
 }
 
-std::optional<Mp3Tags> ReadMp3Tags(const std::string& hostPath) {
+std::optional<Mp3Tags> ReadMp3Tags(const std::string& hostPath, const CoverFit& fit) {
     const std::filesystem::path path = PathFromUtf8(hostPath);
     TagLib::MPEG::File file(path.c_str(), false);
     if (!file.isOpen()) throw std::runtime_error("cannot be opened");
     const std::int64_t declared = DeclaredId3Size(file);
     if (declared < 0 || (declared > 0 && !file.hasID3v2Tag())) return std::nullopt;
-    return Mp3Tags{TagsOf(file), declared};
+    return Mp3Tags{TagsOf(file, fit), declared};
 }
 
 }  // namespace velbrook

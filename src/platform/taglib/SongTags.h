@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace velbrook {
 
@@ -20,7 +22,7 @@ struct SongTags {
     std::int32_t disc = 0;
     std::int32_t discs = 0;
     std::int32_t year = 0;
-    // The front cover's bytes, else the first picture's; empty without one.
+    // The front cover, else the first picture, as the reader's CoverFit made it; empty without one.
     std::string cover;
 
     bool Empty() const;
@@ -32,11 +34,15 @@ struct Mp3Tags {
     std::int64_t audioStart = 0;
 };
 
+// Makes the cover the tags carry from the song's picture, seen in place (a
+// cover of megabytes is not copied for nothing); none, no cover.
+using CoverFit = std::function<std::string(std::string_view picture)>;
+
 // The tags of the song at a host path; none when TagLib reads no such file.
-std::optional<SongTags> ReadSongTags(const std::string& hostPath);
+std::optional<SongTags> ReadSongTags(const std::string& hostPath, const CoverFit& fit);
 
 // The MP3's tags (ID3v2, else ID3v1); none when it starts with an ID3v2 tag
 // that cannot be parsed.
-std::optional<Mp3Tags> ReadMp3Tags(const std::string& hostPath);
+std::optional<Mp3Tags> ReadMp3Tags(const std::string& hostPath, const CoverFit& fit);
 
 }  // namespace velbrook
