@@ -198,6 +198,9 @@ private:
         Mp3TagFacts facts;
         if (tags_) {
             if (const auto read = tags_->ReadMp3Tag(*file)) facts = *read;
+            if (facts.version == 0 && HeaderVersion(*file) != 0 && limits_.id3v23Latin1) {
+                Problem(folder, name, "has an ID3v2 tag that cannot be parsed; the player may show no tag or skip it");
+            }
         } else {
             facts.version = HeaderVersion(*file);
         }

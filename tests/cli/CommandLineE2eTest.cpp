@@ -1085,6 +1085,16 @@ TEST_P(SafeTagsE2eTest, CopiedMp3sGetTagsEveryPlayerReadsAndKeepTheirAudio) {
     EXPECT_NE(report.substr(line, report.find('\n', line) - line).find("broken.mp3"), std::string::npos) << report;
     EXPECT_NE(report.find("    its tag cannot be parsed\n", line), std::string::npos) << report;
 
+    // The car's check, another reader of the same tags, finds nothing to say of them but the one left as it was.
+    const Result check = RunCommand("check --destination 'E:\\' --profile car --json", {});
+    std::string tagProblems;
+    for (const auto& said : check.lines) {
+        if (said.find("tag") != std::string::npos || said.find("art") != std::string::npos) tagProblems += said + "\n";
+    }
+    EXPECT_EQ(tagProblems.find("wide.mp3"), std::string::npos) << tagProblems;
+    EXPECT_EQ(tagProblems.find("v1.mp3"), std::string::npos) << tagProblems;
+    EXPECT_NE(tagProblems.find("broken.mp3"), std::string::npos) << tagProblems;
+
     ASSERT_EQ(Run("--no-safe-tags --delete-old").exit, 0);
     EXPECT_EQ(ReadText(Card() / "wide.mp3"), sources["wide.mp3"]) << "without the option, copies are the songs";
 }

@@ -85,7 +85,7 @@ TEST_F(PlayerTagsTest, CoverArtBecomesABaselineJpegWithinTheLimits) {
         const std::string fitted = FitCoverArt(row.picture, row.limits);
         if (std::string(row.name) == "a fitting JPEG past the kilobytes") {
             ASSERT_FALSE(fitted.empty());
-            EXPECT_LE(fitted.size(), 20u * 1024);
+            EXPECT_LE(fitted.size(), 20u * 1000);
             EXPECT_TRUE(Pixels(fitted, dir.Path() / "out.jpg").ends_with(" baseline"));
             continue;
         }
@@ -94,7 +94,7 @@ TEST_F(PlayerTagsTest, CoverArtBecomesABaselineJpegWithinTheLimits) {
             continue;
         }
         EXPECT_EQ(Pixels(fitted, dir.Path() / "out.jpg"), row.expected);
-        EXPECT_LE(fitted.size(), static_cast<std::size_t>(row.limits.kb) * 1024);
+        EXPECT_LE(fitted.size(), static_cast<std::size_t>(row.limits.kb) * 1000);
     }
     EXPECT_EQ(FitCoverArt(smallJpeg, {500, 200}), smallJpeg) << "a JPEG that fits keeps its bytes";
 }
@@ -143,7 +143,7 @@ TEST_P(ConvertedTagsTest, EveryTagIsCarriedAsID3v23InLatin1WhereItFits) {
         const std::string& art = tags["APIC"];
         EXPECT_TRUE(art.starts_with("image/jpeg:3::")) << art;
         EXPECT_TRUE(art.ends_with(":500x500:baseline")) << art;
-        EXPECT_LE(std::stoul(art.substr(14)), 200u * 1024) << art;
+        EXPECT_LE(std::stoul(art.substr(14)), 200u * 1000) << art;
     } else {
         EXPECT_FALSE(tags.contains("APIC"));
     }

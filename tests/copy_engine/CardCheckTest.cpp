@@ -207,10 +207,15 @@ TEST_F(CardCheckTest, TellsTheTagsAndArtThePlayerDoesNotShow) {
         {"progressive art.mp3", Tag(3, 0, PictureFacts{Kind::Jpeg, 300, 300, 1000, true}),
          "has progressive JPEG cover art; the player shows baseline JPEG only"},
         {"unreadable.mp3", Tag(0), ""},
+        {"broken tag.mp3", Tag(0), "has an ID3v2 tag that cannot be parsed; the player may show no tag or skip it"},
     };
     TagsByName tags;
     for (const auto& row : rows) {
         WriteFile(Card() / "Music" / row.name, 10);
+        // A header whose size no tag can have.
+        if (std::string(row.name) == "broken tag.mp3") {
+            WriteText(Card() / "Music" / row.name, std::string("ID3\x03\x00\x00\x7F\x7F\x7F\x7F", 10));
+        }
         if (std::string(row.name) != "unreadable.mp3") tags.facts[row.name] = row.facts;
     }
     const CardCheckOutcome outcome = CheckCard(disk, "E:\\Music", BuiltInLimits(Player::CarStereo), &tags);

@@ -36,10 +36,12 @@ using Packet = std::unique_ptr<AVPacket, PacketCloser>;
 constexpr int kBestQuality = 2;
 constexpr int kWorstQuality = 31;
 constexpr double kShrinkStep = 0.75;
+// As the card check counts them.
+constexpr std::int64_t kBytesInKB = 1000;
 
 bool AlreadyFits(const PictureFacts& facts, const ArtLimits& limits) {
     return facts.kind == PictureFacts::Kind::Jpeg && !facts.progressive && facts.width > 0 &&
-           std::max(facts.width, facts.height) <= limits.side && facts.bytes <= std::int64_t{limits.kb} * 1024;
+           std::max(facts.width, facts.height) <= limits.side && facts.bytes <= std::int64_t{limits.kb} * kBytesInKB;
 }
 
 Frame Decode(std::string_view picture, PictureFacts::Kind kind) {
@@ -128,7 +130,7 @@ std::string FitCoverArt(std::string_view picture, const ArtLimits& limits) {
     av_log_set_level(AV_LOG_QUIET);
     const Frame decoded = Decode(picture, facts.kind);
     if (!decoded) return {};
-    const std::int64_t room = std::int64_t{limits.kb} * 1024;
+    const std::int64_t room = std::int64_t{limits.kb} * kBytesInKB;
     double side = std::min<double>(limits.side, std::max(decoded->width, decoded->height));
     while (side >= 1) {
         const double scale = side / std::max(decoded->width, decoded->height);

@@ -18,12 +18,11 @@
 #include <stdexcept>
 
 #include "platform/common/ConversionCache.h"
+#include "platform/taglib/Id3Header.h"
 
 namespace velbrook {
 
 namespace {
-
-constexpr std::int64_t kId3HeaderBytes = 10;
 
 std::string Utf8(const TagLib::String& text) { return text.to8Bit(true); }
 
@@ -126,23 +125,6 @@ SongTags TagsOf(TagLib::File& file, const CoverFit& fit) {
         if (!cover.isEmpty()) tags.cover = fit(std::string_view(cover.data(), cover.size()));
     }
     return tags;
-}
-
-// The size the ID3v2 tag at the file's start gives itself, header and footer
-// included; 0 without one, -1 for a header no tag has.
-std::int64_t DeclaredId3Size(TagLib::File& file) {
-    file.seek(0);
-    const TagLib::ByteVector block = file.readBlock(kId3HeaderBytes);
-    if (block.size() < kId3HeaderBytes || !block.startsWith("ID3")) return 0;
-    const auto header = [&block](int i) { return static_cast<unsigned char>(block[i]); };
-    if (header(3) < 2 || header(3) > 4 || header(4) == 0xFF) return -1;
-    std::int64_t size = 0;
-    for (int i = 6; i < 10; ++i) {
-        if (header(i) & 0x80) return -1;
-        size = (size << 7) | header(i);
-    }
-    size += kId3HeaderBytes + ((header(5) & 0x10) ? kId3HeaderBytes : 0);
-    return size <= file.length() ? size : -1;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "platform/FileError.h"
+#include "platform/taglib/Id3Header.h"
 #include "platform/taglib/PictureHeader.h"
 
 namespace velbrook {
@@ -95,7 +96,8 @@ std::optional<Mp3TagFacts> TaglibTagReader::ReadMp3Tag(ByteFile& file) {
         TagLib::MPEG::File mp3(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
         if (mp3.isValid()) {
             facts.emplace();
-            if (mp3.hasID3v2Tag()) facts = FactsOf(*mp3.ID3v2Tag());
+            // A tag that cannot be parsed is told as none, whatever TagLib made of it.
+            if (mp3.hasID3v2Tag() && DeclaredId3Size(mp3) >= 0) facts = FactsOf(*mp3.ID3v2Tag());
         }
     }
     stream.ThrowFailure();
