@@ -18,22 +18,11 @@ if [ "$#" -eq 0 ]; then
 fi
 
 work=$(mktemp -d /var/tmp/velbrook-check.XXXXXX)
-loop=
-unmount() {
-  if mountpoint -q "$work/card"; then umount "$work/card"; fi
-  if [ -n "$loop" ]; then losetup -d "$loop"; loop=; fi
-}
-trap 'unmount; rm -rf "$work"' EXIT
+. bench/card.sh
+trap 'unmount_card; rm -rf "$work"' EXIT
 mkdir -p "$work/card" "$work/home/.config/velbrook"
 echo "E: $work/card removable" > "$work/home/.config/velbrook/drives"
-if [ "$kind" = tmpfs ]; then
-  mount -t tmpfs -o size=512m tmpfs "$work/card"
-else
-  truncate -s 512M "$work/card.img"
-  mkfs.exfat -L CARD "$work/card.img" > /dev/null
-  loop=$(losetup -f --show "$work/card.img")
-  mount.exfat-fuse "$loop" "$work/card" > /dev/null 2>&1
-fi
+mount_card "$kind" 512M
 # Songs of 4 KB behind an ID3v2.3 tag header, 100 to a folder, and a cover each folder.
 python3 - "$work/card" "$songs" <<'PY'
 import os, sys

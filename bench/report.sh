@@ -69,11 +69,14 @@ summary+=("$(printf '%s\n' "$check" | awk '/^velbrook check/ { v = $(NF-2) } /^f
   /^check \/ reference/ { s = $6; gsub(/[(;]/, "", s)
     printf "| Card check, 10,000 songs, exFAT card (FUSE) | %s s | find + tag headers: %s s | %s (%s) |", v, f, $5, s }')")
 
-tags=$(bench/safe_tags.sh build-bench/src/app/velbrook)
-section "Player-safe tags on 1 GB of tagged MP3s"; printf '%s\n' "$tags"; end
-summary+=("$(printf '%s\n' "$tags" | awk '/^fill --safe-tags/ { w = $(NF-2) } /^fill --no-safe-tags/ { o = $(NF-2) }
-  /^safe tags \/ without/ { s = $7; gsub(/[(;]/, "", s)
-    printf "| Player-safe tags, 1 GB of MP3s, tmpfs card | %s s | without: %s s | %s (%s) |", w, o, $6, s }')")
+for card in tmpfs exfat; do
+  tags=$(CARD=$card bench/safe_tags.sh build-bench/src/app/velbrook)
+  section "Player-safe tags on 1 GB of tagged MP3s, $card card"; printf '%s\n' "$tags"; end
+  summary+=("$(printf '%s\n' "$tags" | awk -v card="$card" '/^fill --safe-tags/ { w = $(NF-2) }
+    /^fill --no-safe-tags/ { o = $(NF-2) }
+    /^safe tags \/ without/ { s = $7; gsub(/[(;]/, "", s)
+      printf "| Player-safe tags, 1 GB of MP3s, %s card | %s s | without: %s s | %s (%s) |", card, w, o, $6, s }')")
+done
 
 printf '\n### Summary: the real program beside its reference\n\n'
 printf '%s\n' "${summary[@]}"

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # A fill of 1 GB of tagged MP3s (ID3v2.4 in UTF-8, a PNG cover of each album
 # of 12 songs) with player-safe tags and kept art, against the same fill
-# without them. Both runs of a pair go onto a fresh tmpfs card; the pairs
-# alternate. Needs root for the card.
-#   SONGS=256 ROUNDS=3 bench/safe_tags.sh [velbrook program]
+# without them. Both runs of a pair go onto an emptied card, tmpfs or exFAT
+# through FUSE (CARD=exfat); the pairs alternate. Needs root for the card.
+#   SONGS=256 ROUNDS=3 CARD=tmpfs bench/safe_tags.sh [velbrook program]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/stats.sh
 songs=${SONGS:-256}
 rounds=${ROUNDS:-3}
+kind=${CARD:-tmpfs}
 program=${1:-build-bench/src/app/velbrook}
 if [ "$#" -eq 0 ]; then
   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVELBROOK_TESTS=OFF -DVELBROOK_BENCH=ON > /dev/null
@@ -16,11 +17,11 @@ if [ "$#" -eq 0 ]; then
 fi
 
 work=$(mktemp -d /var/tmp/velbrook-tags.XXXXXX)
-unmount() { if mountpoint -q "$work/card"; then umount "$work/card"; fi; }
-trap 'unmount; rm -rf "$work"' EXIT
+. bench/card.sh
+trap 'unmount_card; rm -rf "$work"' EXIT
 mkdir -p "$work/card" "$work/music" "$work/home/.config/velbrook"
 echo "E: $work/card removable" > "$work/home/.config/velbrook/drives"
-mount -t tmpfs -o size=1400m tmpfs "$work/card"
+mount_card "$kind" 1400M
 
 # Each album's tag is FFmpeg's, over a second of audio; each song is that tag and 4 MiB of frames.
 albums=$(((songs + 11) / 12))
@@ -61,7 +62,7 @@ for round in $(seq 1 "$rounds"); do
   ratios+=("$(echo "$w / $o" | bc -l)")
 done
 
-echo "$songs songs of 4 MiB in $albums albums onto a tmpfs card, $(nproc) cores, $rounds pairs (median, spread)"
+echo "$songs songs of 4 MiB in $albums albums onto a $kind card, $(nproc) cores, $rounds pairs (median, spread)"
 printf '%-40s %8.3f s  (%s)\n' "fill --safe-tags" "$(median "${with[@]}")" "$(SPREAD_DIGITS=3 spread "${with[@]}")"
 printf '%-40s %8.3f s  (%s)\n' "fill --no-safe-tags" "$(median "${without[@]}")" "$(SPREAD_DIGITS=3 spread "${without[@]}")"
 printf 'safe tags / without: median %.2f  (%s; target at most 1.10)\n' "$(median "${ratios[@]}")" "$(spread "${ratios[@]}")"

@@ -18,12 +18,8 @@ if [ "$#" -eq 0 ]; then
 fi
 
 work=$(mktemp -d /var/tmp/velbrook-shuffle.XXXXXX)
-loop=
-unmount() {
-  if mountpoint -q "$work/card"; then umount "$work/card"; fi
-  if [ -n "$loop" ]; then losetup -d "$loop"; loop=; fi
-}
-trap 'unmount; rm -rf "$work"' EXIT
+. bench/card.sh
+trap 'unmount_card; rm -rf "$work"' EXIT
 mkdir -p "$work/library" "$work/card" "$work/home/.config/velbrook"
 echo "E: $work/card removable" > "$work/home/.config/velbrook/drives"
 python3 - "$work/library" "$songs" "$kib" <<'PY'
@@ -38,12 +34,8 @@ for song in range(songs):
 PY
 
 fresh_card() {
-  unmount
-  truncate -s 0 "$work/card.img"
-  truncate -s $((songs * kib * 1024 * 21 / 20 + 64 * 1024 * 1024)) "$work/card.img"
-  mkfs.exfat -L CARD "$work/card.img" > /dev/null
-  loop=$(losetup -f --show "$work/card.img")
-  mount.exfat-fuse "$loop" "$work/card" > /dev/null 2>&1
+  unmount_card
+  mount_card exfat $((songs * kib * 1024 * 21 / 20 + 64 * 1024 * 1024))
 }
 
 velbrook() {

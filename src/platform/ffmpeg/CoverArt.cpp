@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 
+#include "platform/ffmpeg/FfmpegHandles.h"
 #include "platform/taglib/PictureHeader.h"
 
 extern "C" {
@@ -16,21 +17,9 @@ namespace velbrook {
 
 namespace {
 
-struct CodecCloser {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameCloser {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketCloser {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 struct ScalerCloser {
     void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
-using Codec = std::unique_ptr<AVCodecContext, CodecCloser>;
-using Frame = std::unique_ptr<AVFrame, FrameCloser>;
-using Packet = std::unique_ptr<AVPacket, PacketCloser>;
 
 // JPEG's quantiser scale: 2 is near lossless, 31 the coarsest.
 constexpr int kBestQuality = 2;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/ffmpeg/CoverArt.h"
+#include "platform/ffmpeg/FfmpegHandles.h"
 #include "platform/taglib/Id3v23Tag.h"
 #include "platform/taglib/SongTags.h"
 
@@ -39,26 +40,14 @@ struct OutputCloser {
         avformat_free_context(context);
     }
 };
-struct CodecCloser {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
 struct ResamplerCloser {
     void operator()(SwrContext* context) const { swr_free(&context); }
 };
 struct FifoCloser {
     void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
 };
-struct FrameCloser {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketCloser {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 using Input = std::unique_ptr<AVFormatContext, InputCloser>;
 using Output = std::unique_ptr<AVFormatContext, OutputCloser>;
-using Codec = std::unique_ptr<AVCodecContext, CodecCloser>;
-using Frame = std::unique_ptr<AVFrame, FrameCloser>;
-using Packet = std::unique_ptr<AVPacket, PacketCloser>;
 
 std::string ErrorText(int error) {
     std::array<char, AV_ERROR_MAX_STRING_SIZE> text{};
