@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "common/PathText.h"
 #include "copy_engine/PlayerProfile.h"
 #include "copy_engine/Playlist.h"
@@ -276,6 +278,85 @@ TEST_F(FillRunTest, SourceFolderThatGoesAwayMidRunFailsTheRun) {
     EXPECT_EQ(outcome.end, End::Failed);
     EXPECT_TRUE(outcome.failure.starts_with("The source folder cannot be read.")) << outcome.failure;
     EXPECT_LE(outcome.copied, 1);
+}
+
+// A tagger as the converter is one: each MP3's card copy starts with a tag
+// of its own, its bytes after the first four follow; an MP3 named "broken"
+// has a tag it cannot parse, one named "lost" finds no tagger to load, one
+// named "vanishing" goes from its disk as its tag is read.
+class StubTagger : public test::KeepingTagger {
+public:
+    explicit StubTagger(fs::path music) : music_(std::move(music)) {}
+    std::optional<CardTag> PlayerTag(const std::string& source, const ArtLimits&) override {
+        if (source.find("broken") != std::string::npos) return std::nullopt;
+        if (source.find("lost") != std::string::npos) {
+            throw ConversionFailed(ConversionFailed::Kind::Undecodable, "the tagger cannot be loaded");
+        }
+        if (source.find("vanishing") != std::string::npos) {
+            fs::remove(music_ / GetFileName(source));
+            throw ConversionFailed(ConversionFailed::Kind::SourceUnreadable, "gone");
+        }
+        return CardTag{"NEWTAG", 4};
+    }
+
+private:
+    fs::path music_;
+};
+
+// Player-safe tags: the tagged copies pass the read-back; a tag left as it
+// was is listed with its reason; other formats go as they are.
+TEST_F(FillRunTest, PlayerSafeTagsGoOnEveryMp3AndAreReadBack) {
+    for (const char* name : {"a.mp3", "broken.mp3", "lost.mp3", "song.wma"}) WriteFile(Music() / name, 300000, 7);
+    StubTagger tagger(Music());
+    run.converter = &tagger;
+    view.options.safeTags = true;
+    view.options.verify = true;
+    const RunOutcome outcome = run.CopyAll();
+    ASSERT_EQ(outcome.end, End::Completed) << outcome.failure;
+    EXPECT_EQ(CardNames(), (std::vector<std::string>{"a.mp3", "broken.mp3", "lost.mp3", "song.wma"}));
+    EXPECT_EQ(ReadText(Card() / "a.mp3"), "NEWTAG" + ReadText(Music() / "a.mp3").substr(4));
+    for (const char* name : {"broken.mp3", "lost.mp3", "song.wma"}) {
+        EXPECT_EQ(ReadText(Card() / name), ReadText(Music() / name)) << name;
+    }
+    std::map<std::string, std::string> kept;
+    for (const auto& tag : outcome.tagsKept) kept[GetFileName(tag.path)] = tag.reason;
+    EXPECT_EQ(kept, (std::map<std::string, std::string>{{"broken.mp3", "its tag cannot be parsed"},
+                                                        {"lost.mp3", "the tagger cannot be loaded"}}));
+}
+
+// The faults of a fill, with player-safe tags: a stop leaves no part of a
+// tagged copy; a song gone is its own failure; a source gone fails the run.
+TEST_F(FillRunTest, PlayerSafeCopiesMeetFaultsAsEveryCopyDoes) {
+    StubTagger tagger(Music());
+    run.converter = &tagger;
+    view.options.safeTags = true;
+    WriteFile(Music() / "big.mp3", 2000000, 1);
+    WriteFile(Music() / "other.mp3", 2000000, 2);
+    int copyYields = 0;
+    view.onYield = [&](int) {
+        if (view.Now(Step::Kind::Copying) && ++copyYields == 6) stop.raised = true;
+    };
+    EXPECT_EQ(run.CopyAll().end, End::Stopped);
+    EXPECT_TRUE(CardNames().empty()) << "the stopped copy leaves nothing";
+
+    stop.raised = false;
+    fs::remove_all(Music());
+    for (const char* name : {"s0.mp3", "s1.mp3", "vanishing.mp3"}) WriteFile(Music() / name, 100, 3);
+    view.onYield = {};
+    const RunOutcome vanished = run.CopyAll();
+    EXPECT_EQ(vanished.end, End::Completed) << vanished.failure;
+    ASSERT_EQ(vanished.failedCopies.size(), 1u);
+    EXPECT_EQ(GetFileName(vanished.failedCopies[0].path), "vanishing.mp3");
+    EXPECT_TRUE(vanished.tagsKept.empty()) << "a song gone is no tag kept";
+
+    view.onYield = [&](int) {
+        if (view.Now(Step::Kind::Copying)) fs::remove_all(Music());
+    };
+    view.beforeCopying = kKeepOldSongs;
+    fs::remove_all(Card() / "s0.mp3");
+    const RunOutcome failed = run.CopyAll();
+    EXPECT_EQ(failed.end, End::Failed);
+    EXPECT_TRUE(failed.failure.starts_with("The source folder cannot be read.")) << failed.failure;
 }
 
 // Titles that differ only in letters an ASCII-only card cannot show meet as
