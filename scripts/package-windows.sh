@@ -12,7 +12,8 @@ cd "$(dirname "$0")/.."
 here=$(pwd)
 scripts/install-deps.sh windows
 export DEBIAN_FRONTEND=noninteractive
-apt-get install -y -qq --no-install-recommends nsis xvfb xauth xdotool imagemagick x11-apps cmark > /dev/null
+apt-get install -y -qq --no-install-recommends nsis xvfb xauth xdotool imagemagick x11-apps cmark \
+    python3-mutagen > /dev/null
 
 qt=$(scripts/build-qt-mingw.sh | tail -1)
 ffmpeg=$(scripts/build-ffmpeg-mingw.sh | tail -1)
@@ -153,15 +154,26 @@ echo "smoke test: velbrook drives lists E: as removable; velbrook fill put the 5
 
 # Conversion: a FLAC and an Opus song become MP3s on the card.
 mkdir -p "$work/convert"
-ffmpeg -loglevel error -f lavfi -i sine=frequency=440:duration=5 -ac 2 -metadata title=Flac "$work/convert/a.flac"
+ffmpeg -loglevel error -f lavfi -i "nullsrc=s=900x700,geq=random(1)*255:128:128" -frames:v 1 "$work/cover.png"
+ffmpeg -loglevel error -f lavfi -i sine=frequency=440:duration=5 -i "$work/cover.png" -map 0 -map 1 -c:v copy \
+    -disposition:v attached_pic -ac 2 -metadata title=Flac -metadata artist='Björk' "$work/convert/a.flac"
+ffmpeg -loglevel error -f lavfi -i sine=frequency=440:duration=5 -i "$work/cover.png" -map 0 -map 1 -c:v copy \
+    -disposition:v attached_pic -id3v2_version 4 -metadata title='Snow ☃' "$work/convert/c.mp3"
 ffmpeg -loglevel error -f lavfi -i sine=frequency=440:duration=5 -c:a libopus -metadata title=Opus "$work/convert/b.opus"
 status=0
 events=$(wine "$program_exe" fill --source "$(winepath -w "$work/convert")" --destination 'E:\' --delete-old \
-         --convert --json | tr -d '\r') || status=$?
+         --convert --keep-art --safe-tags --json | tr -d '\r') || status=$?
 [[ $status -eq 0 ]] || { echo "velbrook fill --convert ended with $status:"; echo "$events"; exit 1; }
 for name in a b; do
     probed=$(ffprobe -v error -show_entries stream=codec_name:format=duration -of default=nw=1 "$card/$name.mp3" || true)
     grep -q '^codec_name=mp3$' <<< "$probed" && grep -q '^duration=5\.' <<< "$probed" ||
         { echo "$name.mp3 on the card is no MP3 of 5 s:"; echo "$probed"; echo "$events"; exit 1; }
 done
-echo "smoke test: velbrook fill --convert put a FLAC and an Opus song on the card as MP3s"
+# Their tags as ID3v2.3 in Latin-1 where it fits, the PNG cover as a baseline JPEG of 500 pixels, read by mutagen.
+for expected in "a.mp3 TPE1=latin1:Björk" "a.mp3 APIC=image/jpeg:3::" "c.mp3 TIT2=utf16:Snow ☃" "c.mp3 version=2.3"; do
+    name=${expected%% *}
+    tags=$(/usr/bin/python3 tests/conversion/read_id3.py "$card/$name")
+    grep -qF "${expected#* }" <<< "$tags" || { echo "$name lacks ${expected#* }:"; echo "$tags"; exit 1; }
+    grep -q '^APIC=.*:500x[0-9]*:baseline$' <<< "$tags" || { echo "$name has no cover fit for players:"; echo "$tags"; exit 1; }
+done
+echo "smoke test: velbrook fill --convert put a FLAC and an Opus song on the card as MP3s, tags and art fit for players"

@@ -117,6 +117,8 @@ void CardWrites::Write(const std::string& path, const std::string& target, std::
     if (parts_.targets.MakesFolders()) MakeFoldersOf(target);
     std::optional<CardTag> tag = readFrom == path ? TagFor(path) : std::nullopt;
     if (parts_.transfer.CopyOneFile(readFrom, target, tag ? &*tag : nullptr) == FileTransfer::Copied::Waiting) {
+        // The card's copy is its new tag and the song from its audio on.
+        if (tag) bytes += static_cast<std::int64_t>(tag->bytes.size()) - tag->audioStart;
         if (tag) retagged_.insert_or_assign(path, std::move(*tag));
         namesGiven_.insert(FoldCase(target));
         parts_.fates.SongRead();

@@ -315,6 +315,10 @@ TEST_F(FillRunTest, PlayerSafeTagsGoOnEveryMp3AndAreReadBack) {
     ASSERT_EQ(outcome.end, End::Completed) << outcome.failure;
     EXPECT_EQ(CardNames(), (std::vector<std::string>{"a.mp3", "broken.mp3", "lost.mp3", "song.wma"}));
     EXPECT_EQ(ReadText(Card() / "a.mp3"), "NEWTAG" + ReadText(Music() / "a.mp3").substr(4));
+    for (const auto& copy : outcome.copies) {
+        EXPECT_EQ(copy.bytes, static_cast<std::int64_t>(fs::file_size(Card() / GetFileName(copy.target))))
+            << "the bytes told are the card's";
+    }
     for (const char* name : {"broken.mp3", "lost.mp3", "song.wma"}) {
         EXPECT_EQ(ReadText(Card() / name), ReadText(Music() / name)) << name;
     }
