@@ -173,6 +173,13 @@ void TerminalView::Finished(const RunOutcome& outcome) {
     const char* result = outcome.end == End::Completed ? "completed"
                          : outcome.end == End::Stopped ? "stopped"
                                                        : "failed";
+    for (const auto& kept : outcome.tagsKept) {
+        bool keptLossy = false;
+        Event("tag_kept",
+              PathFields("path", kept.path, keptLossy) + ",\"reason\":" + JsonString(kept.reason, keptLossy),
+              keptLossy);
+        Progress("Copied " + Shown(kept.path) + " with the tag it had: " + kept.reason);
+    }
     bool lossy = false;
     const std::string fields =
         std::string(",\"result\":\"") + result + "\",\"copied\":" + std::to_string(outcome.copied) +

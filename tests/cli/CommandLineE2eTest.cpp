@@ -1078,6 +1078,9 @@ TEST_P(SafeTagsE2eTest, CopiedMp3sGetTagsEveryPlayerReadsAndKeepTheirAudio) {
 
     EXPECT_EQ(ReadText(Card() / "bare.mp3"), sources["bare.mp3"]) << "nothing to carry: the song as it is";
     EXPECT_EQ(ReadText(Card() / "broken.mp3"), sources["broken.mp3"]) << "a tag that cannot be parsed stays";
+    const auto kept = EventsOf(result.lines, "tag_kept");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(kept[0].find("broken.mp3"), std::string::npos) << kept[0];
     const std::string report = Report();
     const auto listed = report.find("Copied with the tag it had: 1\n");
     ASSERT_NE(listed, std::string::npos) << report;
