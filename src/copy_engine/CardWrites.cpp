@@ -93,7 +93,7 @@ void CardWrites::Copy(const std::string& path, const std::string& target, std::i
     parts_.capacity.ShowFreeSpace();
 }
 
-std::optional<CardTag> CardWrites::TagFor(const std::string& path) {
+std::optional<CardTag> CardWrites::TagFor(const std::string& path, std::string& keptBecause) {
     if (!parts_.tagger || FormatOf(path) != MusicFormat::Mp3) return std::nullopt;
     const ArtLimits art = parts_.request.options.keepArt ? ArtOf(LimitsOf(parts_.request.options)) : ArtLimits{0, 0};
     std::optional<CardTag> tag;
@@ -101,12 +101,10 @@ std::optional<CardTag> CardWrites::TagFor(const std::string& path) {
         tag = parts_.tagger->PlayerTag(path, art);
     } catch (const ConversionFailed& failed) {
         // An unreadable song fails when its copy reads it, and says why there.
-        if (failed.kind != ConversionFailed::Kind::SourceUnreadable) {
-            parts_.outcome.tagsKept.push_back({path, failed.what()});
-        }
+        if (failed.kind != ConversionFailed::Kind::SourceUnreadable) keptBecause = failed.what();
         return std::nullopt;
     }
-    if (!tag) parts_.outcome.tagsKept.push_back({path, "its tag cannot be parsed"});
+    if (!tag) keptBecause = "its tag cannot be parsed";
     // Nothing to rewrite: the copy is the song's own bytes.
     if (tag && tag->bytes.empty() && tag->audioStart == 0) return std::nullopt;
     return tag;
@@ -115,8 +113,10 @@ std::optional<CardTag> CardWrites::TagFor(const std::string& path) {
 void CardWrites::Write(const std::string& path, const std::string& target, std::int64_t bytes,
                        const std::string& readFrom) {
     if (parts_.targets.MakesFolders()) MakeFoldersOf(target);
-    std::optional<CardTag> tag = readFrom == path ? TagFor(path) : std::nullopt;
+    std::string keptBecause;
+    std::optional<CardTag> tag = readFrom == path ? TagFor(path, keptBecause) : std::nullopt;
     if (parts_.transfer.CopyOneFile(readFrom, target, tag ? &*tag : nullptr) == FileTransfer::Copied::Waiting) {
+        if (!keptBecause.empty()) parts_.outcome.tagsKept.push_back({path, keptBecause});
         // The card's copy is its new tag and the song from its audio on.
         if (tag) bytes += static_cast<std::int64_t>(tag->bytes.size()) - tag->audioStart;
         if (tag) retagged_.insert_or_assign(path, std::move(*tag));

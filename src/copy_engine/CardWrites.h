@@ -64,8 +64,9 @@ private:
     void MakeFoldersOf(const std::string& target);
     void Write(const std::string& path, const std::string& target, std::int64_t bytes, const std::string& readFrom);
     // The tag the card's copy of a song gets instead of its own; none where
-    // the song keeps its bytes (the reason listed when its tag is unreadable).
-    std::optional<CardTag> TagFor(const std::string& path);
+    // the song keeps its bytes, with the reason in `keptBecause` when it keeps
+    // a tag that could not be rewritten.
+    std::optional<CardTag> TagFor(const std::string& path, std::string& keptBecause);
     // Puts the waiting copies in place and counts them; throws RunFailure when the card failed.
     void CommitWaiting();
     void TellFailures(std::vector<CommitGroup::Failure> failures);
