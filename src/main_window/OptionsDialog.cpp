@@ -117,13 +117,15 @@ void OptionsDialog::SetUpFormats(const RunOptions& options, bool canConvert) {
     Name(bitrate_, OptionRowOf(kBitrateSetting).objectName);
     for (const std::int32_t rate : kBitrates) bitrate_.addItem(QStringLiteral("%1 kbit/s").arg(rate), rate);
     bitrate_.setCurrentIndex(std::max(0, bitrate_.findData(options.bitrateKbps)));
-    const auto converting = [this, &convert] {
-        for (QWidget* widget : {static_cast<QWidget*>(&bitrate_), static_cast<QWidget*>(&Switch(kKeepArtSetting)),
-                                static_cast<QWidget*>(&cacheMB_)}) {
-            widget->setEnabled(convert.isChecked());
-        }
+    QCheckBox& safeTags = Switch(kSafeTagsSetting);
+    const auto converting = [this, &convert, &safeTags, canConvert] {
+        bitrate_.setEnabled(convert.isChecked());
+        cacheMB_.setEnabled(convert.isChecked());
+        // Art is kept in converted songs and in copies given player-safe tags.
+        Switch(kKeepArtSetting).setEnabled(convert.isChecked() || (safeTags.isChecked() && canConvert));
     };
     connect(&convert, &QCheckBox::toggled, this, converting);
+    connect(&safeTags, &QCheckBox::toggled, this, converting);
     converting();
     // A run copies at least one format.
     for (auto& box : formats_) {

@@ -4,6 +4,7 @@
 #include <sys/statvfs.h>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -102,6 +103,22 @@ TEST_P(OptionsTest, ACarStereoGetsNoCardOfAFileSystemItCannotRead) {
     settings.exclusions = "Artist*";
     settings.options = DefaultRunOptions();
     LoadWindow(settings);
+    // With a converter, art can be kept for player-safe copies without converting.
+    bool seen = false;
+    QTimer::singleShot(0, [&seen] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        const auto box = [dialog](const char* name) { return dialog->findChild<QCheckBox*>(QLatin1String(name)); };
+        ASSERT_FALSE(box("chkConvert")->isChecked());
+        box("chkSafeTags")->setChecked(true);
+        EXPECT_TRUE(box("chkKeepArt")->isEnabled());
+        box("chkSafeTags")->setChecked(false);
+        EXPECT_FALSE(box("chkKeepArt")->isEnabled());
+        seen = true;
+        dialog->reject();
+    });
+    window->findChild<QAction*>(QStringLiteral("mnuOptions"))->trigger();
+    EXPECT_TRUE(seen);
     PressCopy();
     if (card->Kind().find("exFAT") != std::string::npos) {
         ExpectFailedRun("The card's file system is exFAT, and the player reads FAT32 only.");

@@ -91,6 +91,9 @@ TEST_F(OptionsDialogTest, TheFormatsTheConversionFoldersAlbumsAndBalanceAreStore
             EXPECT_FALSE(box("chkFormatWma")->isChecked());
             EXPECT_TRUE(box("chkFormatFlac")->isChecked());
             EXPECT_FALSE(box("chkConvert")->isEnabled()) << "this window's host has no converter";
+            box("chkSafeTags")->setChecked(true);
+            EXPECT_FALSE(box("chkKeepArt")->isEnabled()) << "nor anything to keep art with";
+            box("chkSafeTags")->setChecked(false);
             EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("cmbBitrate"))->currentData().toInt(), 320);
             EXPECT_EQ(dialog.findChild<QSpinBox*>(QStringLiteral("txtCacheMB"))->value(), 500);
             box("chkFormatMp3")->setChecked(false);
