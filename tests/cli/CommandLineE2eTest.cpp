@@ -1100,6 +1100,7 @@ TEST_P(SafeTagsE2eTest, CopiedMp3sGetTagsEveryPlayerReadsAndKeepTheirAudio) {
 
     ASSERT_EQ(Run("--no-safe-tags --delete-old").exit, 0);
     EXPECT_EQ(ReadText(Card() / "wide.mp3"), sources["wide.mp3"]) << "without the option, copies are the songs";
+    ExpectCleanImage();
 }
 
 std::string KindName(const testing::TestParamInfo<std::string>& card) { return card.param; }
@@ -1109,8 +1110,9 @@ INSTANTIATE_TEST_SUITE_P(Cards, CommandLineE2eTest, testing::Values("tmpfs", "ex
 // Conversion happens on the computer; the card sees the same copies as of any song, which the tables above
 // cover on every kind of card.
 INSTANTIATE_TEST_SUITE_P(Cards, ConversionE2eTest, testing::Values("tmpfs"), KindName);
-// The rewritten copies take the route of every copy, offsets apart: the kernel's copy on tmpfs, splice through FUSE.
-INSTANTIATE_TEST_SUITE_P(Cards, SafeTagsE2eTest, testing::Values("tmpfs", "exfat"), KindName);
+// The rewritten copies take the route of every copy, offsets apart: the kernel's copy on tmpfs, splice through
+// FUSE, and the kernel's own FAT32 and exFAT drivers in the card lab, whose images fsck then reads.
+INSTANTIATE_TEST_SUITE_P(Cards, SafeTagsE2eTest, testing::Values("tmpfs", "exfat", "fat32", "kernelexfat"), KindName);
 
 }  // namespace
 }  // namespace velbrook::test
