@@ -195,8 +195,11 @@ void CardWrites::WritePlaylist(const std::vector<std::string>& keptSongs) {
     }
     if (keptSongs.empty() && written.empty()) return;
     const PlayerLimits player = LimitsOf(parts_.request.options);
+    // Where every file counts, the run kept room for so many playlists and no more.
+    const std::int32_t playlists =
+        player.countsOtherFiles && player.filesInAll > 0 ? PlaylistFiles(player) : player.playlists;
     const PlaylistCaps caps{static_cast<std::size_t>(player.playlistEntries),
-                            static_cast<std::size_t>(player.playlistBytes), static_cast<std::size_t>(player.playlists)};
+                            static_cast<std::size_t>(player.playlistBytes), static_cast<std::size_t>(playlists)};
     const auto texts = PlaylistTexts(keptSongs, written, parts_.outcome.notInPlaylist, caps);
     for (std::size_t i = 0; i < texts.size(); ++i) WritePlaylistFile(folder + PlaylistName(i, naming), texts[i]);
 }

@@ -7,6 +7,7 @@
 #include "common/Wildcard.h"
 #include "copy_engine/MusicFile.h"
 #include "copy_engine/NumberedFolders.h"
+#include "copy_engine/Playlist.h"
 #include "copy_engine/RunFailure.h"
 #include "copy_engine/ShuffleFolder.h"
 #include "platform/DestinationTexts.h"
@@ -52,6 +53,9 @@ void DestinationSurvey::SurveyFolder(const std::string& folder, const FolderList
             }
             found_.bytes += std::max<std::int64_t>(bytes, 0);
             found_.songs.push_back(std::move(path));
+        } else if (!WildcardMatch(name, kTemporaryCopyPattern) &&
+                   !(options.playlist && folder == folder_ && IsPlaylistName(name))) {
+            ++found_.otherFiles;
         }
     }
     RemoveUnfinishedCopies(folder, listing);

@@ -50,6 +50,9 @@ public:
     const std::vector<std::string>& NotShuffled() const { return notShuffled_; }
     // The songs left on the card, as paths relative to the destination folder.
     const std::vector<std::string>& KeptSongs() const { return kept_; }
+    // The files beside the songs that stay: neither music, nor a copy left
+    // unfinished, nor a playlist the run writes anew.
+    std::int64_t OtherFiles() const { return found_.otherFiles; }
 
 private:
     struct Found {
@@ -59,6 +62,7 @@ private:
         std::vector<std::string> empties;
         std::vector<std::string> keptFolders;  // parents before their sub-folders
         std::int64_t bytes = 0;
+        std::int64_t otherFiles = 0;
     };
 
     FolderListing ListDestination(DestinationHold& card, const std::string& folder) const;

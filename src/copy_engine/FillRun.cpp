@@ -234,7 +234,7 @@ FillRun::Pools FillRun::PrepareDraw(const KeyedList& destinationNames) {
         }
         if (options.balanceArtists) run.balance.emplace(ArtistBalance::Of(run.found, run.request.source));
     }
-    run.targets->LimitSongs(LimitsOf(options).filesInAll, survey_->KeptSongs().size());
+    run.targets->LimitSongs(LimitsOf(options).filesInAll, FilesKept());
     if (options.freshSongs && history_) {
         run.fresh.emplace(*history_, CopyHistoryKeyOf(context_.api, run.request.destination));
         run.fresh->Prepare(run.found, run.exclusions, pools.newNames, pools.staleNames);
@@ -277,9 +277,19 @@ void FillRun::NoteFoldersFull() {
         run_.outcome.folderFull =
             "The numbered folders 001 to " + NumberedFolderName(targets.LastNumberedFolder()) + " are full";
     } else if (targets.RoomForSongs() == 0) {
-        run_.outcome.folderFull = "The destination holds the " +
-                                  std::to_string(LimitsOf(run_.request.options).filesInAll) + " songs the player reads";
+        const PlayerLimits limits = LimitsOf(run_.request.options);
+        run_.outcome.folderFull = "The destination holds the " + std::to_string(limits.filesInAll) +
+                                  (limits.countsOtherFiles ? " files" : " songs") + " the player reads";
     }
+}
+
+std::size_t FillRun::FilesKept() const {
+    const PlayerLimits limits = LimitsOf(run_.request.options);
+    std::size_t files = survey_->KeptSongs().size();
+    if (!limits.countsOtherFiles) return files;
+    files += static_cast<std::size_t>(survey_->OtherFiles());
+    if (run_.request.options.playlist) files += static_cast<std::size_t>(PlaylistFiles(limits));
+    return files;
 }
 
 void FillRun::DeleteOldSongs() {

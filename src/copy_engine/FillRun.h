@@ -109,6 +109,10 @@ private:
     void CheckFileSystem();
     // Every numbered folder the run may fill is full: the outcome says so.
     void NoteFoldersFull();
+    // The files that stay on the card and count towards the player's files in
+    // all: the songs kept, and where it counts every file the others and the
+    // playlists the run writes.
+    std::size_t FilesKept() const;
     // Songs go into the destination's numbered folders and may be deleted from them.
     void CheckSourceOutsideNumberedFolders();
     // The pools of the draw, and what the draw works with beside them.

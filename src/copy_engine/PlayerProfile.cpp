@@ -124,6 +124,7 @@ PlayerLimits LimitsOf(const RunOptions& options) {
     limits.playlistEntries = options.maxPlaylistEntries;
     limits.playlistBytes = options.maxPlaylistBytes;
     limits.filesInAll = options.maxSongs;
+    limits.countsOtherFiles = options.countOtherFiles;
     limits.folderDepth = options.maxLevels;
     limits.playlists = options.maxPlaylists;
     limits.id3v23Latin1 = options.safeTags;
@@ -132,6 +133,14 @@ PlayerLimits LimitsOf(const RunOptions& options) {
     limits.baselineArt = limits.artSide > 0 || limits.artKB > 0;
     limits.fileSystems = FileSystemsOf(static_cast<FileSystemChoice>(options.fileSystems));
     return limits;
+}
+
+std::int32_t PlaylistFiles(const PlayerLimits& limits) {
+    std::int32_t files = 1;
+    if (limits.playlistEntries > 0 && limits.filesInAll > 0) {
+        files = (limits.filesInAll + limits.playlistEntries - 1) / limits.playlistEntries;
+    }
+    return Tighter(files, limits.playlists);
 }
 
 RunOptions ObeyingPlayer(RunOptions options) {

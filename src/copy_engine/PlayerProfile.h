@@ -56,6 +56,10 @@ PlayerLimits LimitsOf(const RunOptions& options);
 // only the formats it plays copied as they are.
 RunOptions ObeyingPlayer(RunOptions options);
 
+// The playlist files a run keeps room for on a card whose player counts every
+// file: one for each playlistEntries of its filesInAll, within its playlists.
+std::int32_t PlaylistFiles(const PlayerLimits& limits);
+
 // The cover art the player shows: within its limits, else 500 pixels a side and 200 KB.
 ArtLimits ArtOf(const PlayerLimits& limits);
 

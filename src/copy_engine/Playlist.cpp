@@ -84,4 +84,9 @@ std::string PlaylistName(std::size_t index, CardNaming naming) {
     return CardName(index == 0 ? kPlaylistName : "Velbrook " + std::to_string(index + 1) + ".m3u8", naming);
 }
 
+bool IsPlaylistName(std::string_view name) {
+    const std::string folded = FoldCase(name);
+    return folded.starts_with(FoldCase("velbrook")) && folded.ends_with(FoldCase(".m3u8"));
+}
+
 }  // namespace velbrook

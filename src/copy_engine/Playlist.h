@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "copy_engine/CardName.h"
@@ -34,5 +35,7 @@ std::vector<std::string> PlaylistTexts(std::vector<std::string> kept, const std:
 // "Velbrook.m3u8" for the first playlist, "Velbrook 2.m3u8" for the second,
 // and so on, as the card's naming spells them ("VELBROOK_2.M3U8" in plain names).
 std::string PlaylistName(std::size_t index, CardNaming naming = {});
+// A name PlaylistName gives, in any naming and letter case.
+bool IsPlaylistName(std::string_view name);
 
 }  // namespace velbrook

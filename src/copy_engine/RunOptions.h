@@ -57,6 +57,8 @@ struct RunOptions {
     std::int32_t maxArtKB = 0;
     // The card file systems it reads, as a FileSystemChoice.
     std::int32_t fileSystems = 0;
+    // Files that are not songs count towards maxSongs, as some players count every file.
+    bool countOtherFiles = false;
     // A copied MP3's tag is rewritten on the card as ID3v2.3 that every player reads; its cover kept with keepArt.
     bool safeTags = false;
 

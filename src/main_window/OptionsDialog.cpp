@@ -52,7 +52,8 @@ OptionsDialog::OptionsDialog(const RunOptions& options, bool canForget, bool can
 
 void OptionsDialog::SetUpSwitches(const RunOptions& options) {
     for (const OptionRow& row : OptionTable()) {
-        if (row.kind != OptionKind::Switch) continue;
+        // The Custom player's own switch lives in the player box.
+        if (row.kind != OptionKind::Switch || row.number == kCountOtherFilesSetting) continue;
         auto box = std::make_unique<QCheckBox>(this);
         Name(*box, row.objectName, row.label);
         box->setChecked(row.get(options) != 0);

@@ -80,6 +80,11 @@ void PlayerBox::SetUpLimits(const RunOptions& options) {
         limitsGrid_.addWidget(label, line, 0);
         limitsGrid_.addWidget(box, line, 1, 1, 3);
     }
+    const OptionRow& others = OptionRowOf(kCountOtherFilesSetting);
+    countOtherFiles_.setObjectName(QString::fromLatin1(others.objectName));
+    countOtherFiles_.setText(QString::fromUtf8(others.label));
+    countOtherFiles_.setChecked(others.get(options) != 0);
+    limitsGrid_.addWidget(&countOtherFiles_, last + 2, 0, 1, 4);
 }
 
 RunOptions PlayerBox::Shown() const {
@@ -107,6 +112,7 @@ void PlayerBox::Apply(RunOptions& options) const {
     for (std::size_t i = 0; i < counts_.size(); ++i) OptionRowOf(kCountedLimits[i]).set(options, counts_[i].value());
     options.nameCharacters = characters_.currentIndex();
     options.fileSystems = fileSystems_.currentIndex();
+    options.countOtherFiles = countOtherFiles_.isChecked();
 }
 
 std::vector<QWidget*> PlayerBox::Controls() {
@@ -114,6 +120,7 @@ std::vector<QWidget*> PlayerBox::Controls() {
     for (auto& count : counts_) controls.push_back(&count);
     controls.push_back(&characters_);
     controls.push_back(&fileSystems_);
+    controls.push_back(&countOtherFiles_);
     return controls;
 }
 

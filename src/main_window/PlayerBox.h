@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -42,7 +43,8 @@ private:
     QComboBox player_{this};
     QLabel limits_{this};
     // Custom's limits, shown while Custom is chosen: the counts, in the order
-    // of kCountedLimits, two to a row, then the characters and the file systems.
+    // of kCountedLimits, two to a row, then the characters, the file systems
+    // and whether files that are not songs count.
     QWidget customLimits_{this};
     QGridLayout limitsGrid_{&customLimits_};
     std::array<QLabel, 9> countLabels_;
@@ -51,6 +53,7 @@ private:
     QComboBox characters_{&customLimits_};
     QLabel fileSystemsLabel_{&customLimits_};
     QComboBox fileSystems_{&customLimits_};
+    QCheckBox countOtherFiles_{&customLimits_};
     std::function<void(const PlayerLimits&)> chosen_;
 };
 

@@ -190,6 +190,11 @@ constexpr OptionRow kRows[] = {
                                     "custom player: the card file systems it reads: any,\n"
                                     "fat32, fat (FAT16 and FAT32) or fat-exfat",
                                     "cmbFileSystems", "File systems it reads:"),
+    Switch<&RunOptions::countOtherFiles>(kCountOtherFilesSetting, false, "--count-other-files",
+                                         "custom player: files that are not songs count towards\n"
+                                         "--max-songs",
+                                         "chkCountOtherFiles",
+                                         "Files that are not songs count towards the songs in all"),
 };
 
 // "a, b or c"

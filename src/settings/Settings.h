@@ -46,6 +46,7 @@ enum SettingNumber : std::int32_t {
     kMaxArtSideSetting = 32,
     kMaxArtKBSetting = 33,
     kFileSystemsSetting = 34,
+    kCountOtherFilesSetting = 35,
 };
 
 // The numbered settings under HKCU\Software\Velbrook\, read and written

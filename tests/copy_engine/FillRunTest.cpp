@@ -485,6 +485,37 @@ TEST_F(FillRunTest, ThePlayersSongsInAllFillTheCard) {
     }
 }
 
+// A player of eight files in all that counts every file: the card's cover and
+// notes count, and room stays for the playlists of four songs each; the old
+// playlist, written anew, does not. Counting songs only, seven songs fit.
+TEST_F(FillRunTest, FilesThatAreNotSongsCountWhereThePlayerCountsThem) {
+    for (const auto& [countOthers, copies, full] :
+         {std::tuple{true, 3, "The destination holds the 8 files the player reads"},
+          std::tuple{false, 7, "The destination holds the 8 songs the player reads"}}) {
+        SCOPED_TRACE(countOthers ? "every file counts" : "songs count");
+        fs::remove_all(Card());
+        fs::create_directories(Card());
+        WriteFile(Card() / "kept.mp3", 100, 1);
+        WriteFile(Card() / "cover.jpg", 100, 2);
+        WriteFile(Card() / "notes.txt", 100, 3);
+        WriteFile(Card() / "Velbrook.m3u8", 10, 4);
+        for (int i = 0; i < 9; ++i) WriteFile(Music() / ("s" + std::to_string(i) + ".mp3"), 100, 10 + i);
+        view.options.player = static_cast<std::int32_t>(Player::Custom);
+        view.options.maxSongs = 8;
+        view.options.maxPlaylistEntries = 4;
+        view.options.countOtherFiles = countOthers;
+        view.options.playlist = true;
+        view.beforeCopying = 1;  // keep the card's songs
+        const RunOutcome outcome = run.CopyAll();
+        EXPECT_EQ(outcome.end, End::Completed) << outcome.failure;
+        EXPECT_EQ(outcome.copied, copies) << testing::PrintToString(CardTree());
+        EXPECT_EQ(outcome.folderFull, full);
+        if (countOthers) {
+            EXPECT_LE(CardTree().size(), 8u) << "songs, other files and playlists together";
+        }
+    }
+}
+
 TEST_F(FillRunTest, PathsEqualApartFromCaseDoNotBreakTheRun) {
     WriteFile(Music() / "Pop/x.mp3", 100, 1);
     WriteFile(Music() / "pop/x.mp3", 100, 2);

@@ -47,14 +47,16 @@ TEST(PlayerProfileTest, TheCustomPlayerIsTheUsersOptions) {
     options.safeTags = true;
     options.maxArtKB = 64;
     options.fileSystems = static_cast<std::int32_t>(FileSystemChoice::Fat);
+    options.countOtherFiles = true;
     EXPECT_EQ(DescribeLimits(LimitsOf(options)),
               "reads FAT16, FAT32; at most 100 songs in a folder; at most 50 folders; at most 3 folder levels; at most "
-              "3000 songs; "
+              "3000 files of any kind; "
               "names at most 32 bytes, of A-Z, 0-9 and _ only; playlists of at most 99 songs and at most 4000 "
               "bytes; at most 2 playlists; tags as ID3v2.3, in Latin-1 where the text fits; cover art at most 64 KB, "
               "baseline JPEG only");
     EXPECT_EQ(ArtOf(LimitsOf(options)).side, 500) << "a side not given is the common one";
     EXPECT_EQ(ArtOf(LimitsOf(options)).kb, 64);
+    EXPECT_EQ(PlaylistFiles(LimitsOf(options)), 2) << "3000 songs would take 31 playlists; it reads two";
     options.player = static_cast<std::int32_t>(Player::Any);
     EXPECT_EQ(DescribeLimits(LimitsOf(options)), "no limits") << "kept, and not applied to another player";
 }

@@ -121,7 +121,7 @@ TEST_F(OptionsDialogTest, TheFormatsTheConversionFoldersAlbumsAndBalanceAreStore
     EXPECT_EQ(window->Request().options.Formats().copied, 9u) << "MP3 and Ogg Vorbis";
 }
 
-// Picking a player ticks what it implies; Custom's limits, tags and art among them, are stored as values 22 to 34.
+// Picking a player ticks what it implies; Custom's limits, tags and art among them, are stored as values 22 to 35.
 TEST_F(OptionsDialogTest, APlayerPickedSetsWhatItImpliesAndCustomLimitsAreStored) {
     ASSERT_TRUE(Load());
     AnswerOptions(
@@ -137,6 +137,7 @@ TEST_F(OptionsDialogTest, APlayerPickedSetsWhatItImpliesAndCustomLimitsAreStored
             dialog.findChild<QSpinBox*>(QStringLiteral("txtMaxArtSide"))->setValue(300);
             dialog.findChild<QSpinBox*>(QStringLiteral("txtMaxArtKB"))->setValue(60);
             dialog.findChild<QComboBox*>(QStringLiteral("cmbFileSystems"))->setCurrentIndex(1);
+            dialog.findChild<QCheckBox*>(QStringLiteral("chkCountOtherFiles"))->setChecked(true);
         },
         true);
     Menu("mnuOptions").trigger();
@@ -145,9 +146,10 @@ TEST_F(OptionsDialogTest, APlayerPickedSetsWhatItImpliesAndCustomLimitsAreStored
     EXPECT_EQ(ReadText(ValueFile(32)), "300");
     EXPECT_EQ(ReadText(ValueFile(33)), "60");
     EXPECT_EQ(ReadText(ValueFile(34)), "1");
+    EXPECT_EQ(ReadText(ValueFile(35)), "1");
     const PlayerLimits limits = LimitsOf(window->Request().options);
     EXPECT_EQ(DescribeLimits({.fileSystems = limits.fileSystems}), "reads FAT32");
-    EXPECT_TRUE(limits.id3v23Latin1 && limits.baselineArt);
+    EXPECT_TRUE(limits.id3v23Latin1 && limits.baselineArt && limits.countsOtherFiles);
     EXPECT_EQ(ArtOf(limits).side, 300);
 }
 
