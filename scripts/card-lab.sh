@@ -24,13 +24,6 @@ if [[ -z $kernel || -z $version ]]; then
     exit 0
 fi
 
-build=$root/build-lab
-# Optimized as RelWithDebInfo, without its debug information: the build is on
-# the test command's longest path. (-O3 meets false -Wrestrict alarms of GCC 12.)
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DVELBROOK_BENCH=OFF \
-      -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
-cmake --build "$build" -j"$(nproc)" --target test_e2e test_command_line_e2e velbrook > /dev/null
-
 work=$(mktemp -d /tmp/velbrook-lab.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 modules=/usr/lib/uml/modules/$version/kernel
@@ -42,6 +35,32 @@ else
     echo "card lab: the kernel-exFAT cases are skipped: no user-mode kernel with exFAT is cached" \
          "(scripts/build-uml-kernel.sh builds one in about 20 minutes)"
 fi
+
+# A guest whose first process cannot start: user-mode Linux 6.1 keeps a
+# process's register state in a buffer that a processor with AMX outgrows
+# ("ptrace set fp regs failed"). Such a machine runs no guest at all.
+cat > "$work/probe" <<GUEST
+#!/bin/sh
+: > $work/started
+mount -t proc proc /proc
+echo o > /proc/sysrq-trigger
+sleep 60
+GUEST
+chmod +x "$work/probe"
+{ timeout 120 "$kernel" root=/dev/root rootfstype=hostfs rootflags=/ rw mem=256M quiet init="$work/probe" con=null \
+    ssl=null con0=fd:0,fd:1 uml_dir="$work/uml-probe" < /dev/null > "$work/probe.log" 2>&1; } 2> /dev/null || true
+if [[ ! -f $work/started ]] && grep -q "ptrace set fp regs failed" "$work/probe.log"; then
+    echo "card lab: skipped: user-mode Linux cannot start a process on this processor" \
+         "(its register state, AMX's among it, outgrows the guest kernel's: \"ptrace set fp regs failed\")"
+    exit 0
+fi
+
+build=$root/build-lab
+# Optimized as RelWithDebInfo, without its debug information: the build is on
+# the test command's longest path. (-O3 meets false -Wrestrict alarms of GCC 12.)
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DVELBROOK_BENCH=OFF \
+      -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
+cmake --build "$build" -j"$(nproc)" --target test_e2e test_command_line_e2e velbrook > /dev/null
 
 # The guests wait on their disks far more than they compute: the tables run
 # in three guests at once, each a third of every table (gtest's shards).
