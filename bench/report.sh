@@ -72,10 +72,13 @@ summary+=("$(printf '%s\n' "$check" | awk '/^velbrook check/ { v = $(NF-2) } /^f
 for card in tmpfs exfat; do
   tags=$(CARD=$card bench/safe_tags.sh build-bench/src/app/velbrook)
   section "Player-safe tags on 1 GB of tagged MP3s, $card card"; printf '%s\n' "$tags"; end
-  summary+=("$(printf '%s\n' "$tags" | awk -v card="$card" '/^fill --safe-tags/ { w = $(NF-2) }
+  summary+=("$(printf '%s\n' "$tags" | awk -v card="$card" '/^fill --safe-tags, no cover/ { f = $(NF-2) }
+    /^fill --safe-tags, covers kept/ { w = $(NF-2) }
     /^fill --no-safe-tags/ { o = $(NF-2) }
+    /^first fill \/ without/ { fr = $6; fs = $7; gsub(/[()]/, "", fs) }
     /^safe tags \/ without/ { s = $7; gsub(/[(;]/, "", s)
-      printf "| Player-safe tags, 1 GB of MP3s, %s card | %s s | without: %s s | %s (%s) |", card, w, o, $6, s }')")
+      printf "| Player-safe tags, 1 GB of MP3s, %s card, first fill | %s s | without: %s s | %s (%s) |\n", card, f, o, fr, fs
+      printf "| Player-safe tags, 1 GB of MP3s, %s card, covers kept | %s s | without: %s s | %s (%s) |", card, w, o, $6, s }')")
 done
 
 printf '\n### Summary: the real program beside its reference\n\n'

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A fill of 1 GB of tagged MP3s (ID3v2.4 in UTF-8, a PNG cover of each album
 # of 12 songs) with player-safe tags and kept art, against the same fill
-# without them. Both runs of a pair go onto an emptied card, tmpfs or exFAT
-# through FUSE (CARD=exfat); the pairs alternate. Needs root for the card.
+# without them: a first fill, whose covers are all fitted, and a later one,
+# which finds them kept. Each run goes onto an emptied card, tmpfs or exFAT
+# through FUSE (CARD=exfat); the rounds alternate. Needs root for the card.
 #   SONGS=256 ROUNDS=3 CARD=tmpfs bench/safe_tags.sh [velbrook program]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -47,22 +48,32 @@ sync
 
 fill() {
   rm -rf "${work:?}/card/"* "$work/home/.local"
+  # A first fill finds no cover fitted: the next ones take them from the cache.
+  if [ "$1" = --first ]; then rm -rf "$work/home/.cache"; shift; fi
   env -u DISPLAY HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
     XDG_DATA_HOME="$work/home/.local/share" XDG_STATE_HOME="$work/home/.local/state" \
     "$program" fill --source "$work/music" --destination 'E:\' --keep-old --keep-art "$@" > /dev/null 2>&1
 }
 
 fill --safe-tags
-declare -a with without ratios
+declare -a first with without firstRatios ratios
 for round in $(seq 1 "$rounds"); do
+  f=$(seconds fill --first --safe-tags)
   w=$(seconds fill --safe-tags)
   o=$(seconds fill --no-safe-tags)
+  first+=("$f")
   with+=("$w")
   without+=("$o")
+  firstRatios+=("$(echo "$f / $o" | bc -l)")
   ratios+=("$(echo "$w / $o" | bc -l)")
 done
 
-echo "$songs songs of 4 MiB in $albums albums onto a $kind card, $(nproc) cores, $rounds pairs (median, spread)"
-printf '%-40s %8.3f s  (%s)\n' "fill --safe-tags" "$(median "${with[@]}")" "$(SPREAD_DIGITS=3 spread "${with[@]}")"
-printf '%-40s %8.3f s  (%s)\n' "fill --no-safe-tags" "$(median "${without[@]}")" "$(SPREAD_DIGITS=3 spread "${without[@]}")"
-printf 'safe tags / without: median %.2f  (%s; target at most 1.10)\n' "$(median "${ratios[@]}")" "$(spread "${ratios[@]}")"
+echo "$songs songs of 4 MiB in $albums albums onto a $kind card, $(nproc) cores, $rounds rounds (median, spread)"
+printf '%-44s %8.3f s  (%s)\n' "fill --safe-tags, no cover fitted yet" "$(median "${first[@]}")" \
+  "$(SPREAD_DIGITS=3 spread "${first[@]}")"
+printf '%-44s %8.3f s  (%s)\n' "fill --safe-tags, covers kept" "$(median "${with[@]}")" \
+  "$(SPREAD_DIGITS=3 spread "${with[@]}")"
+printf '%-44s %8.3f s  (%s)\n' "fill --no-safe-tags" "$(median "${without[@]}")" \
+  "$(SPREAD_DIGITS=3 spread "${without[@]}")"
+printf 'first fill / without: median %.2f  (%s)\n' "$(median "${firstRatios[@]}")" "$(spread "${firstRatios[@]}")"
+printf 'safe tags / without:  median %.2f  (%s; target at most 1.10)\n' "$(median "${ratios[@]}")" "$(spread "${ratios[@]}")"

@@ -116,6 +116,10 @@ void AlbumDraw::SortByTrack(std::vector<Song>& songs) {
 
 AlbumDraw::Turn AlbumDraw::CopyInOrder(std::vector<Song>& songs, CopyPhase phase) {
     const DrawParts& parts = steps_.Parts();
+    // Each song's tag is made while the songs before it are copied.
+    for (const auto& song : songs) {
+        if (!song.converted) parts.writes.AskTag(song.path);
+    }
     for (auto& song : songs) {
         if (steps_.Stopped()) return Turn::Stopped;
         if (song.converted) {

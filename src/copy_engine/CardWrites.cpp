@@ -22,6 +22,14 @@ RunFailure CardFailed(const std::string& reason) {
 
 }  // namespace
 
+CardWrites::CardWrites(Parts parts) : parts_(parts) {
+    if (parts_.tagger) tagsAhead_.emplace(*parts_.tagger, ConversionOf(parts_.request.options));
+}
+
+void CardWrites::AskTag(const std::string& path) {
+    if (tagsAhead_ && FormatOf(path) == MusicFormat::Mp3) tagsAhead_->Ask(path);
+}
+
 void CardWrites::Verify() {
     try {
         parts_.hold.Verify();
@@ -94,16 +102,14 @@ void CardWrites::Copy(const std::string& path, const std::string& target, std::i
 }
 
 std::optional<CardTag> CardWrites::TagFor(const std::string& path, std::string& keptBecause) {
-    if (!parts_.tagger || FormatOf(path) != MusicFormat::Mp3) return std::nullopt;
-    const ArtLimits art = parts_.request.options.keepArt ? ArtOf(LimitsOf(parts_.request.options)) : ArtLimits{0, 0};
-    std::optional<CardTag> tag;
-    try {
-        tag = parts_.tagger->PlayerTag(path, art);
-    } catch (const ConversionFailed& failed) {
+    if (!tagsAhead_ || FormatOf(path) != MusicFormat::Mp3) return std::nullopt;
+    auto made = tagsAhead_->Take(path, [this] { parts_.context.view.Yield(); });
+    if (const auto* failed = std::get_if<ConversionFailed>(&made)) {
         // An unreadable song fails when its copy reads it, and says why there.
-        if (failed.kind != ConversionFailed::Kind::SourceUnreadable) keptBecause = failed.what();
+        if (failed->kind != ConversionFailed::Kind::SourceUnreadable) keptBecause = failed->what();
         return std::nullopt;
     }
+    std::optional<CardTag> tag = std::move(std::get<std::optional<CardTag>>(made));
     if (!tag) keptBecause = "its tag cannot be parsed";
     // Nothing to rewrite: the copy is the song's own bytes.
     if (tag && tag->bytes.empty() && tag->audioStart == 0) return std::nullopt;

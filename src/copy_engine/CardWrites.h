@@ -17,6 +17,7 @@
 #include "copy_engine/RunOutcome.h"
 #include "copy_engine/RunRequest.h"
 #include "copy_engine/SongFates.h"
+#include "copy_engine/TagsAhead.h"
 
 namespace velbrook {
 
@@ -26,6 +27,10 @@ namespace velbrook {
 // (RunFailure); a song the card refuses costs that song only.
 class CardWrites {
 public:
+    // Enough for a cover to be fitted while the songs before it go to a fast
+    // card; the tags waiting take a few megabytes at most.
+    static constexpr std::size_t kTagsDrawnAhead = 16;
+
     struct Parts {
         EngineContext& context;
         DestinationHold& hold;
@@ -40,7 +45,7 @@ public:
         Converter* tagger = nullptr;
     };
 
-    explicit CardWrites(Parts parts) : parts_(parts) {}
+    explicit CardWrites(Parts parts);
 
     // Throws RunFailure when the card is gone or no longer the one held.
     void Verify();
@@ -58,6 +63,11 @@ public:
     // Every finished copy onto the card, the playlist written, before the run reports its end.
     void Flush(const std::vector<std::string>& keptSongs);
     const RunLedger& Ledger() const { return ledger_; }
+    // With player-safe tags, a drawn MP3's tag is made while the songs drawn
+    // before it go to the card.
+    void AskTag(const std::string& path);
+    // The songs to draw ahead of the one copied, for their tags to be made meanwhile.
+    std::size_t DrawnAhead() const { return tagsAhead_ ? kTagsDrawnAhead : 1; }
 
 private:
     // Makes the folders of a target below the destination, where they are not there yet.
@@ -85,6 +95,8 @@ private:
     std::vector<std::shared_ptr<const void>> leases_;
     // Copies waiting in the group with a tag of their own, by their songs.
     std::unordered_map<std::string, CardTag> retagged_;
+    // With player-safe tags: the tags of the songs drawn ahead, made meanwhile.
+    std::optional<TagsAhead> tagsAhead_;
 };
 
 }  // namespace velbrook

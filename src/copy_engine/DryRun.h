@@ -74,8 +74,9 @@ public:
         return real_.Cached(source, settings);
     }
     std::unique_ptr<ConversionJob> Prepare(const std::string& source, const ConversionSettings& settings) override;
-    std::optional<CardTag> PlayerTag(const std::string& source, const ArtLimits& art) override {
-        return real_.PlayerTag(source, art);
+    std::unique_ptr<PlayerTagJob> PreparePlayerTag(const std::string& source,
+                                                   const ConversionSettings& settings) override {
+        return real_.PreparePlayerTag(source, settings);
     }
 
 private:

@@ -11,7 +11,9 @@ std::optional<RunOutcome::End> SongDraw::DrawEvery(DrawPool& pool, CopyPhase pha
     while (pool.Count() > 0 || !ahead.empty()) {
         if (steps_.Stopped()) return RunOutcome::End::Stopped;
         parts.writes.Verify();
-        while ((ahead.empty() || ahead.size() < parts.route.DrawnAhead()) && pool.Count() > 0) {
+        // Conversions cost far more than tags: while songs are converted, no more are drawn ahead.
+        const std::size_t drawnAhead = parts.route.Converting() ? parts.route.DrawnAhead() : parts.writes.DrawnAhead();
+        while ((ahead.empty() || ahead.size() < drawnAhead) && pool.Count() > 0) {
             ahead.push_back(Draw(pool, alsoIn, artists ? &*artists : nullptr));
         }
         const std::uint32_t drawn = ahead.front();
@@ -25,9 +27,10 @@ std::optional<RunOutcome::End> SongDraw::DrawEvery(DrawPool& pool, CopyPhase pha
 std::uint32_t SongDraw::Draw(DrawPool& pool, DrawPool* alsoIn, DrawPool* artists) {
     const DrawParts& parts = steps_.Parts();
     const std::uint32_t drawn = steps_.Pick(pool, alsoIn, artists);
-    if (parts.route.Converting()) {
-        const std::string path(parts.found.At(drawn));
-        if (!parts.exclusions.Excludes(path) && !parts.targets.RefusesName(path)) parts.route.AskIfConverted(path);
+    const std::string path(parts.found.At(drawn));
+    if (!parts.exclusions.Excludes(path) && !parts.targets.RefusesName(path)) {
+        if (parts.route.Converting()) parts.route.AskIfConverted(path);
+        parts.writes.AskTag(path);
     }
     return drawn;
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -72,6 +73,26 @@ public:
     virtual ConvertedSong Run(const std::atomic<bool>& cancel) = 0;
 };
 
+// One MP3's player tag, ready to be made on any thread: it holds a host path
+// only, made on the engine's thread.
+class PlayerTagJob {
+public:
+    virtual ~PlayerTagJob() = default;
+    // The tag as Converter::PreparePlayerTag tells; throws ConversionFailed
+    // when the song cannot be read.
+    virtual std::optional<CardTag> Run() = 0;
+};
+
+// A player tag job that calls a function.
+class FunctionTagJob : public PlayerTagJob {
+public:
+    explicit FunctionTagJob(std::function<std::optional<CardTag>()> make) : make_(std::move(make)) {}
+    std::optional<CardTag> Run() override { return make_(); }
+
+private:
+    std::function<std::optional<CardTag>()> make_;
+};
+
 // Decodes songs and encodes them as MP3s. Its calls take the engine's path
 // texts and come from the engine's thread; the jobs it makes may run anywhere.
 class Converter {
@@ -86,11 +107,13 @@ public:
     // The converted song when an earlier conversion with these settings is kept.
     virtual std::optional<ConvertedSong> Cached(const std::string& source, const ConversionSettings& settings) = 0;
     virtual std::unique_ptr<ConversionJob> Prepare(const std::string& source, const ConversionSettings& settings) = 0;
-    // The MP3's tag rewritten for players: ID3v2.3, Latin-1 text where it
-    // fits, its cover within `art` (none when `art.side` is 0). An MP3 with
-    // nothing to carry gets an empty tag; one whose tag cannot be parsed
-    // gets none. Throws ConversionFailed when the song cannot be read.
-    virtual std::optional<CardTag> PlayerTag(const std::string& source, const ArtLimits& art) = 0;
+    // The job that makes the MP3's tag rewritten for players: ID3v2.3,
+    // Latin-1 text where it fits, its cover within the settings' art (none
+    // without keepArt), the fitted covers kept beside the converted songs. An
+    // MP3 with nothing to carry gets an empty tag; one whose tag cannot be
+    // parsed gets none. Throws ConversionFailed when the song's drive is gone.
+    virtual std::unique_ptr<PlayerTagJob> PreparePlayerTag(const std::string& source,
+                                                           const ConversionSettings& settings) = 0;
 };
 
 }  // namespace velbrook

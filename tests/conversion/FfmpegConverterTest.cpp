@@ -212,6 +212,37 @@ TEST_F(CachedConverterTest, ASecondConversionIsTakenFromTheCacheUntilTheSongChan
     EXPECT_GT(again.bytes, 4);
 }
 
+// A copied MP3's cover is fitted once: the next fill (a converter of its own)
+// takes it from the cache, for every song that shares it; other limits fit it anew.
+TEST_F(CachedConverterTest, ACoverFittedForACopyIsKeptForTheNextFill) {
+    const fs::path png = dir.Path() / "cover.png";
+    const std::string noise =
+        "ffmpeg -loglevel error -y -f lavfi -i 'nullsrc=s=800x800,geq=random(1)*255:128:128' "
+        "-frames:v 1 '" +
+        png.string() + "'";
+    ASSERT_EQ(std::system(noise.c_str()), 0);
+    Song("a.mp3", {.codec = "libmp3lame", .cover = png.string()});
+    Song("b.mp3", {.codec = "libmp3lame", .title = "Another", .cover = png.string()});
+    const ConversionSettings settings{192, true, 1 << 30, {500, 200}};
+    const auto first = converter.PreparePlayerTag("Z:\\music\\a.mp3", settings)->Run();
+    ASSERT_TRUE(first && first->bytes.size() > 1000);
+    const std::vector<std::string> kept = CacheFiles();
+    ASSERT_EQ(kept.size(), 1u) << "the fitted cover";
+    // Marked, so that fitting it again would show.
+    WriteText(Cache() / kept[0], "the kept cover");
+
+    FfmpegConverter nextFill{drive, Cache().string()};
+    for (const char* song : {"Z:\\music\\a.mp3", "Z:\\music\\b.mp3"}) {
+        const auto tag = nextFill.PreparePlayerTag(song, settings)->Run();
+        ASSERT_TRUE(tag);
+        EXPECT_NE(tag->bytes.find("the kept cover"), std::string::npos) << song;
+    }
+    const auto smaller = nextFill.PreparePlayerTag("Z:\\music\\a.mp3", {192, true, 1 << 30, {300, 200}})->Run();
+    ASSERT_TRUE(smaller);
+    EXPECT_EQ(smaller->bytes.find("the kept cover"), std::string::npos);
+    EXPECT_EQ(CacheFiles().size(), 2u);
+}
+
 TEST_F(CachedConverterTest, TheOldestFilesNotInUseAreEvictedBeyondTheLimit) {
     for (const char* name : {"a.flac", "b.flac", "c.flac", "d.flac"}) Song(name);
     const ConvertedSong a = Convert("Z:\\music\\a.flac");

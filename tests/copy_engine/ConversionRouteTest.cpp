@@ -39,7 +39,9 @@ public:
         const fs::path out = folder_ / (std::to_string(converted.size()) + ".mp3");
         return std::make_unique<Job>(out, textOf_(out));
     }
-    std::optional<CardTag> PlayerTag(const std::string&, const ArtLimits&) override { return std::nullopt; }
+    std::unique_ptr<PlayerTagJob> PreparePlayerTag(const std::string&, const ConversionSettings&) override {
+        return std::make_unique<FunctionTagJob>([] { return std::nullopt; });
+    }
 
 private:
     class Job : public ConversionJob {

@@ -287,16 +287,18 @@ TEST_F(FillRunTest, SourceFolderThatGoesAwayMidRunFailsTheRun) {
 class StubTagger : public test::KeepingTagger {
 public:
     explicit StubTagger(fs::path music) : music_(std::move(music)) {}
-    std::optional<CardTag> PlayerTag(const std::string& source, const ArtLimits&) override {
-        if (source.find("broken") != std::string::npos) return std::nullopt;
+    std::unique_ptr<PlayerTagJob> PreparePlayerTag(const std::string& source, const ConversionSettings&) override {
         if (source.find("lost") != std::string::npos) {
             throw ConversionFailed(ConversionFailed::Kind::Undecodable, "the tagger cannot be loaded");
         }
-        if (source.find("vanishing") != std::string::npos) {
-            fs::remove(music_ / GetFileName(source));
-            throw ConversionFailed(ConversionFailed::Kind::SourceUnreadable, "gone");
-        }
-        return CardTag{"NEWTAG", 4};
+        return std::make_unique<FunctionTagJob>([this, source]() -> std::optional<CardTag> {
+            if (source.find("broken") != std::string::npos) return std::nullopt;
+            if (source.find("vanishing") != std::string::npos) {
+                fs::remove(music_ / GetFileName(source));
+                throw ConversionFailed(ConversionFailed::Kind::SourceUnreadable, "gone");
+            }
+            return CardTag{"NEWTAG", 4};
+        });
     }
 
 private:

@@ -18,7 +18,9 @@ public:
     TrackTag Track(const std::string&) override { return {}; }
     std::optional<ConvertedSong> Cached(const std::string&, const ConversionSettings&) override { return std::nullopt; }
     std::unique_ptr<ConversionJob> Prepare(const std::string&, const ConversionSettings&) override { throw Refusal(); }
-    std::optional<CardTag> PlayerTag(const std::string&, const ArtLimits&) override { return CardTag{}; }
+    std::unique_ptr<PlayerTagJob> PreparePlayerTag(const std::string&, const ConversionSettings&) override {
+        return std::make_unique<FunctionTagJob>([] { return CardTag{}; });
+    }
 
 private:
     static ConversionFailed Refusal() { return {ConversionFailed::Kind::Undecodable, "this test converts nothing"}; }

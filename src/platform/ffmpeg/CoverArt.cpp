@@ -111,6 +111,10 @@ std::string BestWithin(AVFrame& frame, std::int64_t room) {
 
 }  // namespace
 
+bool CoverArtFits(std::string_view picture, const ArtLimits& limits) {
+    return AlreadyFits(PictureHeader(std::as_bytes(std::span(picture.data(), picture.size()))), limits);
+}
+
 std::string FitCoverArt(std::string_view picture, const ArtLimits& limits) {
     if (limits.side <= 0 || picture.empty()) return {};
     const PictureFacts facts = PictureHeader(std::as_bytes(std::span(picture.data(), picture.size())));

@@ -13,4 +13,7 @@ namespace velbrook {
 // when the picture cannot be decoded or no picture is wanted (side 0).
 std::string FitCoverArt(std::string_view picture, const ArtLimits& limits);
 
+// The picture is a baseline JPEG within the limits already: fitting keeps it as it is.
+bool CoverArtFits(std::string_view picture, const ArtLimits& limits);
+
 }  // namespace velbrook

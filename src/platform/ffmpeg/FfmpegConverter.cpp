@@ -1,6 +1,7 @@
 #include "platform/ffmpeg/FfmpegConverter.h"
 
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "platform/ffmpeg/CoverArt.h"
@@ -20,6 +21,8 @@ using Kind = ConversionFailed::Kind;
 constexpr const char* kTagsWritten = " tags 2";
 // Enough for the albums of a fill, each cover within its KB.
 constexpr std::size_t kFittedCovers = 64;
+// What a fitted cover is kept under, before its picture's hash and size and the limits.
+constexpr const char* kCoverFitted = "cover fitted 1";
 
 class FfmpegJob : public ConversionJob {
 public:
@@ -110,18 +113,58 @@ std::unique_ptr<ConversionJob> FfmpegConverter::Prepare(const std::string& sourc
     return std::make_unique<FfmpegJob>(cache_, std::move(host), std::move(key), settings, std::move(*text));
 }
 
-std::optional<CardTag> FfmpegConverter::PlayerTag(const std::string& source, const ArtLimits& art) {
-    const std::string host = HostPath(source);
+std::optional<std::string> FfmpegConverter::KeptBytes(const std::string& key) {
+    const auto kept = cache_.Find(key);
+    if (!kept) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(kept->bytes), '\0');
+    std::ifstream file(kept->path, std::ios::binary);
+    if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
+    return bytes;
+}
+
+void FfmpegConverter::Keep(const std::string& key, const std::string& bytes, std::int64_t cacheBytes) {
+    try {
+        ConversionCache::Entry scratch = cache_.Scratch(key);
+        std::ofstream file(scratch.path, std::ios::binary | std::ios::trunc);
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        file.close();
+        if (file) {
+            cache_.Keep(std::move(scratch), key, cacheBytes);
+        } else {
+            std::error_code ignored;
+            fs::remove(scratch.path, ignored);
+        }
+    } catch (const fs::filesystem_error&) {
+    }
+}
+
+std::string FfmpegConverter::FittedCover(std::string_view picture, const ArtLimits& art, std::int64_t cacheBytes) {
+    if (CoverArtFits(picture, art)) return std::string(picture);
+    const std::string key = std::string(kCoverFitted) + '\n' + std::to_string(std::hash<std::string_view>{}(picture)) +
+                            '\n' + std::to_string(picture.size()) + '\n' + std::to_string(art.side) + '\n' +
+                            std::to_string(art.kb);
+    const std::lock_guard lock(coversMutex_);
+    if (const auto fitted = fittedArt_.find(key); fitted != fittedArt_.end()) return fitted->second;
+    std::optional<std::string> cover = KeptBytes(key);
+    if (!cover) {
+        cover = FitCoverArt(picture, art);
+        Keep(key, *cover, cacheBytes);
+    }
+    if (fittedArt_.size() >= kFittedCovers) fittedArt_.clear();
+    return fittedArt_.emplace(key, std::move(*cover)).first->second;
+}
+
+std::unique_ptr<PlayerTagJob> FfmpegConverter::PreparePlayerTag(const std::string& source,
+                                                                const ConversionSettings& settings) {
+    return std::make_unique<FunctionTagJob>(
+        [this, host = HostPath(source), settings] { return PlayerTagOf(host, settings); });
+}
+
+std::optional<CardTag> FfmpegConverter::PlayerTagOf(const std::string& host, const ConversionSettings& settings) {
     CoverFit fit;
-    if (art.side > 0) {
-        fit = [this, &art](std::string_view picture) {
-            const std::tuple key{std::hash<std::string_view>{}(picture), picture.size(), art.side, art.kb};
-            auto fitted = fittedArt_.find(key);
-            if (fitted == fittedArt_.end()) {
-                if (fittedArt_.size() >= kFittedCovers) fittedArt_.clear();
-                fitted = fittedArt_.emplace(key, FitCoverArt(picture, art)).first;
-            }
-            return fitted->second;
+    if (settings.keepArt && settings.art.side > 0) {
+        fit = [this, &settings](std::string_view picture) {
+            return FittedCover(picture, settings.art, settings.cacheBytes);
         };
     }
     std::optional<Mp3Tags> mp3;

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <tuple>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/Converter.h"
 #include "platform/PathMap.h"
@@ -23,19 +24,29 @@ public:
     TrackTag Track(const std::string& source) override;
     std::optional<ConvertedSong> Cached(const std::string& source, const ConversionSettings& settings) override;
     std::unique_ptr<ConversionJob> Prepare(const std::string& source, const ConversionSettings& settings) override;
-    std::optional<CardTag> PlayerTag(const std::string& source, const ArtLimits& art) override;
+    std::unique_ptr<PlayerTagJob> PreparePlayerTag(const std::string& source,
+                                                   const ConversionSettings& settings) override;
 
 private:
     std::string HostPath(const std::string& source) const;
     // What a conversion's file is kept under: the song's path, size and time, and the settings.
     static std::string KeyOf(const std::string& hostSource, const ConversionSettings& settings);
     ConvertedSong Song(ConversionCache::Entry entry) const;
+    // As PreparePlayerTag's job makes it, on any thread.
+    std::optional<CardTag> PlayerTagOf(const std::string& host, const ConversionSettings& settings);
+    // The cover within `art`: fitted once a run in memory, and once for good
+    // on the computer's disk beside the converted songs.
+    std::string FittedCover(std::string_view picture, const ArtLimits& art, std::int64_t cacheBytes);
+    std::optional<std::string> KeptBytes(const std::string& key);
+    // Best effort: what cannot be kept is made again next time.
+    void Keep(const std::string& key, const std::string& bytes, std::int64_t cacheBytes);
 
     const PathMap& paths_;
     ConversionCache cache_;
-    // The covers last fit for copies, by their bytes' hash and size and the
-    // limits: an album's songs share one.
-    std::map<std::tuple<std::size_t, std::size_t, std::int32_t, std::int32_t>, std::string> fittedArt_;
+    // The covers last fit for copies, by their keys (their bytes' hash and
+    // size, and the limits): an album's songs share one.
+    std::unordered_map<std::string, std::string> fittedArt_;
+    std::mutex coversMutex_;
 };
 
 }  // namespace velbrook

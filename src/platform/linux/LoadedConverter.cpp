@@ -57,8 +57,9 @@ std::unique_ptr<ConversionJob> LoadedConverter::Prepare(const std::string& sourc
     return Loaded().Prepare(source, settings);
 }
 
-std::optional<CardTag> LoadedConverter::PlayerTag(const std::string& source, const ArtLimits& art) {
-    return Loaded().PlayerTag(source, art);
+std::unique_ptr<PlayerTagJob> LoadedConverter::PreparePlayerTag(const std::string& source,
+                                                                const ConversionSettings& settings) {
+    return Loaded().PreparePlayerTag(source, settings);
 }
 
 }  // namespace velbrook

@@ -29,7 +29,8 @@ public:
     TrackTag Track(const std::string& source) override;
     std::optional<ConvertedSong> Cached(const std::string& source, const ConversionSettings& settings) override;
     std::unique_ptr<ConversionJob> Prepare(const std::string& source, const ConversionSettings& settings) override;
-    std::optional<CardTag> PlayerTag(const std::string& source, const ArtLimits& art) override;
+    std::unique_ptr<PlayerTagJob> PreparePlayerTag(const std::string& source,
+                                                   const ConversionSettings& settings) override;
 
 private:
     // The module's converter, loaded now when it was not; throws
