@@ -67,7 +67,8 @@ public:
     // before it go to the card.
     void AskTag(const std::string& path);
     // The songs to draw ahead of the one copied, for their tags to be made meanwhile.
-    std::size_t DrawnAhead() const { return tagsAhead_ ? kTagsDrawnAhead : 1; }
+    std::size_t DrawnAhead() const { return TagsMadeAhead() ? kTagsDrawnAhead : 1; }
+    bool TagsMadeAhead() const { return tagsAhead_.has_value(); }
 
 private:
     // Makes the folders of a target below the destination, where they are not there yet.

@@ -27,6 +27,8 @@ std::optional<RunOutcome::End> SongDraw::DrawEvery(DrawPool& pool, CopyPhase pha
 std::uint32_t SongDraw::Draw(DrawPool& pool, DrawPool* alsoIn, DrawPool* artists) {
     const DrawParts& parts = steps_.Parts();
     const std::uint32_t drawn = steps_.Pick(pool, alsoIn, artists);
+    // A plain fill prepares nothing ahead, and looks at no drawn song twice.
+    if (!parts.route.Converting() && !parts.writes.TagsMadeAhead()) return drawn;
     const std::string path(parts.found.At(drawn));
     if (!parts.exclusions.Excludes(path) && !parts.targets.RefusesName(path)) {
         if (parts.route.Converting()) parts.route.AskIfConverted(path);
