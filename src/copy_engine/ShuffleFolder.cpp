@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "common/PathText.h"
+#include "common/Wildcard.h"
 #include "platform/FileError.h"
 #include "platform/common/PendingFile.h"
 
@@ -90,7 +91,13 @@ ShuffleLeftovers PutBackShuffledSongs(DestinationHold& card, const std::string& 
         PutBack back(card, ReadRecord(card, hidden));
         const FolderListing inside = card.ListFolder(hidden);
         for (const auto& file : inside.files) {
-            if (file != kShuffleRecord) back.Move(file, hidden + "\\" + file, folder + file);
+            if (file == kShuffleRecord) continue;
+            // A record the killed shuffle had not finished writing: its own, and no song.
+            if (WildcardMatch(file, kTemporaryCopyPattern)) {
+                card.RemoveFile(hidden + "\\" + file);
+                continue;
+            }
+            back.Move(file, hidden + "\\" + file, folder + file);
         }
         for (const auto& sub : inside.folders) {
             // A folder of that name in the destination: its songs were out; else the whole album folder was.

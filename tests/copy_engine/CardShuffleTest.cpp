@@ -224,6 +224,19 @@ TEST_F(CardShuffleTest, AFillPutsBackWhatAKilledShuffleLeftAndNothingElse) {
     EXPECT_EQ(CardTree(), expected);
 }
 
+// Killed while it wrote its record, before any song was out: the next shuffle
+// removes the unfinished record and the folder, and shuffles as usual.
+TEST_F(CardShuffleTest, ARecordLeftUnwrittenIsRemovedByTheNextShuffle) {
+    WriteSongs("", 5, 1);
+    const auto before = Contents();
+    test::WriteText(Card() / kShuffleFolder / ".velbrook-Bb9vfp.tmp", "song 1.mp3\nsong 2.mp3\n");
+    const ShuffleOutcome shuffled = Shuffle();
+    EXPECT_EQ(shuffled.end, End::Completed) << shuffled.failure;
+    EXPECT_TRUE(shuffled.notShuffled.empty());
+    EXPECT_EQ(Contents(), before);
+    EXPECT_FALSE(fs::exists(Card() / kShuffleFolder));
+}
+
 TEST_F(CardShuffleTest, ANameTakenMeanwhileLeavesThatSongHiddenAndFailsTheShuffle) {
     WriteSongs("", 5, 1);
     // Someone puts a file under a song's name while it is out.
