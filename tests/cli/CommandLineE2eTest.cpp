@@ -758,7 +758,8 @@ TEST_P(CommandLineE2eTest, ASongOutWhenTheCardFailedComesBackWithTheNextShuffle)
     const auto before = ContentsOf(Card());
     bool killed = false;
     const Result result = Shuffle("--json", [&](const std::string& line, pid_t) {
-        if (killed || line.find("\"found\"") == std::string::npos) return;
+        // The first song placed back: the others are still out, hidden.
+        if (killed || line.find("\"placed\"") == std::string::npos) return;
         killed = true;
         exfat->KillDriver();
     });
