@@ -133,10 +133,10 @@ const char* const kVersionText = "velbrook " VELBROOK_VERSION "\n";
 namespace {
 
 template <typename T>
-T Number(const std::string& flag, const std::string& text) {
+T Number(const std::string& flag, const std::string& text, bool negative = false) {
     T value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value < 0) {
+    if (error != std::errc{} || end != text.data() + text.size() || (value < 0 && !negative)) {
         throw UsageError(flag + " takes a number, not \"" + text + "\"");
     }
     return value;
@@ -164,7 +164,8 @@ std::int64_t OptionValue(const OptionRow& row, const std::string& text) {
         if (value) return *value;
         throw UsageError(std::string(row.flag) + " " + AllowedValues(row) + ", not \"" + text + "\"");
     }
-    const auto value = Number<std::int64_t>(row.flag, text);
+    // A choice may be below zero, as a loudness in LUFS is.
+    const auto value = Number<std::int64_t>(row.flag, text, row.kind == OptionKind::Choice);
     if (row.kind == OptionKind::Choice && std::ranges::find(row.choices, value) == row.choices.end()) {
         throw UsageError(std::string(row.flag) + " " + AllowedValues(row) + ", not \"" + text + "\"");
     }

@@ -60,12 +60,14 @@ std::vector<AlbumDraw::Song> AlbumDraw::Admitted(std::uint32_t album, const Draw
         const auto route = steps_.Admit(path);
         if (!route) continue;
         const bool convert = *route == ConversionRoute::Route::Convert;
+        const bool level = *route == ConversionRoute::Route::Level;
         // The album's songs are converted side by side while the first is waited for.
-        if (convert) parts.route.Ask(path);
+        if (convert || level) parts.route.Ask(path);
         auto& song = songs.emplace_back();
         song.index = index;
         song.path = std::move(path);
         song.converted = convert;
+        song.leveled = level;
     }
     return songs;
 }
@@ -76,7 +78,7 @@ std::optional<std::vector<AlbumDraw::Song>> AlbumDraw::Fitting(std::vector<Song>
     std::unordered_set<std::string> targets;
     for (auto& song : songs) {
         song.readFrom = song.path;
-        if (song.converted) {
+        if (song.converted || song.leveled) {
             parts.context.view.SongStarted(phase, song.path);
             parts.context.view.RepaintStatus();
             auto converted = parts.route.Wait(song.path);
@@ -86,6 +88,7 @@ std::optional<std::vector<AlbumDraw::Song>> AlbumDraw::Fitting(std::vector<Song>
             }
             song.readFrom = converted->path;
             song.lease = std::move(converted->lease);
+            song.leveled = song.leveled && song.readFrom != song.path;
         }
         song.target = parts.targets.TargetOf(song.path, song.converted);
         const CopyCheck check = parts.capacity.CheckCopy(song.readFrom, song.target);
@@ -122,9 +125,9 @@ AlbumDraw::Turn AlbumDraw::CopyInOrder(std::vector<Song>& songs, CopyPhase phase
     }
     for (auto& song : songs) {
         if (steps_.Stopped()) return Turn::Stopped;
-        if (song.converted) {
+        if (song.readFrom != song.path) {
             parts.context.view.SongStarted(phase, song.path);
-            parts.writes.KeepConversion(song.readFrom, song.path, std::move(song.lease));
+            parts.writes.KeepConversion(song.readFrom, song.path, std::move(song.lease), song.leveled);
         }
         parts.writes.Copy(song.path, song.target, song.bytes, phase, song.readFrom);
         if (!parts.outcome.folderFull.empty()) break;

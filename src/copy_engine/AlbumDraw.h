@@ -30,7 +30,9 @@ private:
         std::uint32_t index = 0;
         std::string path;
         bool converted = false;
-        std::string readFrom;  // the song, or its conversion
+        // An MP3 leveled on the way (till its leveling leaves it as it is).
+        bool leveled = false;
+        std::string readFrom;  // the song, or its conversion or leveled copy
         std::string target;
         std::int64_t bytes = 0;
         std::shared_ptr<const void> lease;

@@ -65,8 +65,9 @@ void CardWrites::MakeFoldersOf(const std::string& target) {
 }
 
 void CardWrites::KeepConversion(const std::string& readFrom, const std::string& path,
-                                std::shared_ptr<const void> lease) {
+                                std::shared_ptr<const void> lease, bool leveledCopy) {
     convertedFrom_[readFrom] = path;
+    if (leveledCopy) leveledCopies_.insert(readFrom);
     leases_.push_back(std::move(lease));
 }
 
@@ -120,12 +121,13 @@ void CardWrites::Write(const std::string& path, const std::string& target, std::
                        const std::string& readFrom) {
     if (parts_.targets.MakesFolders()) MakeFoldersOf(target);
     std::string keptBecause;
-    std::optional<CardTag> tag = readFrom == path ? TagFor(path, keptBecause) : std::nullopt;
+    const bool songsLayout = readFrom == path || leveledCopies_.contains(readFrom);
+    std::optional<CardTag> tag = songsLayout ? TagFor(path, keptBecause) : std::nullopt;
     if (parts_.transfer.CopyOneFile(readFrom, target, tag ? &*tag : nullptr) == FileTransfer::Copied::Waiting) {
         if (!keptBecause.empty()) parts_.outcome.tagsKept.push_back({path, keptBecause});
         // The card's copy is its new tag and the song from its audio on.
         if (tag) bytes += static_cast<std::int64_t>(tag->bytes.size()) - tag->audioStart;
-        if (tag) retagged_.insert_or_assign(path, std::move(*tag));
+        if (tag) retagged_.insert_or_assign(readFrom, std::move(*tag));
         namesGiven_.insert(FoldCase(target));
         parts_.fates.SongRead();
         parts_.targets.Added(target);
@@ -158,6 +160,7 @@ void CardWrites::CommitWaiting() {
     auto& folderFull = parts_.outcome.folderFull;
     if (result.folderFull && folderFull.empty()) folderFull = *result.folderFull;
     convertedFrom_.clear();
+    leveledCopies_.clear();
     leases_.clear();
     retagged_.clear();
     if (result.cardFailure) throw CardFailed(*result.cardFailure);

@@ -56,8 +56,11 @@ public:
     // to the card: the song, or its conversion.
     void Copy(const std::string& path, const std::string& target, std::int64_t bytes, CopyPhase phase,
               const std::string& readFrom);
-    // A conversion `readFrom` of the song `path` goes to the card; `lease` keeps it until its group is in place.
-    void KeepConversion(const std::string& readFrom, const std::string& path, std::shared_ptr<const void> lease);
+    // A conversion `readFrom` of the song `path` goes to the card; `lease`
+    // keeps it until its group is in place. A leveled copy of an MP3 has the
+    // song's layout byte for byte, and gets the tag the song would get.
+    void KeepConversion(const std::string& readFrom, const std::string& path, std::shared_ptr<const void> lease,
+                        bool leveledCopy = false);
     // This run gave a copy the name (letter case folded).
     bool GaveName(const std::string& target) const;
     // Every finished copy onto the card, the playlist written, before the run reports its end.
@@ -94,7 +97,9 @@ private:
     // Converted files waiting in the group: the song each was made from, and the lease that keeps it.
     std::unordered_map<std::string, std::string> convertedFrom_;
     std::vector<std::shared_ptr<const void>> leases_;
-    // Copies waiting in the group with a tag of their own, by their songs.
+    // The leveled copies among them.
+    std::unordered_set<std::string> leveledCopies_;
+    // Copies waiting in the group with a tag of their own, by the files read.
     std::unordered_map<std::string, CardTag> retagged_;
     // With player-safe tags: the tags of the songs drawn ahead, made meanwhile.
     std::optional<TagsAhead> tagsAhead_;

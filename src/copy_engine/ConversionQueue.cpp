@@ -11,8 +11,7 @@ constexpr auto kLook = std::chrono::milliseconds(20);
 
 }  // namespace
 
-ConversionQueue::ConversionQueue(Converter& converter, ConversionSettings settings, unsigned workers)
-    : converter_(converter), settings_(settings) {
+ConversionQueue::ConversionQueue(Prepare prepare, unsigned workers) : prepare_(std::move(prepare)) {
     for (unsigned i = 0; i < std::max(workers, 1U); ++i) workers_.emplace_back([this] { Work(); });
 }
 
@@ -30,7 +29,7 @@ void ConversionQueue::Ask(const std::string& source) {
     if (jobs_.contains(source)) return;
     auto job = std::make_shared<Job>();
     try {
-        job->job = converter_.Prepare(source, settings_);
+        job->job = prepare_(source);
     } catch (const ConversionFailed& failed) {
         job->result = failed;
     }

@@ -22,8 +22,10 @@ namespace velbrook {
 class ConversionQueue {
 public:
     using Result = std::variant<ConvertedSong, ConversionFailed>;
+    // Makes a song's job on the engine's thread; throws ConversionFailed.
+    using Prepare = std::function<std::unique_ptr<ConversionJob>(const std::string& source)>;
 
-    ConversionQueue(Converter& converter, ConversionSettings settings, unsigned workers);
+    ConversionQueue(Prepare prepare, unsigned workers);
     // Cancels the conversions under way and waits for the workers.
     ~ConversionQueue();
     ConversionQueue(const ConversionQueue&) = delete;
@@ -48,8 +50,7 @@ private:
 
     void Work();
 
-    Converter& converter_;
-    const ConversionSettings settings_;
+    const Prepare prepare_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<std::string, std::shared_ptr<Job>> jobs_;

@@ -15,11 +15,25 @@ constexpr const char* kComputerDiskFull =
 
 }  // namespace
 
-void ConversionRoute::StartConverting(const ConversionSettings& settings) {
-    conversions_.emplace(*converter_, settings, std::max(std::thread::hardware_concurrency(), 1U));
+void ConversionRoute::StartConverting(const ConversionSettings& settings, AlbumOf albumOf) {
+    settings_ = settings;
+    albumOf_ = std::move(albumOf);
+    const auto prepare = [this](const std::string& path) {
+        const std::vector<std::string> album = albumOf_ ? albumOf_(path) : std::vector<std::string>{};
+        if (Of(path).route == Route::Level) return converter_->PrepareLeveledCopy(path, settings_, album);
+        return converter_->Prepare(path, settings_, album);
+    };
+    conversions_.emplace(prepare, std::max(std::thread::hardware_concurrency(), 1U));
 }
 
 ConversionRoute::Found ConversionRoute::Of(const std::string& path) {
+    Found found = Probed(path);
+    // Leveling changes copied MP3s' frames; other formats go as they are.
+    if (found.route == Route::Copy && settings_.level && FormatOf(path) == MusicFormat::Mp3) found.route = Route::Level;
+    return found;
+}
+
+ConversionRoute::Found ConversionRoute::Probed(const std::string& path) {
     // The name tells most routes; only a probed codec is kept, so memory does not grow with each song drawn.
     if (formats_.Converts(path)) return {Route::Convert, {}};
     if (!formats_.ProbesCodec(path)) return {Route::Copy, {}};
@@ -41,7 +55,9 @@ ConversionRoute::Found ConversionRoute::Of(const std::string& path) {
 }
 
 void ConversionRoute::AskIfConverted(const std::string& path) {
-    if (conversions_ && Of(path).route == Route::Convert) conversions_->Ask(path);
+    if (!conversions_) return;
+    const Route route = Of(path).route;
+    if (route == Route::Convert || route == Route::Level) conversions_->Ask(path);
 }
 
 std::optional<ConvertedSong> ConversionRoute::Wait(const std::string& path) {
@@ -52,6 +68,7 @@ std::optional<ConvertedSong> ConversionRoute::Wait(const std::string& path) {
     });
     if (auto* song = std::get_if<ConvertedSong>(&result)) {
         if (song->estimate) view_.SizeEstimated(path);
+        if (song->level) fates_.Leveled(path, *song->level);
         return std::move(*song);
     }
     const auto& failed = std::get<ConversionFailed>(result);

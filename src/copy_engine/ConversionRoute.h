@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "common/StopFlag.h"
 #include "copy_engine/ConversionQueue.h"
@@ -15,10 +17,13 @@
 namespace velbrook {
 
 // How each drawn song of a fill reaches the card: as it is, converted to
-// MP3 on worker threads ahead of its copy, or not at all.
+// MP3 on worker threads ahead of its copy, leveled there (an MP3 to even
+// loudness), or not at all.
 class ConversionRoute {
 public:
-    enum class Route { Copy, Convert, Refuse };
+    enum class Route { Copy, Convert, Level, Refuse };
+    // The songs of a song's album, whose loudness together sets its gain.
+    using AlbumOf = std::function<std::vector<std::string>(const std::string& path)>;
     struct Found {
         Route route = Route::Copy;
         std::string reason;  // for Refuse
@@ -28,12 +33,13 @@ public:
     ConversionRoute(Converter* converter, SongFormats formats, RunView& view, StopFlag& stop, SongFates& fates)
         : converter_(converter), formats_(std::move(formats)), view_(view), stop_(stop), fates_(fates) {}
 
-    // Workers convert the songs asked for from now on.
-    void StartConverting(const ConversionSettings& settings);
+    // Workers convert (and with the settings' leveling, level) the songs
+    // asked for from now on; `albumOf`, when given, levels by album.
+    void StartConverting(const ConversionSettings& settings, AlbumOf albumOf = {});
     // The song's route, found once for the run.
     Found Of(const std::string& path);
     bool Converting() const { return conversions_.has_value(); }
-    // Workers start on the song when its route converts it.
+    // Workers start on the song when its route converts or levels it.
     void AskIfConverted(const std::string& path);
     // Workers start on the song.
     void Ask(const std::string& path) { conversions_->Ask(path); }
@@ -46,6 +52,9 @@ public:
     TrackTag TrackOf(const std::string& path);
 
 private:
+    // The route by the song's format and, for an .m4a, its codec.
+    Found Probed(const std::string& path);
+
     Converter* converter_;
     const SongFormats formats_;
     RunView& view_;
@@ -53,6 +62,8 @@ private:
     SongFates& fates_;
     // The routes of songs whose codec was probed, each probed once.
     std::unordered_map<std::string, Found> probed_;
+    ConversionSettings settings_;
+    AlbumOf albumOf_;
     std::optional<ConversionQueue> conversions_;
 };
 

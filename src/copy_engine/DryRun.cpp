@@ -205,10 +205,17 @@ private:
 }  // namespace
 
 std::unique_ptr<ConversionJob> EstimatingConverter::Prepare(const std::string& source,
-                                                            const ConversionSettings& settings) {
+                                                            const ConversionSettings& settings,
+                                                            std::span<const std::string>) {
     if (auto kept = real_.Cached(source, settings)) return std::make_unique<KnownConversion>(std::move(*kept));
     const std::int64_t bytes = EstimatedMp3Bytes(real_.Seconds(source), settings.bitrateKbps);
-    return std::make_unique<KnownConversion>(ConvertedSong{disk_.Imagine(bytes), bytes, true, {}});
+    return std::make_unique<KnownConversion>(ConvertedSong{disk_.Imagine(bytes), bytes, true, {}, {}});
+}
+
+std::unique_ptr<ConversionJob> EstimatingConverter::PrepareLeveledCopy(const std::string& source,
+                                                                       const ConversionSettings&,
+                                                                       std::span<const std::string>) {
+    return std::make_unique<KnownConversion>(ConvertedSong{source, 0, false, {}, {}});
 }
 
 std::unique_ptr<FileSystemObject> DryRunFactory::CreateFileSystemObject(const std::string& progId) {

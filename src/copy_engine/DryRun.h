@@ -63,7 +63,8 @@ private:
 std::int64_t EstimatedMp3Bytes(double seconds, std::int32_t bitrateKbps);
 
 // Converts nothing: a song's conversion is the one kept from an earlier run,
-// or a file on the dry-run disk whose size is reckoned from the song's length.
+// or a file on the dry-run disk whose size is reckoned from the song's length;
+// an MP3 to be leveled goes as it is, its size the same.
 class EstimatingConverter : public Converter {
 public:
     EstimatingConverter(Converter& real, DryRunDisk& disk) : real_(real), disk_(disk) {}
@@ -73,7 +74,10 @@ public:
     std::optional<ConvertedSong> Cached(const std::string& source, const ConversionSettings& settings) override {
         return real_.Cached(source, settings);
     }
-    std::unique_ptr<ConversionJob> Prepare(const std::string& source, const ConversionSettings& settings) override;
+    std::unique_ptr<ConversionJob> Prepare(const std::string& source, const ConversionSettings& settings,
+                                           std::span<const std::string> album) override;
+    std::unique_ptr<ConversionJob> PrepareLeveledCopy(const std::string& source, const ConversionSettings& settings,
+                                                      std::span<const std::string> album) override;
     std::unique_ptr<PlayerTagJob> PreparePlayerTag(const std::string& source,
                                                    const ConversionSettings& settings) override {
         return real_.PreparePlayerTag(source, settings);

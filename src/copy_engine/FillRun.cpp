@@ -1,5 +1,8 @@
 #include "copy_engine/FillRun.h"
 
+#include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -32,8 +35,13 @@ constexpr const char* kFoldersExclude =
     "Songs in numbered folders and the source's folders kept on the card exclude each other. Turn one of them off "
     "in Tool > Options.";
 constexpr const char* kNoConverter = "This build of Velbrook converts no songs. Turn converting to MP3 off.";
+constexpr const char* kNoLeveler = "This build of Velbrook levels no songs. Turn even loudness off.";
 constexpr const char* kNoTagger =
     "This build of Velbrook rewrites no tags. Turn player-safe tags off, or choose another player.";
+bool Leveling(const RunOptions& options) {
+    return options.levelLoudness != static_cast<std::int32_t>(LevelLoudness::Off);
+}
+
 // The run goes by its player's limits, whichever way it was asked for.
 RunRequest ForThePlayer(RunRequest request) {
     request.options = ObeyingPlayer(std::move(request.options));
@@ -178,6 +186,7 @@ void FillRun::Scan() {
     const RunOptions& options = run.request.options;
     if (options.convert && !converter_) throw RunRefused(kNoConverter);
     if (options.safeTags && !converter_) throw RunRefused(kNoTagger);
+    if (Leveling(options) && !converter_) throw RunRefused(kNoLeveler);
     scan_.GetFiles(run.request.source, options.Formats(), options.skipCompanions, run.found);
     run.outcome.unnamable = scan_.Unnamable();
     for (const auto& path : run.outcome.unnamable) context_.view.SongSkipped(path, "a backslash in its name");
@@ -239,11 +248,31 @@ FillRun::Pools FillRun::PrepareDraw(const KeyedList& destinationNames) {
         run.fresh.emplace(*history_, CopyHistoryKeyOf(context_.api, run.request.destination));
         run.fresh->Prepare(run.found, run.exclusions, pools.newNames, pools.staleNames);
     }
-    if (options.convert) route_.StartConverting(ConversionOf(options));
+    if (options.convert || Leveling(options)) route_.StartConverting(ConversionOf(options), AlbumsForLoudness());
     capacity_->TrackWrites();
     capacity_->ShowFreeSpace();
     context_.view.FillRoom(static_cast<std::int64_t>(capacity_->UsableFreeSpaceMB()) * (1 << 20));
     return pools;
+}
+
+ConversionRoute::AlbumOf FillRun::AlbumsForLoudness() const {
+    if (run_.request.options.levelLoudness != static_cast<std::int32_t>(LevelLoudness::Album)) return {};
+    // An album is the songs of one folder, a range of the scan: found by the folder's text.
+    auto ranges = std::make_shared<std::unordered_map<std::string_view, std::pair<std::uint32_t, std::uint32_t>>>();
+    const Albums albums = Albums::Of(run_.found);
+    for (std::uint32_t album = 0; album < albums.Count(); ++album) {
+        const std::string_view first = run_.found.At(albums.First(album));
+        ranges->emplace(first.substr(0, first.rfind('\\')), std::pair{albums.First(album), albums.End(album)});
+    }
+    return [this, ranges](const std::string& path) {
+        std::vector<std::string> songs;
+        const auto found = ranges->find(std::string_view(path).substr(0, path.rfind('\\')));
+        if (found == ranges->end()) return songs;
+        for (std::uint32_t index = found->second.first; index < found->second.second; ++index) {
+            songs.emplace_back(run_.found.At(index));
+        }
+        return songs;
+    };
 }
 
 std::optional<RunOutcome::End> FillRun::Draw(Pools& pools) {

@@ -86,6 +86,8 @@ private:
     // Songs whose paths equal an earlier one's apart from letter case go to `sameNames`.
     static Pools FillPools(const PathStore& found, const KeyedList& destinationNames, const CardTargets& targets,
                            std::vector<std::string>& sameNames);
+    // Leveling by album: each song's album; none otherwise.
+    ConversionRoute::AlbumOf AlbumsForLoudness() const;
     // The run up to its end; throws RunFailure when the run itself fails.
     RunOutcome::End Run();
     // Holds the destination and makes the parts that work on the card.

@@ -161,7 +161,12 @@ ArtLimits ArtOf(const PlayerLimits& limits) {
 }
 
 ConversionSettings ConversionOf(const RunOptions& options) {
-    return {options.bitrateKbps, options.keepArt, options.cacheMB << 20, ArtOf(LimitsOf(options))};
+    return {options.bitrateKbps,
+            options.keepArt,
+            options.cacheMB << 20,
+            ArtOf(LimitsOf(options)),
+            options.levelLoudness != static_cast<std::int32_t>(LevelLoudness::Off),
+            options.loudnessTarget};
 }
 
 bool ReadsFileSystem(const PlayerLimits& limits, const std::string& name) {

@@ -61,11 +61,20 @@ struct RunOptions {
     bool countOtherFiles = false;
     // A copied MP3's tag is rewritten on the card as ID3v2.3 that every player reads; its cover kept with keepArt.
     bool safeTags = false;
+    // Songs brought to one loudness on the card: a LevelLoudness.
+    std::int32_t levelLoudness = 0;
+    // The loudness they are brought to, in LUFS.
+    std::int32_t loudnessTarget = -18;
 
     SongFormats Formats() const { return {copiedFormats, convert}; }
 };
 
+// How songs are leveled: each alone, or an album's songs by the album's loudness.
+enum class LevelLoudness : std::int32_t { Off, Track, Album };
+
 // The bitrates a conversion offers, in kbit/s.
 constexpr std::int32_t kBitrates[] = {128, 192, 256, 320};
+// The loudness targets offered, in LUFS: from EBU R128's -23 to -14.
+constexpr std::int32_t kLoudnessTargets[] = {-23, -22, -21, -20, -19, -18, -17, -16, -15, -14};
 
 }  // namespace velbrook

@@ -20,6 +20,15 @@ struct RunOutcome {
         std::string path;
         std::string reason;
     };
+    // With even loudness: a song's loudness as measured (its album's too,
+    // leveling by album) and the gain its copy got; why it got none.
+    struct Leveled {
+        std::string path;
+        double lufs = 0;
+        double albumLufs = 0;
+        double gainDb = 0;
+        std::string notLeveled;
+    };
 
     End end = End::Completed;
     // For a failed run: the message for the user.
@@ -62,6 +71,8 @@ struct RunOutcome {
     std::vector<std::string> notInPlaylist;
     // MP3s copied with the tag they had, as player-safe tags could not rewrite it, and why.
     std::vector<FailedCopy> tagsKept;
+    // The songs leveled, in the order they were drawn; the report lists those on the card.
+    std::vector<Leveled> leveled;
     // Entries of the shuffle folder that no shuffle recorded as its own: left where they are.
     std::vector<std::string> notShuffled;
 };

@@ -1,7 +1,11 @@
 #include "copy_engine/RunReport.h"
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <string_view>
+#include <unordered_map>
 
 #include "common/LetterCase.h"
 
@@ -13,6 +17,13 @@ constexpr const char* kNotShuffled = "Left in the shuffle folder, which no shuff
 
 // A text as one line of the report: line breaks and other control
 // characters, and bytes that are not UTF-8, are written as escapes.
+// A level to a tenth of a dB.
+std::string Fixed(double value) {
+    std::array<char, 16> text{};
+    std::snprintf(text.data(), text.size(), "%.1f", value);
+    return text.data();
+}
+
 std::string OneLine(std::string_view text) {
     std::string line;
     for (std::size_t i = 0; i < text.size();) {
@@ -79,6 +90,16 @@ std::int64_t SecondsAsIfUtc(const std::tm& time) {
            time.tm_min * 60 + time.tm_sec;
 }
 
+std::string LevelText(const RunOutcome::Leveled& level) {
+    const auto lufs = [](double value) {
+        return std::isfinite(value) ? Fixed(value) + " LUFS" : std::string("silent");
+    };
+    std::string text = "loudness " + lufs(level.lufs);
+    if (level.albumLufs != level.lufs) text += ", its album " + lufs(level.albumLufs);
+    if (!level.notLeveled.empty()) return text + "; not leveled: " + OneLine(level.notLeveled);
+    return text + "; gain " + (level.gainDb >= 0 ? "+" : "") + Fixed(level.gainDb) + " dB";
+}
+
 }  // namespace
 
 std::string ReportTime(std::time_t when) {
@@ -138,8 +159,14 @@ std::string FormatRunReport(const RunOutcome& outcome, const std::string& source
     }
     if (!outcome.copies.empty()) {
         report += "\nCopied, in the order they were put on the card:\n";
-        for (const auto& copy : outcome.copies)
+        std::unordered_map<std::string_view, const RunOutcome::Leveled*> levels;
+        for (const auto& level : outcome.leveled) levels.insert_or_assign(level.path, &level);
+        for (const auto& copy : outcome.copies) {
             report += "  " + show(copy.target) + "\n    from " + show(copy.source) + "\n";
+            if (const auto level = levels.find(copy.source); level != levels.end()) {
+                report += "    " + LevelText(*level->second) + "\n";
+            }
+        }
     }
     return report;
 }

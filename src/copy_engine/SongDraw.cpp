@@ -45,7 +45,7 @@ SongDraw::Turn SongDraw::Take(std::uint32_t drawn, CopyPhase phase) {
     if (const auto route = steps_.Admit(path)) {
         if (*route == ConversionRoute::Route::Copy) {
             CopyAsItIs(path, phase);
-        } else if (CopyConverted(path, phase) == Turn::Stopped) {
+        } else if (CopyConverted(path, phase, *route) == Turn::Stopped) {
             return Turn::Stopped;
         }
     }
@@ -65,19 +65,25 @@ void SongDraw::CopyAsItIs(const std::string& path, CopyPhase phase) {
     }
 }
 
-SongDraw::Turn SongDraw::CopyConverted(const std::string& path, CopyPhase phase) {
+SongDraw::Turn SongDraw::CopyConverted(const std::string& path, CopyPhase phase, ConversionRoute::Route route) {
     const DrawParts& parts = steps_.Parts();
     parts.context.view.SongStarted(phase, path);
     parts.context.view.RepaintStatus();
     auto song = parts.route.Wait(path);
     if (!song) return steps_.Stopped() ? Turn::Stopped : Turn::Continue;
-    const std::string target = parts.targets.TargetOf(path, true);
+    // Leveling left the song as it was.
+    if (song->path == path) {
+        CopyAsItIs(path, phase);
+        return Turn::Continue;
+    }
+    const bool leveled = route == ConversionRoute::Route::Level;
+    const std::string target = parts.targets.TargetOf(path, !leveled);
     const CopyCheck check = parts.capacity.CheckCopy(song->path, target);
     if (check.verdict != CopyCheck::Verdict::Fits) {
         parts.fates.Refused(path, check, parts.writes.GaveName(target));
         return Turn::Continue;
     }
-    parts.writes.KeepConversion(song->path, path, std::move(song->lease));
+    parts.writes.KeepConversion(song->path, path, std::move(song->lease), leveled);
     parts.writes.Copy(path, target, check.bytes, phase, song->path);
     return Turn::Continue;
 }

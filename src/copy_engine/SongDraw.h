@@ -24,7 +24,8 @@ private:
     // What becomes of a drawn song.
     Turn Take(std::uint32_t drawn, CopyPhase phase);
     void CopyAsItIs(const std::string& path, CopyPhase phase);
-    Turn CopyConverted(const std::string& path, CopyPhase phase);
+    // A song converted or leveled on the way.
+    Turn CopyConverted(const std::string& path, CopyPhase phase, ConversionRoute::Route route);
 
     DrawSteps& steps_;
 };

@@ -79,4 +79,8 @@ void SongFates::Copied(const RunLedger::Copy& copy) {
     view_.SongCopied(copy.source, copy.target, copy.bytes);
 }
 
+void SongFates::Leveled(const std::string& path, const ConvertedSong::Level& level) {
+    outcome_.leveled.push_back({path, level.song.lufs, level.albumLufs, level.gainDb, level.notLeveled});
+}
+
 }  // namespace velbrook

@@ -8,6 +8,7 @@
 #include "copy_engine/RunOutcome.h"
 #include "copy_engine/RunView.h"
 #include "copy_engine/SourceHealth.h"
+#include "platform/Converter.h"
 #include "platform/FileError.h"
 
 namespace velbrook {
@@ -39,6 +40,8 @@ public:
     void SourceFailed(const std::string& path, const FileError& error);
     // A song was read whole.
     void SongRead() { source_.SongRead(); }
+    // A song was measured and its copy leveled, or why not.
+    void Leveled(const std::string& path, const ConvertedSong::Level& level);
     // A copy is in place under its name on the card.
     void Copied(const RunLedger::Copy& copy);
 

@@ -44,6 +44,7 @@ OptionsDialog::OptionsDialog(const RunOptions& options, bool canForget, bool can
     });
 
     SetUpFormats(options, canConvert);
+    SetUpLeveling(options, canConvert);
     buttons_.setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(&buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(&buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -135,6 +136,24 @@ void OptionsDialog::SetUpFormats(const RunOptions& options, bool canConvert) {
     }
 }
 
+void OptionsDialog::SetUpLeveling(const RunOptions& options, bool canConvert) {
+    const OptionRow& mode = OptionRowOf(kLevelLoudnessSetting);
+    Name(levelLoudness_, mode.objectName);
+    for (const NamedChoice& choice : mode.named) levelLoudness_.addItem(QString::fromUtf8(choice.title));
+    levelLoudness_.setCurrentIndex(canConvert ? static_cast<int>(mode.get(options)) : 0);
+    levelLabel_.setText(QString::fromUtf8(mode.label));
+    levelLabel_.setBuddy(&levelLoudness_);
+    Name(loudnessTarget_, OptionRowOf(kLoudnessTargetSetting).objectName);
+    for (const std::int32_t lufs : kLoudnessTargets) loudnessTarget_.addItem(QStringLiteral("%1 LUFS").arg(lufs), lufs);
+    loudnessTarget_.setCurrentIndex(std::max(0, loudnessTarget_.findData(options.loudnessTarget)));
+    // Leveling measures and changes audio through the converter's libraries.
+    levelLoudness_.setEnabled(canConvert);
+    if (!canConvert) levelLoudness_.setToolTip(QStringLiteral("This build of Velbrook levels no songs."));
+    const auto leveling = [this] { loudnessTarget_.setEnabled(levelLoudness_.currentIndex() != 0); };
+    connect(&levelLoudness_, &QComboBox::currentIndexChanged, this, leveling);
+    leveling();
+}
+
 void OptionsDialog::PlaceFormats() {
     for (std::size_t i = 0; i < formats_.size(); ++i) {
         formatsGrid_.addWidget(&formats_[i], static_cast<int>(i / 4), static_cast<int>(i % 4));
@@ -149,6 +168,11 @@ void OptionsDialog::PlaceFormats() {
     formatsLayout_.addLayout(&convertRow_);
     formatsLayout_.addWidget(&Switch(kKeepArtSetting));
     formatsLayout_.addLayout(&cacheRow_);
+    levelRow_.addWidget(&levelLabel_);
+    levelRow_.addWidget(&levelLoudness_);
+    levelRow_.addWidget(&loudnessTarget_);
+    levelRow_.addStretch();
+    formatsLayout_.addLayout(&levelRow_);
 }
 
 std::uint32_t OptionsDialog::CopiedFormats() const {
@@ -198,6 +222,7 @@ void OptionsDialog::SetTabOrder() {
     for (auto& box : formats_) order.push_back(&box);
     for (QWidget* widget : {static_cast<QWidget*>(&Switch(kConvertSetting)), static_cast<QWidget*>(&bitrate_),
                             static_cast<QWidget*>(&Switch(kKeepArtSetting)), static_cast<QWidget*>(&cacheMB_),
+                            static_cast<QWidget*>(&levelLoudness_), static_cast<QWidget*>(&loudnessTarget_),
                             static_cast<QWidget*>(&buttons_)}) {
         order.push_back(widget);
     }
@@ -214,6 +239,8 @@ RunOptions OptionsDialog::Chosen() const {
     chosen.copiedFormats = CopiedFormats();
     chosen.bitrateKbps = bitrate_.currentData().toInt();
     chosen.cacheMB = cacheMB_.value();
+    chosen.levelLoudness = levelLoudness_.currentIndex();
+    chosen.loudnessTarget = loudnessTarget_.currentData().toInt();
     player_.Apply(chosen);
     return chosen;
 }

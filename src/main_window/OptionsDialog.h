@@ -41,6 +41,7 @@ private:
     void PlayerChosen(const PlayerLimits& limits);
     void SetUpCounts(const RunOptions& options);
     void SetUpFormats(const RunOptions& options, bool canConvert);
+    void SetUpLeveling(const RunOptions& options, bool canConvert);
     void PlaceControls();
     void PlaceFormats();
     void SetTabOrder();
@@ -56,6 +57,7 @@ private:
     QGridLayout formatsGrid_;
     QHBoxLayout convertRow_;
     QHBoxLayout cacheRow_;
+    QHBoxLayout levelRow_;
     // The switches of the option table, by their numbers.
     std::map<SettingNumber, std::unique_ptr<QCheckBox>> switches_;
     QCheckBox perFolder_{this};
@@ -67,6 +69,9 @@ private:
     QComboBox bitrate_{this};
     QLabel cacheLabel_{this};
     QSpinBox cacheMB_{this};
+    QLabel levelLabel_{this};
+    QComboBox levelLoudness_{this};
+    QComboBox loudnessTarget_{this};
     QPushButton forget_{this};
     QDialogButtonBox buttons_{this};
     PlayerBox player_;

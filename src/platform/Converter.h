@@ -6,9 +6,17 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <span>
 #include <string>
 
 namespace velbrook {
+
+// A song's loudness by EBU R128.
+struct Loudness {
+    double lufs = 0;        // integrated loudness; -inf for silence
+    double truePeakDb = 0;  // true peak, in dBTP
+    double seconds = 0;
+};
 
 // The cover art a player shows: a baseline JPEG of at most `side` pixels a
 // side and `kb` kilobytes.
@@ -24,6 +32,9 @@ struct ConversionSettings {
     bool keepArt = false;
     std::int64_t cacheBytes = std::int64_t{2048} << 20;
     ArtLimits art;
+    // Songs are brought to this loudness (LUFS) on the card.
+    bool level = false;
+    std::int32_t levelToLufs = -18;
 };
 
 // An MP3's tag as the card gets it: an ID3v2.3 tag every player reads, to be
@@ -61,6 +72,15 @@ struct ConvertedSong {
     bool estimate = false;
     // Keeps the converted file from being evicted while the run holds it.
     std::shared_ptr<const void> lease;
+    // With leveling: the song's loudness (its album's too, by album), and
+    // the gain its copy got in dB; `notLeveled` says why a copy has none.
+    struct Level {
+        Loudness song;
+        double albumLufs = 0;
+        double gainDb = 0;
+        std::string notLeveled;
+    };
+    std::optional<Level> level;
 };
 
 // One song's conversion, ready to run on any thread: it holds host paths
@@ -106,7 +126,18 @@ public:
     virtual TrackTag Track(const std::string& source) = 0;
     // The converted song when an earlier conversion with these settings is kept.
     virtual std::optional<ConvertedSong> Cached(const std::string& source, const ConversionSettings& settings) = 0;
-    virtual std::unique_ptr<ConversionJob> Prepare(const std::string& source, const ConversionSettings& settings) = 0;
+    // With leveling, the MP3 gets the gain that brings the song to the
+    // settings' loudness, or the songs of `album` together to it; a peak
+    // that the gain would push past -1 dBTP is limited.
+    virtual std::unique_ptr<ConversionJob> Prepare(const std::string& source, const ConversionSettings& settings,
+                                                   std::span<const std::string> album) = 0;
+    // An MP3 leveled as in Prepare without decoding it: its frames' gain
+    // moved in steps of 1.5 dB, the nearest that does not clip. The job's
+    // song is the source's own path text when no step changes it or its
+    // frames are not understood (its level says why).
+    virtual std::unique_ptr<ConversionJob> PrepareLeveledCopy(const std::string& source,
+                                                              const ConversionSettings& settings,
+                                                              std::span<const std::string> album) = 0;
     // The job that makes the MP3's tag rewritten for players: ID3v2.3,
     // Latin-1 text where it fits, its cover within the settings' art (none
     // without keepArt), the fitted covers kept beside the converted songs. An

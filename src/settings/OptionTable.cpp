@@ -72,6 +72,9 @@ constexpr NamedChoice kNameCharacters[] = {{"any", "Any"},
 constexpr NamedChoice kFileSystemChoices[] = {
     {"any", "Any"}, {"fat32", "FAT32 only"}, {"fat", "FAT16 and FAT32"}, {"fat-exfat", "FAT16, FAT32 and exFAT"}};
 
+constexpr NamedChoice kLevelings[] = {
+    {"off", "Off"}, {"track", "Each song alone"}, {"album", "By album (an album's songs keep their levels)"}};
+
 constexpr OptionRow kRows[] = {
     Switch<&RunOptions::freshSongs>(kFreshSongsSetting, true, "--fresh", "songs the card has not had go first",
                                     "chkFreshSongs", "&Fresh songs: songs this card has not had yet go first"),
@@ -146,6 +149,26 @@ constexpr OptionRow kRows[] = {
     Switch<&RunOptions::keepArt>(kKeepArtSetting, false, "--keep-art", "keep the songs' cover art in the MP3s",
                                  "chkKeepArt",
                                  "Keep the songs' cover a&rt (some car stereos skip songs with large art)"),
+    Named<&RunOptions::levelLoudness>(kLevelLoudnessSetting, kLevelings, "--level-loudness", "MODE",
+                                      "even loudness on the card, applied to the audio: off,\n"
+                                      "track or album (copied MP3s by their frames' gain,\n"
+                                      "converted songs as they are encoded)",
+                                      "cmbLevelLoudness", "Even &loudness:"),
+    {kLoudnessTargetSetting,
+     OptionKind::Choice,
+     -18,
+     0,
+     0,
+     kLoudnessTargets,
+     {},
+     "--loudness-target",
+     "LUFS",
+     "",
+     "the loudness songs are leveled to, from -23 to -14 LUFS\n(default -18)",
+     "cmbLoudnessTarget",
+     "",
+     &Get<&RunOptions::loudnessTarget>,
+     &Set<&RunOptions::loudnessTarget>},
     Count<&RunOptions::cacheMB>(kCacheMBSetting, 2048, "--cache-mb", "N", "MB",
                                 "room for converted songs kept on the computer (MB)", "txtCacheMB",
                                 "Converted songs kept on this computer, at m&ost:"),

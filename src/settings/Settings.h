@@ -47,6 +47,8 @@ enum SettingNumber : std::int32_t {
     kMaxArtKBSetting = 33,
     kFileSystemsSetting = 34,
     kCountOtherFilesSetting = 35,
+    kLevelLoudnessSetting = 36,
+    kLoudnessTargetSetting = 37,
 };
 
 // The numbered settings under HKCU\Software\Velbrook\, read and written

@@ -57,7 +57,7 @@ protected:
     static ConversionFailed FailureOf(const fs::path& source, const ConversionSettings& settings = {}) {
         const std::atomic<bool> cancel{false};
         try {
-            TranscodeToMp3(source.string(), source.string() + ".mp3", settings, cancel);
+            TranscodeToMp3(source.string(), source.string() + ".mp3", settings, 0, cancel);
         } catch (const ConversionFailed& failed) {
             return failed;
         }
@@ -85,7 +85,7 @@ TEST_P(TranscodeTest, TheMp3HasTheSongsLengthTagsAndAConstantBitrate) {
     const FormatCase& format = GetParam();
     const fs::path source = Song(format.file, format.song);
     const fs::path mp3 = dir.Path() / "out.mp3";
-    TranscodeToMp3(Text(source), Text(mp3), {format.bitrate, false, 1 << 30, {}}, cancel);
+    TranscodeToMp3(Text(source), Text(mp3), {format.bitrate, false, 1 << 30, {}}, 0, cancel);
 
     Probed probed = Probe(mp3);
     EXPECT_EQ(probed.codecs, std::vector<std::string>{"mp3"});
@@ -142,8 +142,8 @@ TEST_F(ConverterTest, TrackTagsAreReadFromEveryFormat) {
 
 TEST_F(ConverterTest, CoverArtIsKeptOnlyWhenAskedFor) {
     const fs::path source = Song("art.flac", {.coverArt = true});
-    TranscodeToMp3(Text(source), Text(dir.Path() / "bare.mp3"), {192, false, 1 << 30, {}}, cancel);
-    TranscodeToMp3(Text(source), Text(dir.Path() / "art.mp3"), {192, true, 1 << 30, {}}, cancel);
+    TranscodeToMp3(Text(source), Text(dir.Path() / "bare.mp3"), {192, false, 1 << 30, {}}, 0, cancel);
+    TranscodeToMp3(Text(source), Text(dir.Path() / "art.mp3"), {192, true, 1 << 30, {}}, 0, cancel);
     EXPECT_EQ(Probe(dir.Path() / "bare.mp3").codecs, std::vector<std::string>{"mp3"});
     EXPECT_EQ(Probe(dir.Path() / "art.mp3").codecs, (std::vector<std::string>{"mp3", "mjpeg"}));
 }
@@ -177,7 +177,7 @@ class CachedConverterTest : public ConverterTest {
 protected:
     fs::path Cache() const { return dir.Path() / "cache"; }
     ConvertedSong Convert(const std::string& text, const ConversionSettings& settings = {}) {
-        return converter.Prepare(text, settings)->Run(cancel);
+        return converter.Prepare(text, settings, {})->Run(cancel);
     }
     std::vector<std::string> CacheFiles() const {
         std::vector<std::string> names;
@@ -292,7 +292,7 @@ TEST_F(CachedConverterTest, AFullDiskUnderTheCacheEndsInDiskFullOnceNothingCanGo
 TEST_F(CachedConverterTest, StopWhileTheQueueConvertsLeavesNoScratchFileAndEndsEveryWorker) {
     for (int i = 0; i < 3; ++i) Song("long " + std::to_string(i) + ".flac", {.seconds = 600});
     {
-        ConversionQueue queue(converter, {}, 2);
+        ConversionQueue queue([this](const std::string& source) { return converter.Prepare(source, {}, {}); }, 2);
         for (int i = 0; i < 3; ++i) queue.Ask("Z:\\music\\long " + std::to_string(i) + ".flac");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const auto result = queue.Take("Z:\\music\\long 0.flac", [] { return false; });
@@ -304,7 +304,7 @@ TEST_F(CachedConverterTest, StopWhileTheQueueConvertsLeavesNoScratchFileAndEndsE
 
 TEST_F(CachedConverterTest, AStoppedConversionLeavesNothing) {
     Song("long.flac", {.seconds = 600});
-    auto job = converter.Prepare("Z:\\music\\long.flac", {});
+    auto job = converter.Prepare("Z:\\music\\long.flac", {}, {});
     std::jthread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         cancel = true;

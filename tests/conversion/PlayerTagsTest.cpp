@@ -123,7 +123,7 @@ TEST_P(ConvertedTagsTest, EveryTagIsCarriedAsID3v23InLatin1WhereItFits) {
     const fs::path source = dir.Path() / row.file;
     MakeSong(source, song);
     const fs::path mp3 = dir.Path() / "out.mp3";
-    TranscodeToMp3(source.string(), mp3.string(), {192, true, 1 << 30, {500, 200}}, cancel);
+    TranscodeToMp3(source.string(), mp3.string(), {192, true, 1 << 30, {500, 200}}, 0, cancel);
 
     std::map<std::string, std::string> tags = ReadId3(mp3);
     const std::map<std::string, std::string> expected = {

@@ -42,6 +42,28 @@ std::size_t Id3Size(const std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
+Heard Hear(const std::filesystem::path& path) {
+    const std::string said = Output("ffmpeg -nostats -hide_banner -i " + Quoted(path.string()) +
+                                    " -af ebur128,volumedetect -f null - 2>&1");
+    const auto after = [&said](const std::string& label) {
+        const auto at = said.rfind(label);
+        if (at == std::string::npos) throw std::runtime_error("ffmpeg gave no " + label + ": " + said);
+        return std::stod(said.substr(at + label.size()));
+    };
+    return {after("I:"), after("max_volume:")};
+}
+
+bool CanCheckFrames(std::string& why) {
+    if (std::system("command -v mp3check > /dev/null 2>&1") == 0) return true;
+    why = "mp3check, which checks the MP3 frames' CRCs, is not installed";
+    return false;
+}
+
+std::string FrameErrors(const std::filesystem::path& path) {
+    // Its tags are no frames, and a variable bitrate is no error.
+    return Output("mp3check -e -S -G -B " + Quoted(path.string()) + " 2>&1 || echo failed");
+}
+
 bool CanMakeSongs(std::string& why) {
     if (std::system("ffmpeg -version > /dev/null 2>&1") == 0 && std::system("ffprobe -version > /dev/null 2>&1") == 0) {
         return true;

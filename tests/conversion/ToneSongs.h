@@ -45,6 +45,18 @@ std::vector<int> Mp3FrameBitrates(const std::filesystem::path& path);
 // The version of the file's ID3v2 tag (3 for ID3v2.3); 0 when it has none.
 int Id3Version(const std::filesystem::path& path);
 
+// A song as FFmpeg's own decoder and its ebur128 filter hear it, apart from
+// the program's meter: integrated loudness, and the highest sample in dBFS.
+struct Heard {
+    double lufs = 0;
+    double maxVolumeDb = 0;
+};
+Heard Hear(const std::filesystem::path& path);
+// False with the reason in `why` when mp3check, which checks MP3 frames' CRCs, is missing.
+bool CanCheckFrames(std::string& why);
+// What mp3check -e says is wrong with the MP3's frames (their headers and CRCs); empty when nothing.
+std::string FrameErrors(const std::filesystem::path& path);
+
 // False with the reason in `why` when mutagen, the tag reader the tests trust, is missing.
 bool CanReadTags(std::string& why);
 // The MP3's ID3v2 tag as mutagen reads it: "version", "tag_bytes", each text

@@ -2,7 +2,9 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "copy_engine/RunFailure.h"
 #include "platform/Converter.h"
@@ -26,6 +28,8 @@ public:
 
     std::set<std::string> probed;
     std::set<std::string> converted;
+    std::set<std::string> leveled;
+    std::map<std::string, std::vector<std::string>> albums;
 
     std::string Codec(const std::string& source) override {
         probed.insert(source);
@@ -34,10 +38,23 @@ public:
     double Seconds(const std::string&) override { return 1; }
     TrackTag Track(const std::string&) override { return {}; }
     std::optional<ConvertedSong> Cached(const std::string&, const ConversionSettings&) override { return std::nullopt; }
-    std::unique_ptr<ConversionJob> Prepare(const std::string& source, const ConversionSettings&) override {
+    std::unique_ptr<ConversionJob> Prepare(const std::string& source, const ConversionSettings&,
+                                           std::span<const std::string> album) override {
         converted.insert(source);
-        const fs::path out = folder_ / (std::to_string(converted.size()) + ".mp3");
-        return std::make_unique<Job>(out, textOf_(out));
+        albums[source] = {album.begin(), album.end()};
+        const fs::path out = folder_ / (std::to_string(converted.size() + leveled.size()) + ".mp3");
+        return std::make_unique<Job>(out, textOf_(out), ConvertedSong::Level{{-30, -20, 1}, -30, 12, {}});
+    }
+    // A song whose name holds "level" is already at the loudness asked for.
+    std::unique_ptr<ConversionJob> PrepareLeveledCopy(const std::string& source, const ConversionSettings&,
+                                                      std::span<const std::string> album) override {
+        leveled.insert(source);
+        albums[source] = {album.begin(), album.end()};
+        if (source.find("level") != std::string::npos) {
+            return std::make_unique<AsItIs>(source, ConvertedSong::Level{{-18, -3, 1}, -18, 0, {}});
+        }
+        const fs::path out = folder_ / (std::to_string(converted.size() + leveled.size()) + ".mp3");
+        return std::make_unique<Job>(out, textOf_(out), ConvertedSong::Level{{-8, -1, 1}, -8, -10.5, {}});
     }
     std::unique_ptr<PlayerTagJob> PreparePlayerTag(const std::string&, const ConversionSettings&) override {
         return std::make_unique<FunctionTagJob>([] { return std::nullopt; });
@@ -46,16 +63,27 @@ public:
 private:
     class Job : public ConversionJob {
     public:
-        Job(fs::path out, std::string text) : out_(std::move(out)), text_(std::move(text)) {}
+        Job(fs::path out, std::string text, ConvertedSong::Level level)
+            : out_(std::move(out)), text_(std::move(text)), level_(std::move(level)) {}
         ConvertedSong Run(const std::atomic<bool>&) override {
             fs::create_directories(out_.parent_path());
             std::ofstream(out_, std::ios::binary) << std::string(3000, 'c');
-            return {text_, 3000, false, nullptr};
+            return {text_, 3000, false, nullptr, level_};
         }
 
     private:
         fs::path out_;
         std::string text_;
+        ConvertedSong::Level level_;
+    };
+    class AsItIs : public ConversionJob {
+    public:
+        AsItIs(std::string source, ConvertedSong::Level level) : source_(std::move(source)), level_(std::move(level)) {}
+        ConvertedSong Run(const std::atomic<bool>&) override { return {source_, 0, false, nullptr, level_}; }
+
+    private:
+        std::string source_;
+        ConvertedSong::Level level_;
     };
 
     fs::path folder_;

@@ -19,7 +19,14 @@ public:
     double Seconds(const std::string&) override { return 1; }
     TrackTag Track(const std::string&) override { return {}; }
     std::optional<ConvertedSong> Cached(const std::string&, const ConversionSettings&) override { return std::nullopt; }
-    std::unique_ptr<ConversionJob> Prepare(const std::string&, const ConversionSettings&) override { return nullptr; }
+    std::unique_ptr<ConversionJob> Prepare(const std::string&, const ConversionSettings&,
+                                           std::span<const std::string>) override {
+        return nullptr;
+    }
+    std::unique_ptr<ConversionJob> PrepareLeveledCopy(const std::string&, const ConversionSettings&,
+                                                      std::span<const std::string>) override {
+        return nullptr;
+    }
     std::unique_ptr<PlayerTagJob> PreparePlayerTag(const std::string& source, const ConversionSettings&) override {
         if (source == "gone") throw ConversionFailed(Kind::SourceUnreadable, "its drive is not there");
         return std::make_unique<FunctionTagJob>([this, source]() -> std::optional<CardTag> {

@@ -17,7 +17,14 @@ public:
     double Seconds(const std::string&) override { throw Refusal(); }
     TrackTag Track(const std::string&) override { return {}; }
     std::optional<ConvertedSong> Cached(const std::string&, const ConversionSettings&) override { return std::nullopt; }
-    std::unique_ptr<ConversionJob> Prepare(const std::string&, const ConversionSettings&) override { throw Refusal(); }
+    std::unique_ptr<ConversionJob> Prepare(const std::string&, const ConversionSettings&,
+                                           std::span<const std::string>) override {
+        throw Refusal();
+    }
+    std::unique_ptr<ConversionJob> PrepareLeveledCopy(const std::string&, const ConversionSettings&,
+                                                      std::span<const std::string>) override {
+        throw Refusal();
+    }
     std::unique_ptr<PlayerTagJob> PreparePlayerTag(const std::string&, const ConversionSettings&) override {
         return std::make_unique<FunctionTagJob>([] { return CardTag{}; });
     }

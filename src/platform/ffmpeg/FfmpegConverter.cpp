@@ -1,11 +1,16 @@
 #include "platform/ffmpeg/FfmpegConverter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "platform/ffmpeg/CoverArt.h"
 #include "platform/ffmpeg/FfmpegTranscoder.h"
+#include "platform/ffmpeg/LoudnessMeter.h"
+#include "platform/common/Mp3FrameGain.h"
 #include "platform/taglib/Id3v23Tag.h"
 #include "platform/taglib/SongTags.h"
 
@@ -24,45 +29,157 @@ constexpr std::size_t kFittedCovers = 64;
 // What a fitted cover is kept under, before its picture's hash and size and the limits.
 constexpr const char* kCoverFitted = "cover fitted 1";
 
+// The most a song's level moves, so that a quiet intro or a near-silent
+// song is not brought up to its noise.
+constexpr double kMostGainDb = 24;
+// Each step of an MP3 frame's global gain, in dB.
+constexpr double kGainStepDb = 1.5;
+
+// The text of a gain in a cache key, to a tenth of a dB.
+std::string GainKey(double gainDb) { return std::to_string(std::lround(gainDb * 10)); }
+
+// Keeps a finished scratch file under `key`; the file's text is the folder's and its name.
+ConvertedSong KeptSong(ConversionCache& cache, ConversionCache::Entry scratch, const std::string& key,
+                       std::int64_t cacheBytes, const std::string& folderText) {
+    auto kept = cache.Keep(std::move(scratch), key, cacheBytes);
+    if (!kept) throw ConversionFailed(Kind::NoRoom, "its converted file went from the computer's disk meanwhile");
+    return {folderText + '\\' + Utf8Of(kept->path.filename()), kept->bytes, false, std::move(kept->lease), {}};
+}
+
+ConvertedSong FoundSong(ConversionCache::Entry entry, const std::string& folderText) {
+    return {folderText + '\\' + Utf8Of(entry.path.filename()), entry.bytes, false, std::move(entry.lease), {}};
+}
+
+// A scratch file that failed: removed, and a full disk told apart from a cache that can make room.
+[[noreturn]] void FailScratch(ConversionCache& cache, const ConversionCache::Entry& scratch,
+                              const ConversionFailed& failed) {
+    std::error_code ignored;
+    fs::remove(scratch.path, ignored);
+    // A full disk under the cache: room for the next song, perhaps; none when the cache could free nothing.
+    if (failed.kind == Kind::NoRoom && !cache.MakeRoom()) throw ConversionFailed(Kind::DiskFull, failed.what());
+    throw failed;
+}
+
 class FfmpegJob : public ConversionJob {
 public:
-    FfmpegJob(ConversionCache& cache, std::string hostSource, std::string key, ConversionSettings settings,
-              std::string keptText)
-        : cache_(cache),
+    FfmpegJob(FfmpegConverter& converter, ConversionCache& cache, std::string hostSource,
+              std::vector<std::string> hostAlbum, std::string key, ConversionSettings settings, std::string folderText)
+        : converter_(converter),
+          cache_(cache),
           hostSource_(std::move(hostSource)),
+          hostAlbum_(std::move(hostAlbum)),
           key_(std::move(key)),
           settings_(settings),
-          keptText_(std::move(keptText)) {}
+          folderText_(std::move(folderText)) {}
 
     ConvertedSong Run(const std::atomic<bool>& cancel) override {
-        if (auto kept = cache_.Find(key_)) return Song(std::move(*kept));
-        ConversionCache::Entry scratch = cache_.Scratch(key_);
-        try {
-            TranscodeToMp3(hostSource_, Utf8Of(scratch.path), settings_, cancel);
-        } catch (const ConversionFailed& failed) {
-            std::error_code ignored;
-            fs::remove(scratch.path, ignored);
-            // A full disk under the cache: room for the next song, perhaps; none when the cache could free nothing.
-            if (failed.kind == Kind::NoRoom && !cache_.MakeRoom()) {
-                throw ConversionFailed(Kind::DiskFull, failed.what());
-            }
-            throw;
+        std::optional<ConvertedSong::Level> level;
+        std::string key = key_;
+        if (settings_.level) {
+            level = converter_.LevelOf(hostSource_, hostAlbum_, settings_, cancel);
+            key += " gain " + GainKey(level->gainDb);
         }
-        auto kept = cache_.Keep(std::move(scratch), key_, settings_.cacheBytes);
-        if (!kept) throw ConversionFailed(Kind::NoRoom, "its converted file went from the computer's disk meanwhile");
-        return Song(std::move(*kept));
+        ConvertedSong song = Converted(key, level ? level->gainDb : 0, cancel);
+        song.level = std::move(level);
+        return song;
     }
 
 private:
-    ConvertedSong Song(ConversionCache::Entry entry) const {
-        return {keptText_, entry.bytes, false, std::move(entry.lease)};
+    ConvertedSong Converted(const std::string& key, double gainDb, const std::atomic<bool>& cancel) {
+        if (auto kept = cache_.Find(key)) return FoundSong(std::move(*kept), folderText_);
+        ConversionCache::Entry scratch = cache_.Scratch(key);
+        try {
+            TranscodeToMp3(hostSource_, Utf8Of(scratch.path), settings_, gainDb, cancel);
+        } catch (const ConversionFailed& failed) {
+            FailScratch(cache_, scratch, failed);
+        }
+        return KeptSong(cache_, std::move(scratch), key, settings_.cacheBytes, folderText_);
     }
 
+    FfmpegConverter& converter_;
     ConversionCache& cache_;
     std::string hostSource_;
+    std::vector<std::string> hostAlbum_;
     std::string key_;
     ConversionSettings settings_;
-    std::string keptText_;
+    std::string folderText_;
+};
+
+std::vector<unsigned char> WholeFile(const std::string& hostPath) {
+    std::ifstream file(PathFromUtf8(hostPath), std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad() || !file.eof()) throw ConversionFailed(Kind::SourceUnreadable, "cannot be read");
+    return bytes;
+}
+
+// The steps of an MP3's frame gain nearest `gainDb`, but none that lifts its
+// true peak past full scale, and none past what its frames can take.
+int StepsFor(double gainDb, double truePeakDb, GainSteps room) {
+    int steps = static_cast<int>(std::lround(gainDb / kGainStepDb));
+    while (steps > 0 && truePeakDb + steps * kGainStepDb > 0) --steps;
+    return std::clamp(steps, -room.down, room.up);
+}
+
+class LeveledCopyJob : public ConversionJob {
+public:
+    LeveledCopyJob(FfmpegConverter& converter, ConversionCache& cache, std::string source, std::string hostSource,
+                   std::vector<std::string> hostAlbum, std::string key, ConversionSettings settings,
+                   std::string folderText)
+        : converter_(converter),
+          cache_(cache),
+          source_(std::move(source)),
+          hostSource_(std::move(hostSource)),
+          hostAlbum_(std::move(hostAlbum)),
+          key_(std::move(key)),
+          settings_(settings),
+          folderText_(std::move(folderText)) {}
+
+    ConvertedSong Run(const std::atomic<bool>& cancel) override {
+        ConvertedSong::Level level = converter_.LevelOf(hostSource_, hostAlbum_, settings_, cancel);
+        if (!level.notLeveled.empty()) return AsItIs(std::move(level));
+        std::vector<unsigned char> mp3 = WholeFile(hostSource_);
+        int steps = 0;
+        try {
+            steps = StepsFor(level.gainDb, level.song.truePeakDb, GainStepsOf(mp3));
+        } catch (const Mp3LayoutUnknown& unknown) {
+            level.gainDb = 0;
+            level.notLeveled = std::string("its frames cannot be leveled: ") + unknown.what();
+            return AsItIs(std::move(level));
+        }
+        level.gainDb = steps * kGainStepDb;
+        if (steps == 0) return AsItIs(std::move(level));
+        const std::string key = key_ + " steps " + std::to_string(steps);
+        ConvertedSong song = Leveled(key, mp3, steps);
+        song.level = std::move(level);
+        return song;
+    }
+
+private:
+    ConvertedSong AsItIs(ConvertedSong::Level level) const {
+        ConvertedSong song{source_, 0, false, {}, {}};
+        song.level = std::move(level);
+        return song;
+    }
+
+    ConvertedSong Leveled(const std::string& key, std::vector<unsigned char>& mp3, int steps) {
+        if (auto kept = cache_.Find(key)) return FoundSong(std::move(*kept), folderText_);
+        AddGainSteps(mp3, steps);
+        ConversionCache::Entry scratch = cache_.Scratch(key);
+        std::ofstream file(scratch.path, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(mp3.data()), static_cast<std::streamsize>(mp3.size()));
+        file.close();
+        if (!file) FailScratch(cache_, scratch, ConversionFailed(Kind::NoRoom, "the leveled copy cannot be written"));
+        return KeptSong(cache_, std::move(scratch), key, settings_.cacheBytes, folderText_);
+    }
+
+    FfmpegConverter& converter_;
+    ConversionCache& cache_;
+    std::string source_;
+    std::string hostSource_;
+    std::vector<std::string> hostAlbum_;
+    std::string key_;
+    ConversionSettings settings_;
+    std::string folderText_;
 };
 
 }  // namespace
@@ -73,14 +190,23 @@ std::string FfmpegConverter::HostPath(const std::string& source) const {
     return *host;
 }
 
-std::string FfmpegConverter::KeyOf(const std::string& hostSource, const ConversionSettings& settings) {
+std::vector<std::string> FfmpegConverter::HostPaths(std::span<const std::string> sources) const {
+    std::vector<std::string> hosts;
+    for (const std::string& source : sources) hosts.push_back(HostPath(source));
+    return hosts;
+}
+
+std::string FfmpegConverter::SongKey(const std::string& hostSource) {
     std::error_code error;
     const fs::path source = PathFromUtf8(hostSource);
     const auto bytes = fs::file_size(source, error);
     const auto time = fs::last_write_time(source, error);
     if (error) throw ConversionFailed(Kind::SourceUnreadable, "cannot be read: " + error.message());
-    return hostSource + '\n' + std::to_string(bytes) + '\n' + std::to_string(time.time_since_epoch().count()) + '\n' +
-           std::to_string(settings.bitrateKbps) + kTagsWritten +
+    return hostSource + '\n' + std::to_string(bytes) + '\n' + std::to_string(time.time_since_epoch().count());
+}
+
+std::string FfmpegConverter::KeyOf(const std::string& hostSource, const ConversionSettings& settings) {
+    return SongKey(hostSource) + '\n' + std::to_string(settings.bitrateKbps) + kTagsWritten +
            (settings.keepArt ? " art " + std::to_string(settings.art.side) + " " + std::to_string(settings.art.kb)
                              : "");
 }
@@ -88,7 +214,7 @@ std::string FfmpegConverter::KeyOf(const std::string& hostSource, const Conversi
 ConvertedSong FfmpegConverter::Song(ConversionCache::Entry entry) const {
     auto text = paths_.ToText(Utf8Of(entry.path));
     if (!text) throw ConversionFailed(Kind::NoRoom, "the folder of converted songs is on no drive");
-    return {*text, entry.bytes, false, std::move(entry.lease)};
+    return {*text, entry.bytes, false, std::move(entry.lease), {}};
 }
 
 std::string FfmpegConverter::Codec(const std::string& source) { return ProbeAudio(HostPath(source)).codec; }
@@ -98,19 +224,71 @@ double FfmpegConverter::Seconds(const std::string& source) { return ProbeAudio(H
 TrackTag FfmpegConverter::Track(const std::string& source) { return ReadTrackTag(HostPath(source)); }
 
 std::optional<ConvertedSong> FfmpegConverter::Cached(const std::string& source, const ConversionSettings& settings) {
+    // A leveled conversion is kept under its gain, known only once the song is measured.
+    if (settings.level) return std::nullopt;
     auto kept = cache_.Find(KeyOf(HostPath(source), settings));
     if (!kept) return std::nullopt;
     return Song(std::move(*kept));
 }
 
-std::unique_ptr<ConversionJob> FfmpegConverter::Prepare(const std::string& source, const ConversionSettings& settings) {
-    std::string host = HostPath(source);
-    std::string key = KeyOf(host, settings);
+std::string FfmpegConverter::FolderText() {
     std::error_code error;
     fs::create_directories(cache_.Folder(), error);
-    auto text = paths_.ToText(Utf8Of(cache_.PathOf(key)));
+    auto text = paths_.ToText(Utf8Of(cache_.Folder()));
     if (!text) throw ConversionFailed(Kind::NoRoom, "the folder of converted songs is on no drive");
-    return std::make_unique<FfmpegJob>(cache_, std::move(host), std::move(key), settings, std::move(*text));
+    return *text;
+}
+
+std::unique_ptr<ConversionJob> FfmpegConverter::Prepare(const std::string& source, const ConversionSettings& settings,
+                                                        std::span<const std::string> album) {
+    std::string host = HostPath(source);
+    std::string key = KeyOf(host, settings);
+    return std::make_unique<FfmpegJob>(*this, cache_, std::move(host), HostPaths(album), std::move(key), settings,
+                                       FolderText());
+}
+
+std::unique_ptr<ConversionJob> FfmpegConverter::PrepareLeveledCopy(const std::string& source,
+                                                                   const ConversionSettings& settings,
+                                                                   std::span<const std::string> album) {
+    std::string host = HostPath(source);
+    std::string key = "leveled 1\n" + SongKey(host);
+    return std::make_unique<LeveledCopyJob>(*this, cache_, source, std::move(host), HostPaths(album), std::move(key),
+                                            settings, FolderText());
+}
+
+Loudness FfmpegConverter::Measured(const std::string& hostSource, const std::atomic<bool>& cancel) {
+    const std::string key = SongKey(hostSource);
+    if (auto known = loudness_.Find(key)) return *known;
+    const Loudness measured = MeasureLoudness(hostSource, cancel);
+    loudness_.Keep(key, measured);
+    return measured;
+}
+
+ConvertedSong::Level FfmpegConverter::LevelOf(const std::string& hostSource, const std::vector<std::string>& hostAlbum,
+                                              const ConversionSettings& settings, const std::atomic<bool>& cancel) {
+    ConvertedSong::Level level;
+    level.song = Measured(hostSource, cancel);
+    // An album's loudness: its songs' power, each by its length; a song that cannot be measured is left out.
+    double power = 0;
+    double seconds = 0;
+    for (const std::string& song : hostAlbum) {
+        try {
+            const Loudness loudness = song == hostSource ? level.song : Measured(song, cancel);
+            if (!std::isfinite(loudness.lufs)) continue;
+            power += loudness.seconds * std::pow(10.0, loudness.lufs / 10);
+            seconds += loudness.seconds;
+        } catch (const ConversionFailed& failed) {
+            if (failed.kind == Kind::Stopped) throw;
+        }
+    }
+    level.albumLufs = seconds > 0 ? 10 * std::log10(power / seconds) : level.song.lufs;
+    const double lufs = hostAlbum.empty() ? level.song.lufs : level.albumLufs;
+    if (!std::isfinite(lufs)) {
+        level.notLeveled = "it is silent";
+        return level;
+    }
+    level.gainDb = std::clamp(settings.levelToLufs - lufs, -kMostGainDb, kMostGainDb);
+    return level;
 }
 
 std::optional<std::string> FfmpegConverter::KeptBytes(const std::string& key) {

@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/Converter.h"
 #include "platform/PathMap.h"
 #include "platform/common/ConversionCache.h"
+#include "platform/common/LoudnessStore.h"
 
 namespace velbrook {
 
@@ -17,20 +20,35 @@ class FfmpegConverter : public Converter {
 public:
     // `cacheFolder` is a host path in UTF-8.
     FfmpegConverter(const PathMap& paths, const std::string& cacheFolder)
-        : paths_(paths), cache_(PathFromUtf8(cacheFolder)) {}
+        : paths_(paths),
+          cache_(PathFromUtf8(cacheFolder)),
+          loudness_(PathFromUtf8(cacheFolder).parent_path() / "loudness.txt") {}
 
     std::string Codec(const std::string& source) override;
     double Seconds(const std::string& source) override;
     TrackTag Track(const std::string& source) override;
     std::optional<ConvertedSong> Cached(const std::string& source, const ConversionSettings& settings) override;
-    std::unique_ptr<ConversionJob> Prepare(const std::string& source, const ConversionSettings& settings) override;
+    std::unique_ptr<ConversionJob> Prepare(const std::string& source, const ConversionSettings& settings,
+                                           std::span<const std::string> album) override;
+    std::unique_ptr<ConversionJob> PrepareLeveledCopy(const std::string& source, const ConversionSettings& settings,
+                                                      std::span<const std::string> album) override;
+    // The gain that brings the song, or its album, to the settings'
+    // loudness, each song measured once for good; runs on any thread.
+    ConvertedSong::Level LevelOf(const std::string& hostSource, const std::vector<std::string>& hostAlbum,
+                                 const ConversionSettings& settings, const std::atomic<bool>& cancel);
     std::unique_ptr<PlayerTagJob> PreparePlayerTag(const std::string& source,
                                                    const ConversionSettings& settings) override;
 
 private:
     std::string HostPath(const std::string& source) const;
-    // What a conversion's file is kept under: the song's path, size and time, and the settings.
+    std::vector<std::string> HostPaths(std::span<const std::string> sources) const;
+    // What a song is known by: its path, size and time of change.
+    static std::string SongKey(const std::string& hostSource);
+    // What a conversion's file is kept under: the song's key and the settings.
     static std::string KeyOf(const std::string& hostSource, const ConversionSettings& settings);
+    // The text of the folder of converted songs.
+    std::string FolderText();
+    Loudness Measured(const std::string& hostSource, const std::atomic<bool>& cancel);
     ConvertedSong Song(ConversionCache::Entry entry) const;
     // As PreparePlayerTag's job makes it, on any thread.
     std::optional<CardTag> PlayerTagOf(const std::string& host, const ConversionSettings& settings);
@@ -43,6 +61,7 @@ private:
 
     const PathMap& paths_;
     ConversionCache cache_;
+    LoudnessStore loudness_;
     // The covers last fit for copies, by their keys (their bytes' hash and
     // size, and the limits): an album's songs share one.
     std::unordered_map<std::string, std::string> fittedArt_;

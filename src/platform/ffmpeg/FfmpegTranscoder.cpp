@@ -4,11 +4,15 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "platform/ffmpeg/CoverArt.h"
 #include "platform/ffmpeg/FfmpegHandles.h"
+#include "platform/ffmpeg/FfmpegInput.h"
+#include "platform/ffmpeg/PeakLimiter.h"
 #include "platform/taglib/Id3v23Tag.h"
 #include "platform/taglib/SongTags.h"
 
@@ -30,10 +34,9 @@ using Kind = ConversionFailed::Kind;
 constexpr int kSampleRate = 44100;
 // A song that decodes to less than this share of its stated length is truncated.
 constexpr double kWholeShare = 0.99;
+// A leveled song's highest sample, -2 dBFS: its true peak stays within -1 dBTP once encoded.
+constexpr float kCeiling = 0.794F;
 
-struct InputCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
 struct OutputCloser {
     void operator()(AVFormatContext* context) const {
         if (context->pb) avio_closep(&context->pb);
@@ -46,22 +49,7 @@ struct ResamplerCloser {
 struct FifoCloser {
     void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
 };
-using Input = std::unique_ptr<AVFormatContext, InputCloser>;
 using Output = std::unique_ptr<AVFormatContext, OutputCloser>;
-
-std::string ErrorText(int error) {
-    std::array<char, AV_ERROR_MAX_STRING_SIZE> text{};
-    av_strerror(error, text.data(), text.size());
-    return text.data();
-}
-
-bool IsReadError(int error) {
-#ifdef ESTALE
-    if (error == AVERROR(ESTALE)) return true;
-#endif
-    return error == AVERROR(ENOENT) || error == AVERROR(EACCES) || error == AVERROR(EIO) || error == AVERROR(ENXIO) ||
-           error == AVERROR(ENODEV) || error == AVERROR(EPERM);
-}
 
 bool IsFullDisk(int error) {
 #ifdef EDQUOT
@@ -70,68 +58,24 @@ bool IsFullDisk(int error) {
     return error == AVERROR(ENOSPC);
 }
 
-[[noreturn]] void FailReading(int error, const std::string& what) {
-    throw ConversionFailed(IsReadError(error) ? Kind::SourceUnreadable : Kind::Undecodable,
-                           what + ": " + ErrorText(error));
-}
-
 [[noreturn]] void FailWriting(int error, const std::string& what) {
     throw ConversionFailed(IsFullDisk(error) ? Kind::NoRoom : Kind::Undecodable, what + ": " + ErrorText(error));
-}
-
-// The demuxer a song's extension names: the content must be what the name says.
-const AVInputFormat* DemuxerFor(const std::string& path) {
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos) return nullptr;
-    std::string extension = path.substr(dot + 1);
-    std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (extension == "m4a") extension = "mp4";
-    if (extension == "opus" || extension == "oga") extension = "ogg";
-    if (extension == "wma") extension = "asf";
-    return av_find_input_format(extension.c_str());
-}
-
-// The file's header read: its tags are known, its streams not yet measured.
-Input OpenHeader(const std::string& path) {
-    const AVInputFormat* demuxer = DemuxerFor(path);
-    if (!demuxer) throw ConversionFailed(Kind::Undecodable, "no demuxer for this kind of file");
-    AVFormatContext* raw = nullptr;
-    if (const int error = avformat_open_input(&raw, path.c_str(), demuxer, nullptr); error < 0) {
-        FailReading(error, "cannot be opened as " + std::string(demuxer->name));
-    }
-    return Input(raw);
-}
-
-Input OpenInput(const std::string& path) {
-    Input input = OpenHeader(path);
-    if (const int error = avformat_find_stream_info(input.get(), nullptr); error < 0) {
-        FailReading(error, "cannot be read");
-    }
-    return input;
-}
-
-int AudioStream(AVFormatContext& input, const AVCodec** decoder) {
-    const int index = av_find_best_stream(&input, AVMEDIA_TYPE_AUDIO, -1, -1, decoder, 0);
-    if (index == AVERROR_DECODER_NOT_FOUND) throw ConversionFailed(Kind::Undecodable, "no decoder for its codec");
-    if (index < 0) throw ConversionFailed(Kind::Undecodable, "holds no audio");
-    return index;
-}
-
-double SecondsOf(const AVFormatContext& input, const AVStream& stream) {
-    if (stream.duration > 0) return static_cast<double>(stream.duration) * av_q2d(stream.time_base);
-    if (input.duration > 0) return static_cast<double>(input.duration) / AV_TIME_BASE;
-    return 0;
 }
 
 // Decoding, resampling, encoding and writing one song.
 class Transcode {
 public:
-    Transcode(const std::string& source, const std::string& target, const ConversionSettings& settings, std::string tag)
+    Transcode(const std::string& source, const std::string& target, const ConversionSettings& settings, std::string tag,
+              double gainDb)
         : input_(OpenInput(source)), settings_(settings), tag_(std::move(tag)) {
         const AVCodec* decoder = nullptr;
         audio_ = AudioStream(*input_, &decoder);
-        OpenDecoder(*decoder);
-        OpenEncoder();
+        decoder_ = OpenDecoder(*input_, audio_, *decoder);
+        OpenEncoder(gainDb != 0);
+        if (gainDb != 0) {
+            limiter_.emplace(encoder_->ch_layout.nb_channels, kSampleRate,
+                             static_cast<float>(std::pow(10.0, gainDb / 20)), kCeiling);
+        }
         OpenOutput(target);
         OpenResampler();
     }
@@ -149,6 +93,7 @@ public:
         }
         Decode(nullptr);
         Resample(nullptr);
+        if (limiter_) FlushLimiter();
         Encode(true);
         CheckWhole();
         if (const int error = av_write_trailer(output_.get()); error < 0) FailWriting(error, "cannot be written");
@@ -156,26 +101,14 @@ public:
     }
 
 private:
-    void OpenDecoder(const AVCodec& decoder) {
-        decoder_.reset(avcodec_alloc_context3(&decoder));
-        avcodec_parameters_to_context(decoder_.get(), input_->streams[audio_]->codecpar);
-        if (const int error = avcodec_open2(decoder_.get(), &decoder, nullptr); error < 0) {
-            FailReading(error, "its decoder refuses it");
-        }
-        if (decoder_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-            const int channels = decoder_->ch_layout.nb_channels;
-            av_channel_layout_uninit(&decoder_->ch_layout);
-            av_channel_layout_default(&decoder_->ch_layout, channels);
-        }
-    }
-
-    void OpenEncoder() {
+    // With a gain, the samples are floats for the limiter.
+    void OpenEncoder(bool floats) {
         const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MP3);
         if (!encoder) throw ConversionFailed(Kind::Undecodable, "this program has no MP3 encoder");
         encoder_.reset(avcodec_alloc_context3(encoder));
         av_channel_layout_default(&encoder_->ch_layout, decoder_->ch_layout.nb_channels == 1 ? 1 : 2);
         encoder_->sample_rate = kSampleRate;
-        encoder_->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
+        encoder_->sample_fmt = encoder->sample_fmts && !floats ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
         encoder_->bit_rate = std::int64_t{settings_.bitrateKbps} * 1000;
         encoder_->time_base = AVRational{1, kSampleRate};
         if (const int error = avcodec_open2(encoder_.get(), encoder, nullptr); error < 0) {
@@ -248,7 +181,18 @@ private:
             swr_convert(resampler_.get(), converted->data, room,
                         frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr, inSamples);
         if (made < 0) throw ConversionFailed(Kind::Undecodable, "its samples cannot be resampled");
-        av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(converted->data), made);
+        const int ready = limiter_ ? limiter_->Process(reinterpret_cast<float**>(converted->data), made) : made;
+        av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(converted->data), ready);
+    }
+
+    void FlushLimiter() {
+        Frame held(av_frame_alloc());
+        held->format = encoder_->sample_fmt;
+        held->nb_samples = PeakLimiter::kLookAhead;
+        av_channel_layout_copy(&held->ch_layout, &encoder_->ch_layout);
+        if (av_frame_get_buffer(held.get(), 0) < 0) throw std::bad_alloc();
+        const int ready = limiter_->Flush(reinterpret_cast<float**>(held->data));
+        av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(held->data), ready);
     }
 
     // Encodes whole frames from the FIFO; at the end the short last one and the encoder's delay too.
@@ -312,6 +256,7 @@ private:
     Output output_;
     std::unique_ptr<SwrContext, ResamplerCloser> resampler_;
     std::unique_ptr<AVAudioFifo, FifoCloser> fifo_;
+    std::optional<PeakLimiter> limiter_;
     std::int64_t decodedSamples_ = 0;
     std::int64_t encodedSamples_ = 0;
 };
@@ -344,12 +289,12 @@ TrackTag ReadTrackTag(const std::string& hostPath) {
 }
 
 void TranscodeToMp3(const std::string& hostSource, const std::string& hostTarget, const ConversionSettings& settings,
-                    const std::atomic<bool>& cancel) {
+                    double gainDb, const std::atomic<bool>& cancel) {
     av_log_set_level(AV_LOG_QUIET);
     CoverFit fit;
     if (settings.keepArt) fit = [&settings](std::string_view picture) { return FitCoverArt(picture, settings.art); };
     const SongTags tags = ReadSongTags(hostSource, fit).value_or(SongTags{});
-    Transcode(hostSource, hostTarget, settings, RenderId3v23(tags)).Run(cancel);
+    Transcode(hostSource, hostTarget, settings, RenderId3v23(tags), gainDb).Run(cancel);
 }
 
 }  // namespace velbrook

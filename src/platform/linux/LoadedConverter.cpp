@@ -53,8 +53,15 @@ std::optional<ConvertedSong> LoadedConverter::Cached(const std::string& source, 
     return Loaded().Cached(source, settings);
 }
 
-std::unique_ptr<ConversionJob> LoadedConverter::Prepare(const std::string& source, const ConversionSettings& settings) {
-    return Loaded().Prepare(source, settings);
+std::unique_ptr<ConversionJob> LoadedConverter::Prepare(const std::string& source, const ConversionSettings& settings,
+                                                        std::span<const std::string> album) {
+    return Loaded().Prepare(source, settings, album);
+}
+
+std::unique_ptr<ConversionJob> LoadedConverter::PrepareLeveledCopy(const std::string& source,
+                                                                   const ConversionSettings& settings,
+                                                                   std::span<const std::string> album) {
+    return Loaded().PrepareLeveledCopy(source, settings, album);
 }
 
 std::unique_ptr<PlayerTagJob> LoadedConverter::PreparePlayerTag(const std::string& source,

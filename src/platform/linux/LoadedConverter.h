@@ -28,7 +28,10 @@ public:
     double Seconds(const std::string& source) override;
     TrackTag Track(const std::string& source) override;
     std::optional<ConvertedSong> Cached(const std::string& source, const ConversionSettings& settings) override;
-    std::unique_ptr<ConversionJob> Prepare(const std::string& source, const ConversionSettings& settings) override;
+    std::unique_ptr<ConversionJob> Prepare(const std::string& source, const ConversionSettings& settings,
+                                           std::span<const std::string> album) override;
+    std::unique_ptr<ConversionJob> PrepareLeveledCopy(const std::string& source, const ConversionSettings& settings,
+                                                      std::span<const std::string> album) override;
     std::unique_ptr<PlayerTagJob> PreparePlayerTag(const std::string& source,
                                                    const ConversionSettings& settings) override;
 
