@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -1104,6 +1106,100 @@ TEST_P(SafeTagsE2eTest, CopiedMp3sGetTagsEveryPlayerReadsAndKeepTheirAudio) {
     ExpectCleanImage();
 }
 
+class LevelingE2eTest : public ConversionE2eTest {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!CanCheckFrames(why)) GTEST_SKIP() << why;
+        if (std::system("command -v lame > /dev/null 2>&1") != 0) GTEST_SKIP() << "lame, which makes CRC frames, is missing";
+        ConversionE2eTest::SetUp();
+    }
+    // A tone `db` louder than FFmpeg's sine (about -21 LUFS).
+    void Tone(const std::string& name, const std::string& codec, int db) {
+        MakeSong(Music() / name, {.codec = codec, .seconds = 4, .extra = "-af volume=" + std::to_string(db) + "dB"});
+    }
+    fs::path Measured() const { return Home() / ".cache/velbrook/loudness.txt"; }
+    std::size_t MeasuredSongs() const {
+        std::ifstream lines(Measured());
+        return static_cast<std::size_t>(std::count(std::istreambuf_iterator<char>(lines), {}, '\n'));
+    }
+};
+
+// Songs from about -30 to -8 LUFS, copied MP3s and converted FLACs alike, land
+// at the target as FFmpeg's own meter hears them, with no sample clipped; a
+// copied MP3 keeps its frames, its CRCs check, and what cannot be leveled is
+// copied as it is and said. A second fill measures nothing again.
+TEST_P(LevelingE2eTest, EverySongLandsAtTheTargetLoudnessAndTheSecondFillMeasuresNothing) {
+    Tone("Quiet/a.mp3", "libmp3lame", -9);
+    Tone("Loud/b.mp3", "libmp3lame", 13);
+    Tone("Quiet/c.flac", "flac", -9);
+    Tone("Loud/d.flac", "flac", 13);
+    MakeSong(Music() / "Odd/e.mp3", {.codec = "mp2", .seconds = 4, .extra = "-f mp2"});
+    const fs::path wav = dir.Path() / "f.wav";
+    MakeSong(wav, {.codec = "pcm_s16le", .seconds = 4, .extra = "-af volume=-6dB"});
+    fs::create_directories(Music() / "Crc");
+    ASSERT_EQ(std::system(("lame --quiet -p -b 160 '" + wav.string() + "' '" + (Music() / "Crc/f.mp3").string() + "'")
+                              .c_str()),
+              0);
+    std::map<std::string, std::string> sources;
+    for (const auto& entry : fs::recursive_directory_iterator(Music())) {
+        if (entry.is_regular_file()) sources[entry.path().filename().string()] = ReadText(entry.path());
+    }
+
+    const Result result = Run("--convert --level-loudness track --verify --delete-old --json");
+    ASSERT_EQ(result.exit, 0);
+    ASSERT_EQ(CardFiles(), (std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3", "f.mp3"}))
+        << Report();
+    std::map<std::string, fs::path> found;
+    for (const auto& source : fs::recursive_directory_iterator(Music())) {
+        if (!source.is_regular_file()) continue;
+        found[source.path().filename().string()] = source.path();
+        EXPECT_EQ(ReadText(source.path()), sources[source.path().filename().string()]) << "a source changed";
+    }
+    for (const char* name : {"a.mp3", "b.mp3", "f.mp3"}) {
+        const fs::path source = found[name];
+        const Heard heard = Hear(Card() / name);
+        EXPECT_NEAR(heard.lufs, -18, 0.8) << name;
+        EXPECT_LT(heard.maxVolumeDb, 0) << name;
+        EXPECT_EQ(fs::file_size(Card() / name), fs::file_size(source)) << name;
+        EXPECT_EQ(Mp3FrameBitrates(Card() / name), Mp3FrameBitrates(source)) << name;
+    }
+    EXPECT_EQ(FrameErrors(Card() / "f.mp3"), "");
+    for (const char* name : {"c.mp3", "d.mp3"}) {
+        const Heard heard = Hear(Card() / name);
+        EXPECT_NEAR(heard.lufs, -18, 1.0) << name;
+        EXPECT_LT(heard.maxVolumeDb, 0) << name;
+    }
+    EXPECT_EQ(ReadText(Card() / "e.mp3"), sources["e.mp3"]) << "Layer II frames are not leveled";
+    const std::string report = Report();
+    EXPECT_NE(report.find("e.mp3\n    loudness "), std::string::npos) << report;
+    EXPECT_NE(report.find("; not leveled: its frames cannot be leveled: a frame that is not Layer III"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("gain +"), std::string::npos) << report;
+    EXPECT_NE(report.find("gain -"), std::string::npos) << report;
+
+    EXPECT_EQ(MeasuredSongs(), 6u);
+    ASSERT_EQ(Run("--convert --level-loudness track --delete-old").exit, 0);
+    EXPECT_EQ(MeasuredSongs(), 6u) << "a song measured again";
+    EXPECT_NEAR(Hear(Card() / "a.mp3").lufs, -18, 0.8);
+}
+
+// By album, the songs of one folder get one gain: they keep their levels to each other.
+TEST_P(LevelingE2eTest, AnAlbumsSongsKeepTheirLevelsToEachOther) {
+    Tone("Album/g.mp3", "libmp3lame", -9);
+    Tone("Album/h.mp3", "libmp3lame", -3);
+    const double apart = Hear(Music() / "Album/h.mp3").lufs - Hear(Music() / "Album/g.mp3").lufs;
+    ASSERT_EQ(Run("--level-loudness album --loudness-target -16 --delete-old").exit, 0);
+    const double g = Hear(Card() / "g.mp3").lufs;
+    const double h = Hear(Card() / "h.mp3").lufs;
+    EXPECT_NEAR(h - g, apart, 0.1);
+    // Songs of the same length: the album's loudness is their mean power.
+    const double album = 10 * std::log10((std::pow(10.0, g / 10) + std::pow(10.0, h / 10)) / 2);
+    EXPECT_NEAR(album, -16, 0.8) << "the album as a whole at the target";
+    EXPECT_NE(Report().find(", its album "), std::string::npos) << Report();
+}
+
 std::string KindName(const testing::TestParamInfo<std::string>& card) { return card.param; }
 
 INSTANTIATE_TEST_SUITE_P(Cards, CommandLineE2eTest, testing::Values("tmpfs", "exfat", "fat32", "kernelexfat"),
@@ -1111,6 +1207,8 @@ INSTANTIATE_TEST_SUITE_P(Cards, CommandLineE2eTest, testing::Values("tmpfs", "ex
 // Conversion happens on the computer; the card sees the same copies as of any song, which the tables above
 // cover on every kind of card.
 INSTANTIATE_TEST_SUITE_P(Cards, ConversionE2eTest, testing::Values("tmpfs"), KindName);
+// Leveled copies go to the card by the route of conversions.
+INSTANTIATE_TEST_SUITE_P(Cards, LevelingE2eTest, testing::Values("tmpfs"), KindName);
 // The rewritten copies take the route of every copy, offsets apart: the kernel's copy on tmpfs, splice through
 // FUSE, and the kernel's own FAT32 and exFAT drivers in the card lab, whose images fsck then reads.
 INSTANTIATE_TEST_SUITE_P(Cards, SafeTagsE2eTest, testing::Values("tmpfs", "exfat", "fat32", "kernelexfat"), KindName);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "platform/ffmpeg/CoverArt.h"
@@ -106,9 +105,14 @@ private:
 };
 
 std::vector<unsigned char> WholeFile(const std::string& hostPath) {
-    std::ifstream file(PathFromUtf8(hostPath), std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad() || !file.eof()) throw ConversionFailed(Kind::SourceUnreadable, "cannot be read");
+    std::ifstream file(PathFromUtf8(hostPath), std::ios::binary | std::ios::ate);
+    const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
+    if (size < 0) throw ConversionFailed(Kind::SourceUnreadable, "cannot be read");
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) {
+        throw ConversionFailed(Kind::SourceUnreadable, "cannot be read");
+    }
     return bytes;
 }
 

@@ -64,6 +64,7 @@ public:
         }
         Decode(nullptr);
         Loudness loudness;
+        loudness.seconds = static_cast<double>(measured_) / decoder_->sample_rate;
         if (ebur128_loudness_global(meter_.get(), &loudness.lufs) != EBUR128_SUCCESS) {
             throw ConversionFailed(Kind::Undecodable, "its loudness cannot be measured");
         }
@@ -98,6 +99,7 @@ private:
                                      const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
         if (made < 0) throw ConversionFailed(Kind::Undecodable, "its samples cannot be mixed for measuring");
         ebur128_add_frames_float(meter_.get(), samples_.data(), static_cast<std::size_t>(made));
+        measured_ += made;
     }
 
     Input input_;
@@ -107,6 +109,7 @@ private:
     std::unique_ptr<SwrContext, ResamplerCloser> resampler_;
     std::unique_ptr<ebur128_state, MeterCloser> meter_;
     std::vector<float> samples_;
+    std::int64_t measured_ = 0;
 };
 
 }  // namespace
