@@ -1185,6 +1185,17 @@ TEST_P(LevelingE2eTest, EverySongLandsAtTheTargetLoudnessAndTheSecondFillMeasure
     EXPECT_NEAR(Hear(Card() / "a.mp3").lufs, -18, 0.8);
 }
 
+// A leveled copy takes its player-safe tag as the song would, and its read-back compares the two.
+TEST_P(LevelingE2eTest, ALeveledCopyGetsAPlayerSafeTagAndReadsBackRight) {
+    MakeSong(Music() / "t.mp3",
+             {.codec = "libmp3lame", .seconds = 4, .extra = "-id3v2_version 4 -af volume=-9dB"});
+    ASSERT_EQ(Run("--safe-tags --level-loudness track --verify --delete-old").exit, 0) << Report();
+    EXPECT_EQ(Id3Version(Card() / "t.mp3"), 3);
+    EXPECT_NEAR(Hear(Card() / "t.mp3").lufs, -18, 0.8);
+    EXPECT_EQ(Mp3FrameBitrates(Card() / "t.mp3"), Mp3FrameBitrates(Music() / "t.mp3"));
+    EXPECT_EQ(Id3Version(Music() / "t.mp3"), 4) << "the source changed";
+}
+
 // By album, the songs of one folder get one gain: they keep their levels to each other.
 TEST_P(LevelingE2eTest, AnAlbumsSongsKeepTheirLevelsToEachOther) {
     Tone("Album/g.mp3", "libmp3lame", -9);

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <vector>
@@ -137,6 +138,68 @@ INSTANTIATE_TEST_SUITE_P(
                     RouteRow{"AacCopiedAsItIs", "c.m4a", kWithAac, true, true, "c.m4a", ""},
                     RouteRow{"NoConverter", "a.flac", kMp3AndWma, true, false, "", "converts no songs"}),
     [](const testing::TestParamInfo<RouteRow>& row) { return std::string(row.param.name); });
+
+std::string FileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class LevelingRouteTest : public EngineFixture {
+protected:
+    LevelingRouteTest() { run.converter = &converter; }
+    RecordingConverter converter{dir.Path() / "converted", [this](const fs::path& path) { return TextOf(path); }};
+};
+
+// MP3s go by the leveled copy, other songs that convert by their conversion,
+// the rest as they are; a copy leveling leaves alone is the song itself. Each
+// song leveled is in the outcome, with its gain.
+TEST_F(LevelingRouteTest, EachMp3IsLeveledAndEachConversionCarriesItsGain) {
+    WriteFile(Music() / "loud.mp3", 2000, 1);
+    WriteFile(Music() / "at level.mp3", 2000, 2);
+    WriteFile(Music() / "a.flac", 2000, 3);
+    WriteFile(Music() / "b.ogg", 2000, 4);
+    view.options.copiedFormats = kMp3AndWma | static_cast<std::uint32_t>(MusicFormat::Vorbis);
+    view.options.convert = true;
+    view.options.levelLoudness = static_cast<std::int32_t>(LevelLoudness::Track);
+    const RunOutcome outcome = run.CopyAll();
+    ASSERT_EQ(outcome.end, End::Completed) << outcome.failure;
+    EXPECT_EQ(CardNames(), (std::vector<std::string>{"a.mp3", "at level.mp3", "b.ogg", "loud.mp3"}));
+    EXPECT_EQ(converter.leveled, (std::set<std::string>{MusicText("at level.mp3"), MusicText("loud.mp3")}));
+    EXPECT_EQ(converter.converted, std::set<std::string>{MusicText("a.flac")});
+    EXPECT_EQ(FileText(Card() / "loud.mp3"), std::string(3000, 'c')) << "the leveled copy";
+    EXPECT_EQ(FileText(Card() / "at level.mp3"), FileText(Music() / "at level.mp3")) << "the song itself";
+    EXPECT_EQ(FileText(Card() / "b.ogg"), FileText(Music() / "b.ogg"));
+    std::map<std::string, double> gains;
+    for (const auto& level : outcome.leveled) gains[level.path] = level.gainDb;
+    EXPECT_EQ(gains, (std::map<std::string, double>{
+                         {MusicText("a.flac"), 12}, {MusicText("at level.mp3"), 0}, {MusicText("loud.mp3"), -10.5}}));
+    EXPECT_TRUE(converter.albums[MusicText("loud.mp3")].empty()) << "each song alone";
+}
+
+TEST_F(LevelingRouteTest, ByAlbumEachSongIsLeveledWithTheSongsOfItsFolder) {
+    WriteFile(Music() / "Band/One/1.mp3", 2000, 1);
+    WriteFile(Music() / "Band/One/2.flac", 2000, 2);
+    WriteFile(Music() / "Band/Two/3.mp3", 2000, 3);
+    view.options.convert = true;
+    view.options.keepFolders = true;
+    view.options.levelLoudness = static_cast<std::int32_t>(LevelLoudness::Album);
+    ASSERT_EQ(run.CopyAll().end, End::Completed);
+    const std::vector<std::string> one{MusicText("Band\\One\\1.mp3"), MusicText("Band\\One\\2.flac")};
+    EXPECT_EQ(converter.albums[MusicText("Band\\One\\1.mp3")], one);
+    EXPECT_EQ(converter.albums[MusicText("Band\\One\\2.flac")], one);
+    EXPECT_EQ(converter.albums[MusicText("Band\\Two\\3.mp3")],
+              std::vector<std::string>{MusicText("Band\\Two\\3.mp3")});
+}
+
+TEST_F(LevelingRouteTest, ABuildWithoutAConverterRefusesToLevel) {
+    WriteFile(Music() / "a.mp3", 2000, 1);
+    run.converter = nullptr;
+    view.options.levelLoudness = static_cast<std::int32_t>(LevelLoudness::Track);
+    const RunOutcome outcome = run.CopyAll();
+    EXPECT_EQ(outcome.end, End::Failed);
+    EXPECT_NE(outcome.failure.find("levels no songs"), std::string::npos) << outcome.failure;
+    EXPECT_TRUE(CardNames().empty());
+}
 
 }  // namespace
 }  // namespace velbrook
