@@ -64,8 +64,8 @@ void CardWrites::MakeFoldersOf(const std::string& target) {
     }
 }
 
-void CardWrites::KeepConversion(const std::string& readFrom, const std::string& path,
-                                std::shared_ptr<const void> lease, bool leveledCopy) {
+void CardWrites::KeepConversion(const std::string& readFrom, const std::string& path, std::shared_ptr<const void> lease,
+                                bool leveledCopy) {
     convertedFrom_[readFrom] = path;
     if (leveledCopy) leveledCopies_.insert(readFrom);
     leases_.push_back(std::move(lease));

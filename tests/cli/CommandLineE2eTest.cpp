@@ -1111,7 +1111,8 @@ protected:
     void SetUp() override {
         std::string why;
         if (!CanCheckFrames(why)) GTEST_SKIP() << why;
-        if (std::system("command -v lame > /dev/null 2>&1") != 0) GTEST_SKIP() << "lame, which makes CRC frames, is missing";
+        if (std::system("command -v lame > /dev/null 2>&1") != 0)
+            GTEST_SKIP() << "lame, which makes CRC frames, is missing";
         ConversionE2eTest::SetUp();
     }
     // A tone `db` louder than FFmpeg's sine (about -21 LUFS).
@@ -1138,8 +1139,8 @@ TEST_P(LevelingE2eTest, EverySongLandsAtTheTargetLoudnessAndTheSecondFillMeasure
     const fs::path wav = dir.Path() / "f.wav";
     MakeSong(wav, {.codec = "pcm_s16le", .seconds = 4, .extra = "-af volume=-6dB"});
     fs::create_directories(Music() / "Crc");
-    ASSERT_EQ(std::system(("lame --quiet -p -b 160 '" + wav.string() + "' '" + (Music() / "Crc/f.mp3").string() + "'")
-                              .c_str()),
+    ASSERT_EQ(std::system(
+                  ("lame --quiet -p -b 160 '" + wav.string() + "' '" + (Music() / "Crc/f.mp3").string() + "'").c_str()),
               0);
     std::map<std::string, std::string> sources;
     for (const auto& entry : fs::recursive_directory_iterator(Music())) {
@@ -1187,8 +1188,7 @@ TEST_P(LevelingE2eTest, EverySongLandsAtTheTargetLoudnessAndTheSecondFillMeasure
 
 // A leveled copy takes its player-safe tag as the song would, and its read-back compares the two.
 TEST_P(LevelingE2eTest, ALeveledCopyGetsAPlayerSafeTagAndReadsBackRight) {
-    MakeSong(Music() / "t.mp3",
-             {.codec = "libmp3lame", .seconds = 4, .extra = "-id3v2_version 4 -af volume=-9dB"});
+    MakeSong(Music() / "t.mp3", {.codec = "libmp3lame", .seconds = 4, .extra = "-id3v2_version 4 -af volume=-9dB"});
     ASSERT_EQ(Run("--safe-tags --level-loudness track --verify --delete-old").exit, 0) << Report();
     EXPECT_EQ(Id3Version(Card() / "t.mp3"), 3);
     EXPECT_NEAR(Hear(Card() / "t.mp3").lufs, -18, 0.8);

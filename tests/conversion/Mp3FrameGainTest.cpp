@@ -23,8 +23,8 @@ std::vector<unsigned char> Bytes(const fs::path& path) {
 }
 
 void Write(const fs::path& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // LAME's header, found by its encoder's name, checks itself with CRC-16/ARC
@@ -65,13 +65,15 @@ protected:
     void SetUp() override {
         std::string why;
         if (!test::CanMakeSongs(why) || !test::CanCheckFrames(why)) GTEST_SKIP() << why;
-        if (std::system("command -v lame > /dev/null 2>&1") != 0) GTEST_SKIP() << "lame, which makes CRC frames, is missing";
+        if (std::system("command -v lame > /dev/null 2>&1") != 0)
+            GTEST_SKIP() << "lame, which makes CRC frames, is missing";
     }
     fs::path Make(const std::string& encode) {
         const fs::path wav = dir.Path() / "tone.wav";
         const std::string commands = "cd '" + dir.Path().string() +
                                      "' && ffmpeg -loglevel error -f lavfi -i sine=frequency=440:duration=4 "
-                                     "-af volume=-6dB -ac 2 tone.wav && " + encode + " > /dev/null 2>&1";
+                                     "-af volume=-6dB -ac 2 tone.wav && " +
+                                     encode + " > /dev/null 2>&1";
         EXPECT_EQ(std::system(commands.c_str()), 0) << encode;
         return dir.Path() / "song.mp3";
     }
@@ -113,9 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutRow{"Mpeg1Mono", "ffmpeg -loglevel error -i tone.wav -ac 1 -c:a libmp3lame -b:a 96k song.mp3", false},
         LayoutRow{"Mpeg2Stereo", "ffmpeg -loglevel error -i tone.wav -ar 22050 -c:a libmp3lame -b:a 64k song.mp3",
                   false},
-        LayoutRow{"Mpeg25Mono",
-                  "ffmpeg -loglevel error -i tone.wav -ar 11025 -ac 1 -c:a libmp3lame -b:a 24k song.mp3", false,
-                  false},
+        LayoutRow{"Mpeg25Mono", "ffmpeg -loglevel error -i tone.wav -ar 11025 -ac 1 -c:a libmp3lame -b:a 24k song.mp3",
+                  false, false},
         LayoutRow{"Mpeg1StereoWithCrc", "lame --quiet -p -m s -b 192 tone.wav song.mp3", true},
         LayoutRow{"Mpeg2JointStereoWithCrc", "lame --quiet -p -m j --resample 24 -b 64 tone.wav song.mp3", true},
         LayoutRow{"Mpeg1MonoWithCrcAndId3", "lame --quiet -p -m m --tt Tone --add-id3v2 tone.wav song.mp3", true},
@@ -144,9 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, Mp3UnknownLayoutTest,
     testing::Values(
         UnknownRow{"LayerTwo", "ffmpeg -loglevel error -i tone.wav -c:a mp2 -f mp2 song.mp3"},
-        UnknownRow{"JunkBetweenFrames", "ffmpeg -loglevel error -i tone.wav -c:a libmp3lame -b:a 128k a.mp3 && "
-                                        "head -c 20000 a.mp3 > song.mp3 && head -c 300 /dev/urandom | tr '\\377' x "
-                                        ">> song.mp3 && tail -c +20001 a.mp3 >> song.mp3"},
+        UnknownRow{"JunkBetweenFrames",
+                   "ffmpeg -loglevel error -i tone.wav -c:a libmp3lame -b:a 128k a.mp3 && "
+                   "head -c 20000 a.mp3 > song.mp3 && head -c 300 /dev/urandom | tr '\\377' x "
+                   ">> song.mp3 && tail -c +20001 a.mp3 >> song.mp3"},
         UnknownRow{"NotAnMp3", "head -c 5000 tone.wav > song.mp3"},
         UnknownRow{"TagLargerThanTheFile",
                    "printf 'ID3\\003\\000\\000\\177\\177\\177\\177' > song.mp3 && ffmpeg -loglevel error -i tone.wav "

@@ -187,8 +187,7 @@ TEST_F(LevelingRouteTest, ByAlbumEachSongIsLeveledWithTheSongsOfItsFolder) {
     const std::vector<std::string> one{MusicText("Band\\One\\1.mp3"), MusicText("Band\\One\\2.flac")};
     EXPECT_EQ(converter.albums[MusicText("Band\\One\\1.mp3")], one);
     EXPECT_EQ(converter.albums[MusicText("Band\\One\\2.flac")], one);
-    EXPECT_EQ(converter.albums[MusicText("Band\\Two\\3.mp3")],
-              std::vector<std::string>{MusicText("Band\\Two\\3.mp3")});
+    EXPECT_EQ(converter.albums[MusicText("Band\\Two\\3.mp3")], std::vector<std::string>{MusicText("Band\\Two\\3.mp3")});
 }
 
 TEST_F(LevelingRouteTest, ABuildWithoutAConverterRefusesToLevel) {

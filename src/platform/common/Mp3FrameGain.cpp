@@ -104,8 +104,8 @@ bool EndsFrames(std::span<const unsigned char> mp3, std::size_t at) {
 // Where the audio starts: after the ID3v2 tag, by the size it gives itself.
 std::size_t AudioStart(std::span<const unsigned char> mp3) {
     if (!Starts(mp3, 0, "ID3") || mp3.size() < 10) return 0;
-    const std::size_t size = (std::size_t{mp3[6]} << 21) | (std::size_t{mp3[7]} << 14) |
-                             (std::size_t{mp3[8]} << 7) | std::size_t{mp3[9]};
+    const std::size_t size =
+        (std::size_t{mp3[6]} << 21) | (std::size_t{mp3[7]} << 14) | (std::size_t{mp3[8]} << 7) | std::size_t{mp3[9]};
     const bool footer = (mp3[5] & 0x10) != 0;
     return 10 + size + (footer ? 10 : 0);
 }
@@ -203,8 +203,8 @@ public:
         if (!found) return;
         const std::size_t xing = *found;
         const std::uint32_t flags = BigEndian(mp3, xing + 4, 4);
-        const std::size_t lame = xing + 8 + ((flags & 1) ? 4 : 0) + ((flags & 2) ? 4 : 0) + ((flags & 4) ? 100 : 0) +
-                                 ((flags & 8) ? 4 : 0);
+        const std::size_t lame =
+            xing + 8 + ((flags & 1) ? 4 : 0) + ((flags & 2) ? 4 : 0) + ((flags & 4) ? 100 : 0) + ((flags & 8) ? 4 : 0);
         if (lame + 36 > first.start + first.bytes || lame + 36 > mp3.size()) return;
         frameStart_ = first.start;
         tagCrcAt_ = lame + 34;

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/common/Mp3FrameGain.h"
 #include "platform/ffmpeg/CoverArt.h"
 #include "platform/ffmpeg/FfmpegTranscoder.h"
 #include "platform/ffmpeg/LoudnessMeter.h"
-#include "platform/common/Mp3FrameGain.h"
 #include "platform/taglib/Id3v23Tag.h"
 #include "platform/taglib/SongTags.h"
 
