@@ -81,5 +81,13 @@ for card in tmpfs exfat; do
       printf "| Player-safe tags, 1 GB of MP3s, %s card, covers kept | %s s | without: %s s | %s (%s) |", card, w, o, $6, s }')")
 done
 
+level=$(bench/leveling.sh build-bench/src/app/velbrook)
+section "Even loudness on MP3s of real audio, tmpfs card"; printf '%s\n' "$level"; end
+summary+=("$(printf '%s\n' "$level" | awk '/^fill --level-loudness track, measured/ { w = $(NF-2) }
+  /^fill --level-loudness off/ { o = $(NF-2) }
+  /^analysis and leveled/ { a = $4 }
+  /^second fill \/ without/ { s = $6; gsub(/[(;]/, "", s)
+    printf "| Even loudness, second fill (analysis %s x real time per core) | %s s | without: %s s | %s (%s) |", a, w, o, $5, s }')")
+
 printf '\n### Summary: the real program beside its reference\n\n'
 printf '%s\n' "${summary[@]}"

@@ -13,6 +13,12 @@ constexpr const char* kNoProbe = "this build of Velbrook cannot tell AAC from Ap
 constexpr const char* kComputerDiskFull =
     "Converting stopped because the computer's disk is full, and the converted songs kept there free no room.";
 
+bool LeveledAsCopied(const std::string& path) {
+    const auto format = FormatOf(path);
+    return format == MusicFormat::Mp3 || format == MusicFormat::Aac || format == MusicFormat::Vorbis ||
+           format == MusicFormat::Opus || format == MusicFormat::Flac;
+}
+
 }  // namespace
 
 void ConversionRoute::StartConverting(const ConversionSettings& settings, AlbumOf albumOf) {
@@ -28,8 +34,8 @@ void ConversionRoute::StartConverting(const ConversionSettings& settings, AlbumO
 
 ConversionRoute::Found ConversionRoute::Of(const std::string& path) {
     Found found = Probed(path);
-    // Leveling changes copied MP3s' frames; other formats go as they are.
-    if (found.route == Route::Copy && settings_.level && FormatOf(path) == MusicFormat::Mp3) found.route = Route::Level;
+    // Leveling changes copied MP3s' frames, and the tags of the formats whose players read a gain there.
+    if (found.route == Route::Copy && settings_.level && LeveledAsCopied(path)) found.route = Route::Level;
     return found;
 }
 

@@ -27,6 +27,7 @@ struct RunOutcome {
         double lufs = 0;
         double albumLufs = 0;
         double gainDb = 0;
+        bool inTags = false;
         std::string notLeveled;
     };
 

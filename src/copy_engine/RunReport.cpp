@@ -97,7 +97,8 @@ std::string LevelText(const RunOutcome::Leveled& level) {
     std::string text = "loudness " + lufs(level.lufs);
     if (level.albumLufs != level.lufs) text += ", its album " + lufs(level.albumLufs);
     if (!level.notLeveled.empty()) return text + "; not leveled: " + OneLine(level.notLeveled);
-    return text + "; gain " + (level.gainDb >= 0 ? "+" : "") + Fixed(level.gainDb) + " dB";
+    return text + "; gain " + (level.gainDb >= 0 ? "+" : "") + Fixed(level.gainDb) + " dB" +
+           (level.inTags ? " in its tags" : "");
 }
 
 }  // namespace

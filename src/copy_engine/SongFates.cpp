@@ -80,7 +80,7 @@ void SongFates::Copied(const RunLedger::Copy& copy) {
 }
 
 void SongFates::Leveled(const std::string& path, const ConvertedSong::Level& level) {
-    outcome_.leveled.push_back({path, level.song.lufs, level.albumLufs, level.gainDb, level.notLeveled});
+    outcome_.leveled.push_back({path, level.song.lufs, level.albumLufs, level.gainDb, level.inTags, level.notLeveled});
 }
 
 }  // namespace velbrook

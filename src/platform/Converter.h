@@ -77,7 +77,10 @@ struct ConvertedSong {
     struct Level {
         Loudness song;
         double albumLufs = 0;
+        double albumPeakDb = 0;  // its loudest song's true peak
         double gainDb = 0;
+        // The gain is in the copy's tags, for players that apply them, not in its audio.
+        bool inTags = false;
         std::string notLeveled;
     };
     std::optional<Level> level;
@@ -134,7 +137,8 @@ public:
     // An MP3 leveled as in Prepare without decoding it: its frames' gain
     // moved in steps of 1.5 dB, the nearest that does not clip. The job's
     // song is the source's own path text when no step changes it or its
-    // frames are not understood (its level says why).
+    // frames are not understood (its level says why). A song of another
+    // format gets its gain in its tags (ReplayGain, or Opus's R128 fields).
     virtual std::unique_ptr<ConversionJob> PrepareLeveledCopy(const std::string& source,
                                                               const ConversionSettings& settings,
                                                               std::span<const std::string> album) = 0;

@@ -1196,6 +1196,30 @@ TEST_P(LevelingE2eTest, ALeveledCopyGetsAPlayerSafeTagAndReadsBackRight) {
     EXPECT_EQ(Id3Version(Music() / "t.mp3"), 4) << "the source changed";
 }
 
+// Formats copied as they are carry their gain in their tags, as the players
+// that apply a gain read it there; their audio stays the song's own.
+TEST_P(LevelingE2eTest, CopiedSongsOfOtherFormatsCarryTheirGainInTheirTags) {
+    Tone("a.flac", "flac", -9);
+    Tone("b.ogg", "libvorbis", -9);
+    Tone("c.opus", "libopus", 13);
+    Tone("d.m4a", "aac", -9);
+    ASSERT_EQ(Run("--formats mp3,m4a,ogg,opus,flac --level-loudness track --verify --delete-old").exit, 0) << Report();
+    ASSERT_EQ(CardFiles(), (std::vector<std::string>{"a.flac", "b.ogg", "c.opus", "d.m4a"}));
+    for (const char* name : {"a.flac", "b.ogg", "d.m4a"}) {
+        auto tags = AllTags(Card() / name);
+        ASSERT_TRUE(tags.contains("replaygain_track_gain")) << name << "\n" << Report();
+        EXPECT_NEAR(std::stod(tags["replaygain_track_gain"]), -18 - Hear(Music() / name).lufs, 0.5) << name;
+        EXPECT_GT(std::stod(tags["replaygain_track_peak"]), 0) << name;
+        EXPECT_FALSE(AllTags(Music() / name).contains("replaygain_track_gain")) << name << ": the source changed";
+        EXPECT_EQ(AudioMd5(Card() / name), AudioMd5(Music() / name)) << name;
+    }
+    auto opus = AllTags(Card() / "c.opus");
+    ASSERT_TRUE(opus.contains("r128_track_gain"));
+    EXPECT_NEAR(std::stod(opus["r128_track_gain"]) / 256, -18 - Hear(Music() / "c.opus").lufs, 0.5);
+    EXPECT_EQ(AudioMd5(Card() / "c.opus"), AudioMd5(Music() / "c.opus"));
+    EXPECT_NE(Report().find(" dB in its tags\n"), std::string::npos) << Report();
+}
+
 // By album, the songs of one folder get one gain: they keep their levels to each other.
 TEST_P(LevelingE2eTest, AnAlbumsSongsKeepTheirLevelsToEachOther) {
     Tone("Album/g.mp3", "libmp3lame", -9);

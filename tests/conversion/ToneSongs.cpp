@@ -1,6 +1,7 @@
 #include "conversion/ToneSongs.h"
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -51,6 +52,25 @@ Heard Hear(const std::filesystem::path& path) {
         return std::stod(said.substr(at + label.size()));
     };
     return {after("I:"), after("max_volume:")};
+}
+
+std::map<std::string, std::string> AllTags(const std::filesystem::path& path) {
+    std::map<std::string, std::string> tags;
+    std::istringstream lines(
+        Output("ffprobe -v error -show_entries format_tags:stream_tags -of default=nw=1 " + Quoted(path.string())));
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto equals = line.find('=');
+        if (!line.starts_with("TAG:") || equals == std::string::npos) continue;
+        std::string name = line.substr(4, equals - 4);
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        tags[name] = line.substr(equals + 1);
+    }
+    return tags;
+}
+
+std::string AudioMd5(const std::filesystem::path& path) {
+    return Output("ffmpeg -v error -i " + Quoted(path.string()) + " -map 0:a -f md5 - 2>&1");
 }
 
 bool CanCheckFrames(std::string& why) {

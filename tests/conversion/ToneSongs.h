@@ -52,6 +52,10 @@ struct Heard {
     double maxVolumeDb = 0;
 };
 Heard Hear(const std::filesystem::path& path);
+// Every tag ffprobe reads in the file and its streams, by its name in lower case.
+std::map<std::string, std::string> AllTags(const std::filesystem::path& path);
+// The MD5 of the file's audio as FFmpeg decodes it.
+std::string AudioMd5(const std::filesystem::path& path);
 // False with the reason in `why` when mp3check, which checks MP3 frames' CRCs, is missing.
 bool CanCheckFrames(std::string& why);
 // What mp3check -e says is wrong with the MP3's frames (their headers and CRCs); empty when nothing.

@@ -19,6 +19,15 @@ using test::EngineFixture;
 using test::WriteFile;
 using End = RunOutcome::End;
 
+// A song's loudness, a second long, and its gain.
+ConvertedSong::Level Level(double lufs, double peakDb, double gainDb) {
+    ConvertedSong::Level level;
+    level.song = {lufs, peakDb, 1};
+    level.albumLufs = lufs;
+    level.gainDb = gainDb;
+    return level;
+}
+
 // Converts by writing a small file of its own, and notes what it was asked:
 // an .m4a whose name holds "alac" is Apple Lossless, any other AAC.
 class RecordingConverter : public Converter {
@@ -44,7 +53,7 @@ public:
         converted.insert(source);
         albums[source] = {album.begin(), album.end()};
         const fs::path out = folder_ / (std::to_string(converted.size() + leveled.size()) + ".mp3");
-        return std::make_unique<Job>(out, textOf_(out), ConvertedSong::Level{{-30, -20, 1}, -30, 12, {}});
+        return std::make_unique<Job>(out, textOf_(out), Level(-30, -20, 12));
     }
     // A song whose name holds "level" is already at the loudness asked for.
     std::unique_ptr<ConversionJob> PrepareLeveledCopy(const std::string& source, const ConversionSettings&,
@@ -52,10 +61,10 @@ public:
         leveled.insert(source);
         albums[source] = {album.begin(), album.end()};
         if (source.find("level") != std::string::npos) {
-            return std::make_unique<AsItIs>(source, ConvertedSong::Level{{-18, -3, 1}, -18, 0, {}});
+            return std::make_unique<AsItIs>(source, Level(-18, -3, 0));
         }
         const fs::path out = folder_ / (std::to_string(converted.size() + leveled.size()) + ".mp3");
-        return std::make_unique<Job>(out, textOf_(out), ConvertedSong::Level{{-8, -1, 1}, -8, -10.5, {}});
+        return std::make_unique<Job>(out, textOf_(out), Level(-8, -1, -10.5));
     }
     std::unique_ptr<PlayerTagJob> PreparePlayerTag(const std::string&, const ConversionSettings&) override {
         return std::make_unique<FunctionTagJob>([] { return std::nullopt; });
@@ -150,29 +159,36 @@ protected:
     RecordingConverter converter{dir.Path() / "converted", [this](const fs::path& path) { return TextOf(path); }};
 };
 
-// MP3s go by the leveled copy, other songs that convert by their conversion,
-// the rest as they are; a copy leveling leaves alone is the song itself. Each
-// song leveled is in the outcome, with its gain.
+// MP3s and the formats whose players read a gain in their tags go by the
+// leveled copy, other songs that convert by their conversion, the rest as
+// they are; a copy leveling leaves alone is the song itself. Each song
+// leveled is in the outcome, with its gain.
 TEST_F(LevelingRouteTest, EachMp3IsLeveledAndEachConversionCarriesItsGain) {
     WriteFile(Music() / "loud.mp3", 2000, 1);
     WriteFile(Music() / "at level.mp3", 2000, 2);
     WriteFile(Music() / "a.flac", 2000, 3);
     WriteFile(Music() / "b.ogg", 2000, 4);
-    view.options.copiedFormats = kMp3AndWma | static_cast<std::uint32_t>(MusicFormat::Vorbis);
+    WriteFile(Music() / "c.wav", 2000, 5);
+    view.options.copiedFormats =
+        kMp3AndWma | static_cast<std::uint32_t>(MusicFormat::Vorbis) | static_cast<std::uint32_t>(MusicFormat::Wav);
     view.options.convert = true;
     view.options.levelLoudness = static_cast<std::int32_t>(LevelLoudness::Track);
     const RunOutcome outcome = run.CopyAll();
     ASSERT_EQ(outcome.end, End::Completed) << outcome.failure;
-    EXPECT_EQ(CardNames(), (std::vector<std::string>{"a.mp3", "at level.mp3", "b.ogg", "loud.mp3"}));
-    EXPECT_EQ(converter.leveled, (std::set<std::string>{MusicText("at level.mp3"), MusicText("loud.mp3")}));
+    EXPECT_EQ(CardNames(), (std::vector<std::string>{"a.mp3", "at level.mp3", "b.ogg", "c.wav", "loud.mp3"}));
+    EXPECT_EQ(converter.leveled,
+              (std::set<std::string>{MusicText("at level.mp3"), MusicText("b.ogg"), MusicText("loud.mp3")}));
     EXPECT_EQ(converter.converted, std::set<std::string>{MusicText("a.flac")});
     EXPECT_EQ(FileText(Card() / "loud.mp3"), std::string(3000, 'c')) << "the leveled copy";
     EXPECT_EQ(FileText(Card() / "at level.mp3"), FileText(Music() / "at level.mp3")) << "the song itself";
-    EXPECT_EQ(FileText(Card() / "b.ogg"), FileText(Music() / "b.ogg"));
+    EXPECT_EQ(FileText(Card() / "b.ogg"), std::string(3000, 'c')) << "the copy with its gain";
+    EXPECT_EQ(FileText(Card() / "c.wav"), FileText(Music() / "c.wav")) << "no gain a player reads";
     std::map<std::string, double> gains;
     for (const auto& level : outcome.leveled) gains[level.path] = level.gainDb;
-    EXPECT_EQ(gains, (std::map<std::string, double>{
-                         {MusicText("a.flac"), 12}, {MusicText("at level.mp3"), 0}, {MusicText("loud.mp3"), -10.5}}));
+    EXPECT_EQ(gains, (std::map<std::string, double>{{MusicText("a.flac"), 12},
+                                                    {MusicText("at level.mp3"), 0},
+                                                    {MusicText("b.ogg"), -10.5},
+                                                    {MusicText("loud.mp3"), -10.5}}));
     EXPECT_TRUE(converter.albums[MusicText("loud.mp3")].empty()) << "each song alone";
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ffmpeg/FfmpegConverter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "platform/ffmpeg/CoverArt.h"
 #include "platform/ffmpeg/FfmpegTranscoder.h"
 #include "platform/ffmpeg/LoudnessMeter.h"
+#include "platform/taglib/GainTags.h"
 #include "platform/taglib/Id3v23Tag.h"
 #include "platform/taglib/SongTags.h"
 
@@ -186,6 +188,84 @@ private:
     std::string folderText_;
 };
 
+double Linear(double db) { return std::pow(10.0, db / 20); }
+
+// A song copied as it is, with the gain in its tags, for players that apply it.
+class GainTagsJob : public ConversionJob {
+public:
+    GainTagsJob(FfmpegConverter& converter, ConversionCache& cache, std::string source, std::string hostSource,
+                std::vector<std::string> hostAlbum, std::string key, ConversionSettings settings,
+                std::string folderText)
+        : converter_(converter),
+          cache_(cache),
+          source_(std::move(source)),
+          hostSource_(std::move(hostSource)),
+          hostAlbum_(std::move(hostAlbum)),
+          key_(std::move(key)),
+          settings_(settings),
+          folderText_(std::move(folderText)) {}
+
+    ConvertedSong Run(const std::atomic<bool>& cancel) override {
+        ConvertedSong::Level level = converter_.LevelOf(hostSource_, hostAlbum_, settings_, cancel);
+        if (!level.notLeveled.empty()) return AsItIs(std::move(level));
+        GainTags gains;
+        gains.trackGainDb = std::clamp(settings_.levelToLufs - level.song.lufs, -kMostGainDb, kMostGainDb);
+        gains.trackPeak = Linear(level.song.truePeakDb);
+        if (!hostAlbum_.empty()) {
+            gains.albumGainDb = level.gainDb;
+            gains.albumPeak = Linear(level.albumPeakDb);
+        }
+        level.inTags = true;
+        const std::string key = key_ + ' ' + GainKey(gains.trackGainDb) + ' ' +
+                                (gains.albumGainDb ? GainKey(*gains.albumGainDb) : std::string("-"));
+        if (auto kept = cache_.Find(key)) return WithLevel(FoundSong(std::move(*kept), folderText_), std::move(level));
+        ConversionCache::Entry scratch = cache_.Scratch(key);
+        std::error_code error;
+        fs::copy_file(PathFromUtf8(hostSource_), scratch.path, fs::copy_options::overwrite_existing, error);
+        if (error) {
+            const bool full = error == std::errc::no_space_on_device;
+            FailScratch(
+                cache_, scratch,
+                ConversionFailed(full ? Kind::NoRoom : Kind::SourceUnreadable, "cannot be read: " + error.message()));
+        }
+        if (!WriteGainTags(Utf8Of(scratch.path), PathFromUtf8(hostSource_).extension().string(), gains)) {
+            fs::remove(scratch.path, error);
+            level.inTags = false;
+            level.gainDb = 0;
+            level.notLeveled = "its tags cannot be written";
+            return AsItIs(std::move(level));
+        }
+        return WithLevel(KeptSong(cache_, std::move(scratch), key, settings_.cacheBytes, folderText_),
+                         std::move(level));
+    }
+
+private:
+    static ConvertedSong WithLevel(ConvertedSong song, ConvertedSong::Level level) {
+        song.level = std::move(level);
+        return song;
+    }
+    ConvertedSong AsItIs(ConvertedSong::Level level) const {
+        return WithLevel(ConvertedSong{source_, 0, false, {}, {}}, std::move(level));
+    }
+
+    FfmpegConverter& converter_;
+    ConversionCache& cache_;
+    std::string source_;
+    std::string hostSource_;
+    std::vector<std::string> hostAlbum_;
+    std::string key_;
+    ConversionSettings settings_;
+    std::string folderText_;
+};
+
+bool IsMp3(const std::string& path) {
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string extension = path.substr(dot + 1);
+    std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    return extension == "mp3";
+}
+
 }  // namespace
 
 std::string FfmpegConverter::HostPath(const std::string& source) const {
@@ -255,6 +335,10 @@ std::unique_ptr<ConversionJob> FfmpegConverter::PrepareLeveledCopy(const std::st
                                                                    const ConversionSettings& settings,
                                                                    std::span<const std::string> album) {
     std::string host = HostPath(source);
+    if (!IsMp3(source)) {
+        return std::make_unique<GainTagsJob>(*this, cache_, source, std::move(host), HostPaths(album),
+                                             "gain tags 1\n" + SongKey(host), settings, FolderText());
+    }
     std::string key = "leveled 1\n" + SongKey(host);
     return std::make_unique<LeveledCopyJob>(*this, cache_, source, std::move(host), HostPaths(album), std::move(key),
                                             settings, FolderText());
@@ -275,10 +359,12 @@ ConvertedSong::Level FfmpegConverter::LevelOf(const std::string& hostSource, con
     // An album's loudness: its songs' power, each by its length; a song that cannot be measured is left out.
     double power = 0;
     double seconds = 0;
+    level.albumPeakDb = level.song.truePeakDb;
     for (const std::string& song : hostAlbum) {
         try {
             const Loudness loudness = song == hostSource ? level.song : Measured(song, cancel);
             if (!std::isfinite(loudness.lufs)) continue;
+            level.albumPeakDb = std::max(level.albumPeakDb, loudness.truePeakDb);
             power += loudness.seconds * std::pow(10.0, loudness.lufs / 10);
             seconds += loudness.seconds;
         } catch (const ConversionFailed& failed) {
