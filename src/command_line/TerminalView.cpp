@@ -1,6 +1,7 @@
 #include "command_line/TerminalView.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "command_line/JsonText.h"
@@ -32,6 +33,13 @@ std::string Megabytes(std::int64_t bytes) {
                                    std::chars_format::fixed, 1)
                          .ptr;
     return std::string(text, end);
+}
+
+// A level to a tenth of a dB; null for the loudness of silence, which JSON has no number for.
+std::string Decibels(double value) {
+    if (!std::isfinite(value)) return "null";
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1).ptr);
 }
 
 bool IsTerminal(std::FILE* stream) { return VELBROOK_ISATTY(VELBROOK_FILENO(stream)) != 0; }
@@ -179,6 +187,14 @@ void TerminalView::Finished(const RunOutcome& outcome) {
               PathFields("path", kept.path, keptLossy) + ",\"reason\":" + JsonString(kept.reason, keptLossy),
               keptLossy);
         Progress("Copied " + Shown(kept.path) + " with the tag it had: " + kept.reason);
+    }
+    for (const auto& level : outcome.leveled) {
+        bool levelLossy = false;
+        std::string fields = PathFields("path", level.path, levelLossy) + ",\"lufs\":" + Decibels(level.lufs) +
+                             ",\"album_lufs\":" + Decibels(level.albumLufs) + ",\"gain_db\":" + Decibels(level.gainDb) +
+                             ",\"in_tags\":" + (level.inTags ? "true" : "false");
+        if (!level.notLeveled.empty()) fields += ",\"not_leveled\":" + JsonString(level.notLeveled, levelLossy);
+        Event("leveled", fields, levelLossy);
     }
     bool lossy = false;
     const std::string fields =

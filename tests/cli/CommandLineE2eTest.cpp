@@ -1179,6 +1179,14 @@ TEST_P(LevelingE2eTest, EverySongLandsAtTheTargetLoudnessAndTheSecondFillMeasure
         << report;
     EXPECT_NE(report.find("gain +"), std::string::npos) << report;
     EXPECT_NE(report.find("gain -"), std::string::npos) << report;
+    EXPECT_EQ(EventsOf(result.lines, "leveled").size(), 6u);
+    const auto odd = std::ranges::find_if(result.lines, [](const std::string& line) {
+        return line.starts_with("{\"event\":\"leveled\"") && line.find("e.mp3") != line.npos;
+    });
+    ASSERT_NE(odd, result.lines.end());
+    EXPECT_NE(odd->find("\"gain_db\":0.0,\"in_tags\":false,\"not_leveled\":\"its frames cannot be leveled"),
+              std::string::npos)
+        << *odd;
 
     EXPECT_EQ(MeasuredSongs(), 6u);
     ASSERT_EQ(Run("--convert --level-loudness track --delete-old").exit, 0);
