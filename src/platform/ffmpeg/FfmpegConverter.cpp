@@ -126,66 +126,68 @@ int StepsFor(double gainDb, double truePeakDb, GainSteps room) {
     return std::clamp(steps, -room.down, room.up);
 }
 
+// What a job that levels a song copied as it is works on: the song, its
+// album, and where its leveled copy is kept.
+struct CopyToLevel {
+    FfmpegConverter& converter;
+    ConversionCache& cache;
+    std::string source;
+    std::string hostSource;
+    std::vector<std::string> hostAlbum;
+    std::string key;
+    ConversionSettings settings;
+    std::string folderText;
+
+    ConvertedSong::Level Level(const std::atomic<bool>& cancel) const {
+        return converter.LevelOf(hostSource, hostAlbum, settings, cancel);
+    }
+    static ConvertedSong WithLevel(ConvertedSong song, ConvertedSong::Level level) {
+        song.level = std::move(level);
+        return song;
+    }
+    // The card gets the song itself.
+    ConvertedSong AsItIs(ConvertedSong::Level level) const {
+        return WithLevel(ConvertedSong{source, 0, false, {}, {}}, std::move(level));
+    }
+};
+
 class LeveledCopyJob : public ConversionJob {
 public:
-    LeveledCopyJob(FfmpegConverter& converter, ConversionCache& cache, std::string source, std::string hostSource,
-                   std::vector<std::string> hostAlbum, std::string key, ConversionSettings settings,
-                   std::string folderText)
-        : converter_(converter),
-          cache_(cache),
-          source_(std::move(source)),
-          hostSource_(std::move(hostSource)),
-          hostAlbum_(std::move(hostAlbum)),
-          key_(std::move(key)),
-          settings_(settings),
-          folderText_(std::move(folderText)) {}
+    explicit LeveledCopyJob(CopyToLevel song) : song_(std::move(song)) {}
 
     ConvertedSong Run(const std::atomic<bool>& cancel) override {
-        ConvertedSong::Level level = converter_.LevelOf(hostSource_, hostAlbum_, settings_, cancel);
-        if (!level.notLeveled.empty()) return AsItIs(std::move(level));
-        std::vector<unsigned char> mp3 = WholeFile(hostSource_);
+        ConvertedSong::Level level = song_.Level(cancel);
+        if (!level.notLeveled.empty()) return song_.AsItIs(std::move(level));
+        std::vector<unsigned char> mp3 = WholeFile(song_.hostSource);
         int steps = 0;
         try {
             steps = StepsFor(level.gainDb, level.song.truePeakDb, GainStepsOf(mp3));
         } catch (const Mp3LayoutUnknown& unknown) {
             level.gainDb = 0;
             level.notLeveled = std::string("its frames cannot be leveled: ") + unknown.what();
-            return AsItIs(std::move(level));
+            return song_.AsItIs(std::move(level));
         }
         level.gainDb = steps * kGainStepDb;
-        if (steps == 0) return AsItIs(std::move(level));
-        const std::string key = key_ + " steps " + std::to_string(steps);
-        ConvertedSong song = Leveled(key, mp3, steps);
-        song.level = std::move(level);
-        return song;
+        if (steps == 0) return song_.AsItIs(std::move(level));
+        return CopyToLevel::WithLevel(Leveled(song_.key + " steps " + std::to_string(steps), mp3, steps),
+                                      std::move(level));
     }
 
 private:
-    ConvertedSong AsItIs(ConvertedSong::Level level) const {
-        ConvertedSong song{source_, 0, false, {}, {}};
-        song.level = std::move(level);
-        return song;
-    }
-
     ConvertedSong Leveled(const std::string& key, std::vector<unsigned char>& mp3, int steps) {
-        if (auto kept = cache_.Find(key)) return FoundSong(std::move(*kept), folderText_);
+        if (auto kept = song_.cache.Find(key)) return FoundSong(std::move(*kept), song_.folderText);
         AddGainSteps(mp3, steps);
-        ConversionCache::Entry scratch = cache_.Scratch(key);
+        ConversionCache::Entry scratch = song_.cache.Scratch(key);
         std::ofstream file(scratch.path, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(mp3.data()), static_cast<std::streamsize>(mp3.size()));
         file.close();
-        if (!file) FailScratch(cache_, scratch, ConversionFailed(Kind::NoRoom, "the leveled copy cannot be written"));
-        return KeptSong(cache_, std::move(scratch), key, settings_.cacheBytes, folderText_);
+        if (!file) {
+            FailScratch(song_.cache, scratch, ConversionFailed(Kind::NoRoom, "the leveled copy cannot be written"));
+        }
+        return KeptSong(song_.cache, std::move(scratch), key, song_.settings.cacheBytes, song_.folderText);
     }
 
-    FfmpegConverter& converter_;
-    ConversionCache& cache_;
-    std::string source_;
-    std::string hostSource_;
-    std::vector<std::string> hostAlbum_;
-    std::string key_;
-    ConversionSettings settings_;
-    std::string folderText_;
+    CopyToLevel song_;
 };
 
 double Linear(double db) { return std::pow(10.0, db / 20); }
@@ -193,69 +195,47 @@ double Linear(double db) { return std::pow(10.0, db / 20); }
 // A song copied as it is, with the gain in its tags, for players that apply it.
 class GainTagsJob : public ConversionJob {
 public:
-    GainTagsJob(FfmpegConverter& converter, ConversionCache& cache, std::string source, std::string hostSource,
-                std::vector<std::string> hostAlbum, std::string key, ConversionSettings settings,
-                std::string folderText)
-        : converter_(converter),
-          cache_(cache),
-          source_(std::move(source)),
-          hostSource_(std::move(hostSource)),
-          hostAlbum_(std::move(hostAlbum)),
-          key_(std::move(key)),
-          settings_(settings),
-          folderText_(std::move(folderText)) {}
+    explicit GainTagsJob(CopyToLevel song) : song_(std::move(song)) {}
 
     ConvertedSong Run(const std::atomic<bool>& cancel) override {
-        ConvertedSong::Level level = converter_.LevelOf(hostSource_, hostAlbum_, settings_, cancel);
-        if (!level.notLeveled.empty()) return AsItIs(std::move(level));
+        ConvertedSong::Level level = song_.Level(cancel);
+        if (!level.notLeveled.empty()) return song_.AsItIs(std::move(level));
         GainTags gains;
-        gains.trackGainDb = std::clamp(settings_.levelToLufs - level.song.lufs, -kMostGainDb, kMostGainDb);
+        gains.trackGainDb = std::clamp(song_.settings.levelToLufs - level.song.lufs, -kMostGainDb, kMostGainDb);
         gains.trackPeak = Linear(level.song.truePeakDb);
-        if (!hostAlbum_.empty()) {
+        if (!song_.hostAlbum.empty()) {
             gains.albumGainDb = level.gainDb;
             gains.albumPeak = Linear(level.albumPeakDb);
         }
         level.inTags = true;
-        const std::string key = key_ + ' ' + GainKey(gains.trackGainDb) + ' ' +
+        const std::string key = song_.key + ' ' + GainKey(gains.trackGainDb) + ' ' +
                                 (gains.albumGainDb ? GainKey(*gains.albumGainDb) : std::string("-"));
-        if (auto kept = cache_.Find(key)) return WithLevel(FoundSong(std::move(*kept), folderText_), std::move(level));
-        ConversionCache::Entry scratch = cache_.Scratch(key);
+        if (auto kept = song_.cache.Find(key)) {
+            return CopyToLevel::WithLevel(FoundSong(std::move(*kept), song_.folderText), std::move(level));
+        }
+        ConversionCache::Entry scratch = song_.cache.Scratch(key);
         std::error_code error;
-        fs::copy_file(PathFromUtf8(hostSource_), scratch.path, fs::copy_options::overwrite_existing, error);
+        fs::copy_file(PathFromUtf8(song_.hostSource), scratch.path, fs::copy_options::overwrite_existing, error);
         if (error) {
             const bool full = error == std::errc::no_space_on_device;
             FailScratch(
-                cache_, scratch,
+                song_.cache, scratch,
                 ConversionFailed(full ? Kind::NoRoom : Kind::SourceUnreadable, "cannot be read: " + error.message()));
         }
-        if (!WriteGainTags(Utf8Of(scratch.path), PathFromUtf8(hostSource_).extension().string(), gains)) {
+        if (!WriteGainTags(Utf8Of(scratch.path), PathFromUtf8(song_.hostSource).extension().string(), gains)) {
             fs::remove(scratch.path, error);
             level.inTags = false;
             level.gainDb = 0;
             level.notLeveled = "its tags cannot be written";
-            return AsItIs(std::move(level));
+            return song_.AsItIs(std::move(level));
         }
-        return WithLevel(KeptSong(cache_, std::move(scratch), key, settings_.cacheBytes, folderText_),
-                         std::move(level));
+        return CopyToLevel::WithLevel(
+            KeptSong(song_.cache, std::move(scratch), key, song_.settings.cacheBytes, song_.folderText),
+            std::move(level));
     }
 
 private:
-    static ConvertedSong WithLevel(ConvertedSong song, ConvertedSong::Level level) {
-        song.level = std::move(level);
-        return song;
-    }
-    ConvertedSong AsItIs(ConvertedSong::Level level) const {
-        return WithLevel(ConvertedSong{source_, 0, false, {}, {}}, std::move(level));
-    }
-
-    FfmpegConverter& converter_;
-    ConversionCache& cache_;
-    std::string source_;
-    std::string hostSource_;
-    std::vector<std::string> hostAlbum_;
-    std::string key_;
-    ConversionSettings settings_;
-    std::string folderText_;
+    CopyToLevel song_;
 };
 
 bool IsMp3(const std::string& path) {
@@ -335,13 +315,11 @@ std::unique_ptr<ConversionJob> FfmpegConverter::PrepareLeveledCopy(const std::st
                                                                    const ConversionSettings& settings,
                                                                    std::span<const std::string> album) {
     std::string host = HostPath(source);
-    if (!IsMp3(source)) {
-        return std::make_unique<GainTagsJob>(*this, cache_, source, std::move(host), HostPaths(album),
-                                             "gain tags 1\n" + SongKey(host), settings, FolderText());
-    }
-    std::string key = "leveled 1\n" + SongKey(host);
-    return std::make_unique<LeveledCopyJob>(*this, cache_, source, std::move(host), HostPaths(album), std::move(key),
-                                            settings, FolderText());
+    const bool mp3 = IsMp3(source);
+    std::string key = (mp3 ? "leveled 1\n" : "gain tags 1\n") + SongKey(host);
+    CopyToLevel song{*this, cache_, source, std::move(host), HostPaths(album), std::move(key), settings, FolderText()};
+    if (mp3) return std::make_unique<LeveledCopyJob>(std::move(song));
+    return std::make_unique<GainTagsJob>(std::move(song));
 }
 
 Loudness FfmpegConverter::Measured(const std::string& hostSource, const std::atomic<bool>& cancel) {

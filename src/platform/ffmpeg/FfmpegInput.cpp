@@ -87,6 +87,20 @@ Codec OpenDecoder(AVFormatContext& input, int stream, const AVCodec& decoder) {
     return context;
 }
 
+void ReadPackets(AVFormatContext& input, int stream, const std::atomic<bool>& cancel,
+                 const std::function<void(const AVPacket*)>& decode) {
+    Packet packet(av_packet_alloc());
+    while (true) {
+        if (cancel) throw ConversionFailed(Kind::Stopped, "stopped");
+        const int read = av_read_frame(&input, packet.get());
+        if (read == AVERROR_EOF) break;
+        if (read < 0) FailReading(read, "cannot be read");
+        if (packet->stream_index == stream) decode(packet.get());
+        av_packet_unref(packet.get());
+    }
+    decode(nullptr);
+}
+
 double SecondsOf(const AVFormatContext& input, const AVStream& stream) {
     if (stream.duration > 0) return static_cast<double>(stream.duration) * av_q2d(stream.time_base);
     if (input.duration > 0) return static_cast<double>(input.duration) / AV_TIME_BASE;

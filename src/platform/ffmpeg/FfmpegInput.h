@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +33,10 @@ Input OpenInput(const std::string& path);
 int AudioStream(AVFormatContext& input, const AVCodec** decoder);
 // The stream's decoder opened, its channels in their usual order where the file names none.
 Codec OpenDecoder(AVFormatContext& input, int stream, const AVCodec& decoder);
+// Reads the song to its end, handing each packet of the stream to `decode`,
+// then nullptr for the decoder's last frames; Kind::Stopped when `cancel` is raised.
+void ReadPackets(AVFormatContext& input, int stream, const std::atomic<bool>& cancel,
+                 const std::function<void(const AVPacket*)>& decode);
 // The stream's length in seconds, from its header.
 double SecondsOf(const AVFormatContext& input, const AVStream& stream);
 

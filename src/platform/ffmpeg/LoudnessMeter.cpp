@@ -53,16 +53,7 @@ public:
     }
 
     Loudness Run(const std::atomic<bool>& cancel) {
-        Packet packet(av_packet_alloc());
-        while (true) {
-            if (cancel) throw ConversionFailed(Kind::Stopped, "stopped");
-            const int read = av_read_frame(input_.get(), packet.get());
-            if (read == AVERROR_EOF) break;
-            if (read < 0) FailReading(read, "cannot be read");
-            if (packet->stream_index == audio_) Decode(packet.get());
-            av_packet_unref(packet.get());
-        }
-        Decode(nullptr);
+        ReadPackets(*input_, audio_, cancel, [this](const AVPacket* packet) { Decode(packet); });
         Loudness loudness;
         loudness.seconds = static_cast<double>(measured_) / decoder_->sample_rate;
         if (ebur128_loudness_global(meter_.get(), &loudness.lufs) != EBUR128_SUCCESS) {
