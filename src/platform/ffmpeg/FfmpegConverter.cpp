@@ -119,11 +119,11 @@ std::vector<unsigned char> WholeFile(const std::string& hostPath) {
 }
 
 // The steps of an MP3's frame gain nearest `gainDb`, but none that lifts its
-// true peak past full scale, and none past what its frames can take.
-int StepsFor(double gainDb, double truePeakDb, GainSteps room) {
+// true peak past full scale.
+int StepsFor(double gainDb, double truePeakDb) {
     int steps = static_cast<int>(std::lround(gainDb / kGainStepDb));
     while (steps > 0 && truePeakDb + steps * kGainStepDb > 0) --steps;
-    return std::clamp(steps, -room.down, room.up);
+    return steps;
 }
 
 // What a job that levels a song copied as it is works on: the song, its
@@ -158,24 +158,28 @@ public:
     ConvertedSong Run(const std::atomic<bool>& cancel) override {
         ConvertedSong::Level level = song_.Level(cancel);
         if (!level.notLeveled.empty()) return song_.AsItIs(std::move(level));
+        const int steps = StepsFor(level.gainDb, level.song.truePeakDb);
+        level.gainDb = steps * kGainStepDb;
+        if (steps == 0) return song_.AsItIs(std::move(level));
+        // A leveled copy kept from an earlier fill is taken without reading the song.
+        const std::string key = song_.key + " steps " + std::to_string(steps);
+        if (auto kept = song_.cache.Find(key)) {
+            return CopyToLevel::WithLevel(FoundSong(std::move(*kept), song_.folderText), std::move(level));
+        }
         std::vector<unsigned char> mp3 = WholeFile(song_.hostSource);
-        int steps = 0;
         try {
-            steps = StepsFor(level.gainDb, level.song.truePeakDb, GainStepsOf(mp3));
+            const GainSteps room = GainStepsOf(mp3);
+            if (steps < -room.down || steps > room.up) throw Mp3LayoutUnknown("their gain cannot move that far");
         } catch (const Mp3LayoutUnknown& unknown) {
             level.gainDb = 0;
             level.notLeveled = std::string("its frames cannot be leveled: ") + unknown.what();
             return song_.AsItIs(std::move(level));
         }
-        level.gainDb = steps * kGainStepDb;
-        if (steps == 0) return song_.AsItIs(std::move(level));
-        return CopyToLevel::WithLevel(Leveled(song_.key + " steps " + std::to_string(steps), mp3, steps),
-                                      std::move(level));
+        return CopyToLevel::WithLevel(Leveled(key, mp3, steps), std::move(level));
     }
 
 private:
     ConvertedSong Leveled(const std::string& key, std::vector<unsigned char>& mp3, int steps) {
-        if (auto kept = song_.cache.Find(key)) return FoundSong(std::move(*kept), song_.folderText);
         AddGainSteps(mp3, steps);
         ConversionCache::Entry scratch = song_.cache.Scratch(key);
         std::ofstream file(scratch.path, std::ios::binary | std::ios::trunc);
