@@ -1170,6 +1170,7 @@ TEST_P(LevelingE2eTest, EverySongLandsAtTheTargetLoudnessAndTheSecondFillMeasure
         const Heard heard = Hear(Card() / name);
         EXPECT_NEAR(heard.lufs, -18, 1.0) << name;
         EXPECT_LT(heard.maxVolumeDb, 0) << name;
+        EXPECT_LE(heard.truePeakDb, -1.0) << name;
     }
     EXPECT_EQ(ReadText(Card() / "e.mp3"), sources["e.mp3"]) << "Layer II frames are not leveled";
     const std::string report = Report();
@@ -1226,6 +1227,24 @@ TEST_P(LevelingE2eTest, CopiedSongsOfOtherFormatsCarryTheirGainInTheirTags) {
     EXPECT_NEAR(std::stod(opus["r128_track_gain"]) / 256, -18 - Hear(Music() / "c.opus").lufs, 0.5);
     EXPECT_EQ(AudioMd5(Card() / "c.opus"), AudioMd5(Music() / "c.opus"));
     EXPECT_NE(Report().find(" dB in its tags\n"), std::string::npos) << Report();
+}
+
+// A quiet song with a loud click every two seconds (the first at its very
+// start) needs far more gain than its peaks allow:
+// the limit holds them below -1 dBTP and the song still reaches the target.
+TEST_P(LevelingE2eTest, AQuietSongWithLoudPeaksIsLimitedNotClipped) {
+    fs::create_directories(Music());
+    ASSERT_EQ(std::system(("ffmpeg -loglevel error -f lavfi -i "
+                           "\"aevalsrc=0.03*sin(2*PI*440*t)+0.9*eq(mod(n\\,88200)\\,0):s=44100:d=8\" -ac 2 '" +
+                           (Music() / "clicks.flac").string() + "'")
+                              .c_str()),
+              0);
+    const Heard source = Hear(Music() / "clicks.flac");
+    ASSERT_GT(source.truePeakDb + (-18 - source.lufs), 3) << "the gain alone would clip it";
+    ASSERT_EQ(Run("--convert --level-loudness track --delete-old").exit, 0);
+    const Heard leveled = Hear(Card() / "clicks.mp3");
+    EXPECT_NEAR(leveled.lufs, -18, 1.0);
+    EXPECT_LE(leveled.truePeakDb, -1.0);
 }
 
 // By album, the songs of one folder get one gain: they keep their levels to each other.

@@ -60,6 +60,14 @@ TEST(PeakLimiterTest, NoSampleLeavesTheCeilingAndTheRestKeepsItsGain) {
     }
 }
 
+TEST(PeakLimiterTest, APeakOnTheVeryFirstSampleIsHeldToo) {
+    std::vector<std::vector<float>> source(2, std::vector<float>(kRate, 0.01F));
+    source[0][0] = 0.9F;
+    const auto out = Limited(source, 4.0F, 1000);
+    EXPECT_LE(std::abs(out[0][0]), kCeiling * 1.0001F);
+    EXPECT_NEAR(out[1][kRate - 1], 0.04F, 1e-4) << "the gain is back a second later";
+}
+
 TEST(PeakLimiterTest, ASongShorterThanTheLookAheadComesOutWhole) {
     const std::vector<std::vector<float>> source(2, std::vector<float>(40, 0.1F));
     const auto out = Limited(source, 0.5F, 7);

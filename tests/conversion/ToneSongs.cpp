@@ -44,14 +44,14 @@ std::size_t Id3Size(const std::vector<unsigned char>& bytes) {
 }  // namespace
 
 Heard Hear(const std::filesystem::path& path) {
-    const std::string said =
-        Output("ffmpeg -nostats -hide_banner -i " + Quoted(path.string()) + " -af ebur128,volumedetect -f null - 2>&1");
+    const std::string said = Output("ffmpeg -nostats -hide_banner -i " + Quoted(path.string()) +
+                                    " -af ebur128=peak=true,volumedetect -f null - 2>&1");
     const auto after = [&said](const std::string& label) {
         const auto at = said.rfind(label);
         if (at == std::string::npos) throw std::runtime_error("ffmpeg gave no " + label + ": " + said);
         return std::stod(said.substr(at + label.size()));
     };
-    return {after("I:"), after("max_volume:")};
+    return {after("I:"), after("max_volume:"), after("Peak:")};
 }
 
 std::map<std::string, std::string> AllTags(const std::filesystem::path& path) {

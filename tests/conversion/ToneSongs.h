@@ -50,6 +50,7 @@ int Id3Version(const std::filesystem::path& path);
 struct Heard {
     double lufs = 0;
     double maxVolumeDb = 0;
+    double truePeakDb = 0;
 };
 Heard Hear(const std::filesystem::path& path);
 // Every tag ffprobe reads in the file and its streams, by its name in lower case.

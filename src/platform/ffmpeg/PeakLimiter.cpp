@@ -19,9 +19,21 @@ PeakLimiter::PeakLimiter(int channels, int sampleRate, float gain, float ceiling
       ceiling_(ceiling),
       release_(1.0F - std::exp(-1.0F / (kRelease * static_cast<float>(sampleRate)))),
       delayed_(static_cast<std::size_t>(channels) * kLookAhead),
-      released_(kLookAhead, 1.0F) {}
+      released_(kLookAhead, 1.0F) {
+    // Silence before the song, so that a peak at its very start finds the gain already down.
+    std::vector<float> silence(static_cast<std::size_t>(channels), 0.0F);
+    for (int i = 0; i < kLookAhead - 1; ++i) Step(silence.data());
+}
 
 bool PeakLimiter::Step(float* sample) {
+    if (!Take(sample)) return false;
+    // The silence put before the song comes out first, and is dropped.
+    if (silenceAhead_ == 0) return true;
+    --silenceAhead_;
+    return false;
+}
+
+bool PeakLimiter::Take(float* sample) {
     const auto slot = static_cast<std::size_t>(taken_ % kLookAhead) * static_cast<std::size_t>(channels_);
     float peak = 0;
     for (int c = 0; c < channels_; ++c) {

@@ -24,8 +24,10 @@ public:
     int Flush(float* const* planes);
 
 private:
-    // Takes one sample of each channel; true when it gave one back in `sample`.
+    // Takes one sample of each channel; true when it gave one of the song's back in `sample`.
     bool Step(float* sample);
+    // As Step, the silence before the song included.
+    bool Take(float* sample);
 
     int channels_;
     float gain_;
@@ -40,6 +42,7 @@ private:
     double releasedSum_ = kLookAhead;
     float envelope_ = 1;
     std::int64_t taken_ = 0;
+    int silenceAhead_ = kLookAhead - 1;
 };
 
 }  // namespace velbrook
