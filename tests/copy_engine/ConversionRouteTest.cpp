@@ -40,6 +40,8 @@ public:
     std::set<std::string> converted;
     std::set<std::string> leveled;
     std::map<std::string, std::vector<std::string>> albums;
+    // Leveling a song whose name holds "gone" takes this folder from its disk.
+    fs::path vanishes;
 
     std::string Codec(const std::string& source) override {
         probed.insert(source);
@@ -60,6 +62,7 @@ public:
                                                       std::span<const std::string> album) override {
         leveled.insert(source);
         albums[source] = {album.begin(), album.end()};
+        if (source.find("gone") != std::string::npos) return std::make_unique<Vanishing>(vanishes);
         if (source.find("level") != std::string::npos) {
             return std::make_unique<AsItIs>(source, Level(-18, -3, 0));
         }
@@ -85,6 +88,17 @@ private:
         fs::path out_;
         std::string text_;
         ConvertedSong::Level level_;
+    };
+    class Vanishing : public ConversionJob {
+    public:
+        explicit Vanishing(fs::path folder) : folder_(std::move(folder)) {}
+        ConvertedSong Run(const std::atomic<bool>&) override {
+            fs::remove_all(folder_);
+            throw ConversionFailed(ConversionFailed::Kind::SourceUnreadable, "cannot be read: it is gone");
+        }
+
+    private:
+        fs::path folder_;
     };
     class AsItIs : public ConversionJob {
     public:
@@ -204,6 +218,17 @@ TEST_F(LevelingRouteTest, ByAlbumEachSongIsLeveledWithTheSongsOfItsFolder) {
     EXPECT_EQ(converter.albums[MusicText("Band\\One\\1.mp3")], one);
     EXPECT_EQ(converter.albums[MusicText("Band\\One\\2.flac")], one);
     EXPECT_EQ(converter.albums[MusicText("Band\\Two\\3.mp3")], std::vector<std::string>{MusicText("Band\\Two\\3.mp3")});
+}
+
+// A source that goes while a song is measured fails the run, as in a plain fill: no song is skipped for it.
+TEST_F(LevelingRouteTest, ASourceGoneWhileLevelingFailsTheRun) {
+    WriteFile(Music() / "gone.mp3", 2000, 1);
+    WriteFile(Music() / "loud.mp3", 2000, 2);
+    converter.vanishes = Music();
+    view.options.levelLoudness = static_cast<std::int32_t>(LevelLoudness::Track);
+    const RunOutcome outcome = run.CopyAll();
+    EXPECT_EQ(outcome.end, End::Failed);
+    EXPECT_TRUE(outcome.failedCopies.empty()) << outcome.failedCopies.front().reason;
 }
 
 TEST_F(LevelingRouteTest, ABuildWithoutAConverterRefusesToLevel) {
