@@ -121,6 +121,39 @@ TEST_F(OptionsDialogTest, TheFormatsTheConversionFoldersAlbumsAndBalanceAreStore
     EXPECT_EQ(window->Request().options.Formats().copied, 9u) << "MP3 and Ogg Vorbis";
 }
 
+// Even loudness: its mode and target are values 36 and 37; the target waits
+// for a mode, and a build that converts nothing levels nothing.
+TEST_F(OptionsDialogTest, EvenLoudnessIsChosenByModeAndTarget) {
+    RunOptions options;
+    options.levelLoudness = static_cast<std::int32_t>(LevelLoudness::Album);
+    options.loudnessTarget = -16;
+    {
+        OptionsDialog dialog(options, false, true, nullptr);
+        auto* mode = dialog.findChild<QComboBox*>(QStringLiteral("cmbLevelLoudness"));
+        auto* target = dialog.findChild<QComboBox*>(QStringLiteral("cmbLoudnessTarget"));
+        EXPECT_EQ(mode->currentIndex(), 2);
+        EXPECT_EQ(target->currentData().toInt(), -16);
+        mode->setCurrentIndex(0);
+        EXPECT_FALSE(target->isEnabled());
+        mode->setCurrentIndex(1);
+        EXPECT_TRUE(target->isEnabled());
+        target->setCurrentIndex(target->findData(-23));
+        EXPECT_EQ(dialog.Chosen().levelLoudness, static_cast<std::int32_t>(LevelLoudness::Track));
+        EXPECT_EQ(dialog.Chosen().loudnessTarget, -23);
+    }
+    OptionsDialog without(options, false, false, nullptr);
+    EXPECT_FALSE(without.findChild<QComboBox*>(QStringLiteral("cmbLevelLoudness"))->isEnabled());
+    EXPECT_EQ(without.Chosen().levelLoudness, static_cast<std::int32_t>(LevelLoudness::Off));
+
+    Store(36, "2");
+    Store(37, "-14");
+    ASSERT_TRUE(Load());
+    AnswerOptions([](OptionsDialog&) {}, true);
+    Menu("mnuOptions").trigger();
+    EXPECT_EQ(ReadText(ValueFile(36)), "0") << "this window's host has no converter";
+    EXPECT_EQ(ReadText(ValueFile(37)), "-14");
+}
+
 // Picking a player ticks what it implies; Custom's limits, tags and art among them, are stored as values 22 to 35.
 TEST_F(OptionsDialogTest, APlayerPickedSetsWhatItImpliesAndCustomLimitsAreStored) {
     ASSERT_TRUE(Load());
