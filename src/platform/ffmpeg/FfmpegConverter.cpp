@@ -7,6 +7,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/common/KeptLeveling.h"
 #include "platform/common/Mp3FrameGain.h"
 #include "platform/ffmpeg/CoverArt.h"
 #include "platform/ffmpeg/FfmpegTranscoder.h"
@@ -30,25 +31,12 @@ constexpr std::size_t kFittedCovers = 64;
 // What a fitted cover is kept under, before its picture's hash and size and the limits.
 constexpr const char* kCoverFitted = "cover fitted 1";
 
-// The most a song's level moves, so that a quiet intro or a near-silent
-// song is not brought up to its noise.
-constexpr double kMostGainDb = 24;
-// Each step of an MP3 frame's global gain, in dB.
-constexpr double kGainStepDb = 1.5;
-
-// The text of a gain in a cache key, to a tenth of a dB.
-std::string GainKey(double gainDb) { return std::to_string(std::lround(gainDb * 10)); }
-
 // Keeps a finished scratch file under `key`; the file's text is the folder's and its name.
-ConvertedSong KeptSong(ConversionCache& cache, ConversionCache::Entry scratch, const std::string& key,
-                       std::int64_t cacheBytes, const std::string& folderText) {
+ConvertedSong KeepScratch(ConversionCache& cache, ConversionCache::Entry scratch, const std::string& key,
+                          std::int64_t cacheBytes, const std::string& folderText) {
     auto kept = cache.Keep(std::move(scratch), key, cacheBytes);
     if (!kept) throw ConversionFailed(Kind::NoRoom, "its converted file went from the computer's disk meanwhile");
-    return {folderText + '\\' + Utf8Of(kept->path.filename()), kept->bytes, false, std::move(kept->lease), {}};
-}
-
-ConvertedSong FoundSong(ConversionCache::Entry entry, const std::string& folderText) {
-    return {folderText + '\\' + Utf8Of(entry.path.filename()), entry.bytes, false, std::move(entry.lease), {}};
+    return KeptSong(std::move(*kept), folderText);
 }
 
 // A scratch file that failed: removed, and a full disk told apart from a cache that can make room.
@@ -87,14 +75,14 @@ public:
 
 private:
     ConvertedSong Converted(const std::string& key, double gainDb, const std::atomic<bool>& cancel) {
-        if (auto kept = cache_.Find(key)) return FoundSong(std::move(*kept), folderText_);
+        if (auto kept = cache_.Find(key)) return KeptSong(std::move(*kept), folderText_);
         ConversionCache::Entry scratch = cache_.Scratch(key);
         try {
             TranscodeToMp3(hostSource_, Utf8Of(scratch.path), settings_, gainDb, cancel);
         } catch (const ConversionFailed& failed) {
             FailScratch(cache_, scratch, failed);
         }
-        return KeptSong(cache_, std::move(scratch), key, settings_.cacheBytes, folderText_);
+        return KeepScratch(cache_, std::move(scratch), key, settings_.cacheBytes, folderText_);
     }
 
     FfmpegConverter& converter_;
@@ -116,14 +104,6 @@ std::vector<unsigned char> WholeFile(const std::string& hostPath) {
         throw ConversionFailed(Kind::SourceUnreadable, "cannot be read");
     }
     return bytes;
-}
-
-// The steps of an MP3's frame gain nearest `gainDb`, but none that lifts its
-// true peak past full scale.
-int StepsFor(double gainDb, double truePeakDb) {
-    int steps = static_cast<int>(std::lround(gainDb / kGainStepDb));
-    while (steps > 0 && truePeakDb + steps * kGainStepDb > 0) --steps;
-    return steps;
 }
 
 // What a job that levels a song copied as it is works on: the song, its
@@ -158,13 +138,13 @@ public:
     ConvertedSong Run(const std::atomic<bool>& cancel) override {
         ConvertedSong::Level level = song_.Level(cancel);
         if (!level.notLeveled.empty()) return song_.AsItIs(std::move(level));
-        const int steps = StepsFor(level.gainDb, level.song.truePeakDb);
+        const int steps = GainStepsFor(level.gainDb, level.song.truePeakDb);
         level.gainDb = steps * kGainStepDb;
         if (steps == 0) return song_.AsItIs(std::move(level));
         // A leveled copy kept from an earlier fill is taken without reading the song.
-        const std::string key = song_.key + " steps " + std::to_string(steps);
+        const std::string key = LeveledCopyKey(song_.key, steps);
         if (auto kept = song_.cache.Find(key)) {
-            return CopyToLevel::WithLevel(FoundSong(std::move(*kept), song_.folderText), std::move(level));
+            return CopyToLevel::WithLevel(KeptSong(std::move(*kept), song_.folderText), std::move(level));
         }
         std::vector<unsigned char> mp3 = WholeFile(song_.hostSource);
         try {
@@ -188,7 +168,7 @@ private:
         if (!file) {
             FailScratch(song_.cache, scratch, ConversionFailed(Kind::NoRoom, "the leveled copy cannot be written"));
         }
-        return KeptSong(song_.cache, std::move(scratch), key, song_.settings.cacheBytes, song_.folderText);
+        return KeepScratch(song_.cache, std::move(scratch), key, song_.settings.cacheBytes, song_.folderText);
     }
 
     CopyToLevel song_;
@@ -205,17 +185,16 @@ public:
         ConvertedSong::Level level = song_.Level(cancel);
         if (!level.notLeveled.empty()) return song_.AsItIs(std::move(level));
         GainTags gains;
-        gains.trackGainDb = std::clamp(song_.settings.levelToLufs - level.song.lufs, -kMostGainDb, kMostGainDb);
+        gains.trackGainDb = TrackGainDb(level, song_.settings);
         gains.trackPeak = Linear(level.song.truePeakDb);
         if (!song_.hostAlbum.empty()) {
             gains.albumGainDb = level.gainDb;
             gains.albumPeak = Linear(level.albumPeakDb);
         }
         level.inTags = true;
-        const std::string key = song_.key + ' ' + GainKey(gains.trackGainDb) + ' ' +
-                                (gains.albumGainDb ? GainKey(*gains.albumGainDb) : std::string("-"));
+        const std::string key = GainTagsKey(song_.key, gains.trackGainDb, gains.albumGainDb);
         if (auto kept = song_.cache.Find(key)) {
-            return CopyToLevel::WithLevel(FoundSong(std::move(*kept), song_.folderText), std::move(level));
+            return CopyToLevel::WithLevel(KeptSong(std::move(*kept), song_.folderText), std::move(level));
         }
         ConversionCache::Entry scratch = song_.cache.Scratch(key);
         std::error_code error;
@@ -234,21 +213,13 @@ public:
             return song_.AsItIs(std::move(level));
         }
         return CopyToLevel::WithLevel(
-            KeptSong(song_.cache, std::move(scratch), key, song_.settings.cacheBytes, song_.folderText),
+            KeepScratch(song_.cache, std::move(scratch), key, song_.settings.cacheBytes, song_.folderText),
             std::move(level));
     }
 
 private:
     CopyToLevel song_;
 };
-
-bool IsMp3(const std::string& path) {
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos) return false;
-    std::string extension = path.substr(dot + 1);
-    std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::tolower(c); });
-    return extension == "mp3";
-}
 
 }  // namespace
 
@@ -264,17 +235,8 @@ std::vector<std::string> FfmpegConverter::HostPaths(std::span<const std::string>
     return hosts;
 }
 
-std::string FfmpegConverter::SongKey(const std::string& hostSource) {
-    std::error_code error;
-    const fs::path source = PathFromUtf8(hostSource);
-    const auto bytes = fs::file_size(source, error);
-    const auto time = fs::last_write_time(source, error);
-    if (error) throw ConversionFailed(Kind::SourceUnreadable, "cannot be read: " + error.message());
-    return hostSource + '\n' + std::to_string(bytes) + '\n' + std::to_string(time.time_since_epoch().count());
-}
-
 std::string FfmpegConverter::KeyOf(const std::string& hostSource, const ConversionSettings& settings) {
-    return SongKey(hostSource) + '\n' + std::to_string(settings.bitrateKbps) + kTagsWritten +
+    return SongKeyOf(hostSource) + '\n' + std::to_string(settings.bitrateKbps) + kTagsWritten +
            (settings.keepArt ? " art " + std::to_string(settings.art.side) + " " + std::to_string(settings.art.kb)
                              : "");
 }
@@ -319,15 +281,14 @@ std::unique_ptr<ConversionJob> FfmpegConverter::PrepareLeveledCopy(const std::st
                                                                    const ConversionSettings& settings,
                                                                    std::span<const std::string> album) {
     std::string host = HostPath(source);
-    const bool mp3 = IsMp3(source);
-    std::string key = (mp3 ? "leveled 1\n" : "gain tags 1\n") + SongKey(host);
+    std::string key = SongKeyOf(host);
     CopyToLevel song{*this, cache_, source, std::move(host), HostPaths(album), std::move(key), settings, FolderText()};
-    if (mp3) return std::make_unique<LeveledCopyJob>(std::move(song));
+    if (IsMp3Name(source)) return std::make_unique<LeveledCopyJob>(std::move(song));
     return std::make_unique<GainTagsJob>(std::move(song));
 }
 
 Loudness FfmpegConverter::Measured(const std::string& hostSource, const std::atomic<bool>& cancel) {
-    const std::string key = SongKey(hostSource);
+    const std::string key = SongKeyOf(hostSource);
     if (auto known = loudness_.Find(key)) return *known;
     const Loudness measured = MeasureLoudness(hostSource, cancel);
     loudness_.Keep(key, measured);
@@ -336,31 +297,17 @@ Loudness FfmpegConverter::Measured(const std::string& hostSource, const std::ato
 
 ConvertedSong::Level FfmpegConverter::LevelOf(const std::string& hostSource, const std::vector<std::string>& hostAlbum,
                                               const ConversionSettings& settings, const std::atomic<bool>& cancel) {
-    ConvertedSong::Level level;
-    level.song = Measured(hostSource, cancel);
-    // An album's loudness: its songs' power, each by its length; a song that cannot be measured is left out.
-    double power = 0;
-    double seconds = 0;
-    level.albumPeakDb = level.song.truePeakDb;
-    for (const std::string& song : hostAlbum) {
+    const Loudness song = Measured(hostSource, cancel);
+    // A song of the album that cannot be measured is left out of its loudness.
+    std::vector<Loudness> album;
+    for (const std::string& other : hostAlbum) {
         try {
-            const Loudness loudness = song == hostSource ? level.song : Measured(song, cancel);
-            if (!std::isfinite(loudness.lufs)) continue;
-            level.albumPeakDb = std::max(level.albumPeakDb, loudness.truePeakDb);
-            power += loudness.seconds * std::pow(10.0, loudness.lufs / 10);
-            seconds += loudness.seconds;
+            album.push_back(other == hostSource ? song : Measured(other, cancel));
         } catch (const ConversionFailed& failed) {
             if (failed.kind == Kind::Stopped) throw;
         }
     }
-    level.albumLufs = seconds > 0 ? 10 * std::log10(power / seconds) : level.song.lufs;
-    const double lufs = hostAlbum.empty() ? level.song.lufs : level.albumLufs;
-    if (!std::isfinite(lufs)) {
-        level.notLeveled = "it is silent";
-        return level;
-    }
-    level.gainDb = std::clamp(settings.levelToLufs - lufs, -kMostGainDb, kMostGainDb);
-    return level;
+    return LevelFrom(song, album, !hostAlbum.empty(), settings);
 }
 
 std::optional<std::string> FfmpegConverter::KeptBytes(const std::string& key) {

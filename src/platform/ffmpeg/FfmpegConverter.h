@@ -42,8 +42,6 @@ public:
 private:
     std::string HostPath(const std::string& source) const;
     std::vector<std::string> HostPaths(std::span<const std::string> sources) const;
-    // What a song is known by: its path, size and time of change.
-    static std::string SongKey(const std::string& hostSource);
     // What a conversion's file is kept under: the song's key and the settings.
     static std::string KeyOf(const std::string& hostSource, const ConversionSettings& settings);
     // The text of the folder of converted songs.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/common/KeptLeveling.h"
 #include "platform/ffmpeg/ConverterModule.h"
 
 namespace velbrook {
@@ -11,6 +12,16 @@ namespace velbrook {
 namespace {
 
 constexpr const char* kModuleBesideProgram = "../lib/velbrook/modules/velbrook-ffmpeg.so";
+
+// A song whose leveling was known before it was asked.
+class KnownJob : public ConversionJob {
+public:
+    explicit KnownJob(ConvertedSong song) : song_(std::move(song)) {}
+    ConvertedSong Run(const std::atomic<bool>&) override { return std::move(song_); }
+
+private:
+    ConvertedSong song_;
+};
 
 }  // namespace
 
@@ -61,7 +72,28 @@ std::unique_ptr<ConversionJob> LoadedConverter::Prepare(const std::string& sourc
 std::unique_ptr<ConversionJob> LoadedConverter::PrepareLeveledCopy(const std::string& source,
                                                                    const ConversionSettings& settings,
                                                                    std::span<const std::string> album) {
+    if (auto known = KnownLeveling(source, settings, album)) return std::make_unique<KnownJob>(std::move(*known));
     return Loaded().PrepareLeveledCopy(source, settings, album);
+}
+
+std::optional<ConvertedSong> LoadedConverter::KnownLeveling(const std::string& source,
+                                                            const ConversionSettings& settings,
+                                                            std::span<const std::string> album) {
+    const auto host = paths_.ToHost(source);
+    const auto folder = paths_.ToText(cacheFolder_);
+    if (!host || !folder) return std::nullopt;
+    std::vector<std::string> hostAlbum;
+    for (const std::string& song : album) {
+        auto other = paths_.ToHost(song);
+        if (!other) return std::nullopt;
+        hostAlbum.push_back(std::move(*other));
+    }
+    try {
+        return KeptLeveling(loudness_, cache_).Known(source, *host, hostAlbum, settings, *folder);
+    } catch (const ConversionFailed&) {
+        // The module's job says what is wrong with the song.
+        return std::nullopt;
+    }
 }
 
 std::unique_ptr<PlayerTagJob> LoadedConverter::PreparePlayerTag(const std::string& source,

@@ -6,6 +6,8 @@
 
 #include "platform/Converter.h"
 #include "platform/PathMap.h"
+#include "platform/common/ConversionCache.h"
+#include "platform/common/LoudnessStore.h"
 
 namespace velbrook {
 
@@ -13,11 +15,17 @@ namespace velbrook {
 // libraries with it) at the first call, so that a run that converts nothing
 // and reads no tags never maps them. The module is found beside the program
 // only, never on a search path: `<program folder>/../lib/velbrook/modules/`.
+// A leveled copy whose song was measured and whose copy is kept needs no
+// module: a fill that finds all its songs so loads none.
 class LoadedConverter : public Converter {
 public:
     // `cacheFolder` is a host path in UTF-8.
     LoadedConverter(std::string modulePath, const PathMap& paths, std::string cacheFolder)
-        : modulePath_(std::move(modulePath)), paths_(paths), cacheFolder_(std::move(cacheFolder)) {}
+        : modulePath_(std::move(modulePath)),
+          paths_(paths),
+          cacheFolder_(std::move(cacheFolder)),
+          cache_(PathFromUtf8(cacheFolder_)),
+          loudness_(PathFromUtf8(cacheFolder_).parent_path() / "loudness.txt") {}
     LoadedConverter(const LoadedConverter&) = delete;
     LoadedConverter& operator=(const LoadedConverter&) = delete;
 
@@ -36,6 +44,9 @@ public:
                                                    const ConversionSettings& settings) override;
 
 private:
+    // The leveled copy of a song measured before, with the copy kept or none needed; none otherwise.
+    std::optional<ConvertedSong> KnownLeveling(const std::string& source, const ConversionSettings& settings,
+                                               std::span<const std::string> album);
     // The module's converter, loaded now when it was not; throws
     // ConversionFailed (Undecodable) with the loader's reason when it cannot be.
     Converter& Loaded();
@@ -43,6 +54,9 @@ private:
     const std::string modulePath_;
     const PathMap& paths_;
     const std::string cacheFolder_;
+    // What leveling finds without the module: the songs measured, the copies kept.
+    ConversionCache cache_;
+    LoudnessStore loudness_;
     struct ModuleCloser {
         void operator()(void* module) const;
     };

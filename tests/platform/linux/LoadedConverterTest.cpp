@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <link.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <string>
 
 #include "support/TempDir.h"
@@ -44,6 +46,35 @@ TEST(LoadedConverterTest, FfmpegIsMappedOnlyAtTheFirstCall) {
     }
     EXPECT_TRUE(Mapped("velbrook-ffmpeg"));
     EXPECT_TRUE(Mapped("libavcodec"));
+}
+
+// A fill that finds its song measured and its leveled copy kept needs no
+// module: here the second converter has none, and still takes the copy.
+TEST(LoadedConverterTest, ALeveledCopyKeptFromAnEarlierFillNeedsNoModule) {
+    test::TestHost host;
+    test::TempDir dir;
+    const std::string song = (dir.Path() / "tone.mp3").string();
+    ASSERT_EQ(
+        std::system(("ffmpeg -loglevel error -f lavfi -i sine=duration=3 -c:a libmp3lame '" + song + "'").c_str()), 0);
+    const std::string text = test::TextOf(dir / "tone.mp3");
+    ConversionSettings settings;
+    settings.level = true;
+    settings.levelToLufs = -14;
+    std::atomic<bool> cancel{false};
+    LoadedConverter loaded(VELBROOK_CONVERTER_MODULE, *host.drives, (dir / "cache"));
+    const ConvertedSong first = loaded.PrepareLeveledCopy(text, settings, {})->Run(cancel);
+    ASSERT_NE(first.path, text) << "FFmpeg's sine needs a gain";
+    ASSERT_TRUE(first.level);
+
+    LoadedConverter without((dir / "no-such-module.so"), *host.drives, (dir / "cache"));
+    const ConvertedSong again = without.PrepareLeveledCopy(text, settings, {})->Run(cancel);
+    EXPECT_EQ(again.path, first.path);
+    ASSERT_TRUE(again.level);
+    EXPECT_EQ(again.level->gainDb, first.level->gainDb);
+    EXPECT_EQ(again.level->song.lufs, first.level->song.lufs);
+    settings.levelToLufs = -23;
+    EXPECT_THROW(without.PrepareLeveledCopy(text, settings, {}), ConversionFailed)
+        << "a copy never made needs the module";
 }
 
 TEST(LoadedConverterTest, AMissingModuleRefusesEachSongWithItsReason) {
