@@ -6,12 +6,14 @@
 # real time per core, from the first fill's extra time. Each run goes onto an
 # emptied card, tmpfs or exFAT through FUSE (CARD=exfat); the rounds
 # alternate. Needs root for the card.
-#   SONGS=48 ROUNDS=3 CARD=tmpfs bench/leveling.sh [velbrook program]
+# FIRST_ROUNDS (all by default) limits the first fills, the long ones, to the first rounds.
+#   SONGS=48 ROUNDS=3 FIRST_ROUNDS=3 CARD=tmpfs bench/leveling.sh [velbrook program]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/stats.sh
 songs=${SONGS:-48}
 rounds=${ROUNDS:-3}
+first_rounds=${FIRST_ROUNDS:-$rounds}
 kind=${CARD:-tmpfs}
 seconds_each=240
 program=${1:-build-bench/src/app/velbrook}
@@ -47,18 +49,21 @@ fill() {
 fill --level-loudness track
 declare -a first with without firstRatios ratios speeds
 for round in $(seq 1 "$rounds"); do
-  f=$(seconds fill --first --level-loudness track)
+  if [ "$round" -le "$first_rounds" ]; then f=$(seconds fill --first --level-loudness track); fi
   w=$(seconds fill --level-loudness track)
   o=$(seconds fill --level-loudness off)
-  first+=("$f")
   with+=("$w")
   without+=("$o")
-  firstRatios+=("$(echo "$f / $o" | bc -l)")
   ratios+=("$(echo "$w / $o" | bc -l)")
-  speeds+=("$(echo "$songs * $seconds_each / (($f - $o) * $(nproc))" | bc -l)")
+  if [ "$round" -le "$first_rounds" ]; then
+    first+=("$f")
+    firstRatios+=("$(echo "$f / $o" | bc -l)")
+    speeds+=("$(echo "$songs * $seconds_each / (($f - $o) * $(nproc))" | bc -l)")
+  fi
 done
 
-echo "$songs MP3s of $seconds_each s at 128 kbit/s onto a $kind card, $(nproc) cores, $rounds rounds (median, spread)"
+echo "$songs MP3s of $seconds_each s at 128 kbit/s onto a $kind card, $(nproc) cores, $rounds rounds," \
+  "$first_rounds with a first fill (median, spread)"
 printf '%-48s %8.3f s  (%s)\n' "fill --level-loudness track, nothing measured" "$(median "${first[@]}")" \
   "$(SPREAD_DIGITS=3 spread "${first[@]}")"
 printf '%-48s %8.3f s  (%s)\n' "fill --level-loudness track, measured before" "$(median "${with[@]}")" \
