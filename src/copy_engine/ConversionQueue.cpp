@@ -30,6 +30,8 @@ void ConversionQueue::Ask(const std::string& source) {
     auto job = std::make_shared<Job>();
     try {
         job->job = prepare_(source);
+        // A song known already needs no worker: a busy machine would only make the copy wait for one.
+        if (job->job->Known()) job->result = job->job->Run(cancel_);
     } catch (const ConversionFailed& failed) {
         job->result = failed;
     }

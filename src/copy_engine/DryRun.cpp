@@ -197,6 +197,7 @@ class KnownConversion : public ConversionJob {
 public:
     explicit KnownConversion(ConvertedSong song) : song_(std::move(song)) {}
     ConvertedSong Run(const std::atomic<bool>&) override { return song_; }
+    bool Known() const override { return true; }
 
 private:
     ConvertedSong song_;

@@ -94,6 +94,8 @@ public:
     // Converts the song, or takes the kept conversion; returns early with
     // Kind::Stopped when `cancel` is raised, leaving no file behind.
     virtual ConvertedSong Run(const std::atomic<bool>& cancel) = 0;
+    // Its song was known when it was made: Run only hands it over, on any thread.
+    virtual bool Known() const { return false; }
 };
 
 // One MP3's player tag, ready to be made on any thread: it holds a host path

@@ -18,6 +18,7 @@ class KnownJob : public ConversionJob {
 public:
     explicit KnownJob(ConvertedSong song) : song_(std::move(song)) {}
     ConvertedSong Run(const std::atomic<bool>&) override { return std::move(song_); }
+    bool Known() const override { return true; }
 
 private:
     ConvertedSong song_;
