@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <utility>
 
 #include "common/PathText.h"
 #include "copy_engine/Capacity.h"
@@ -373,31 +374,50 @@ std::string MainWindow::ExclusionText() {
 RunRequest MainWindow::Request() {
     return {SourceFolderText(), DestinationFolderText(), ExclusionText(), beforeCopying_.currentIndex(), options_};
 }
-void MainWindow::SetStatus(const std::string& text) { status_.setText(ToQString(text)); }
+void MainWindow::SetStatus(const std::string& text) {
+    pendingStatus_.reset();
+    status_.setText(ToQString(text));
+}
 void MainWindow::SearchingFolder(const std::string& folder) { SetStatus(Naming(kSearching, folder)); }
 void MainWindow::SurveyingCard() { SetStatus(kDeleting); }
 void MainWindow::DeletingSong(const std::string& path) { SetStatus(Naming(kDeletingFile, path)); }
 void MainWindow::Drawing() { SetStatus(kProcessing); }
 void MainWindow::SongStarted(CopyPhase phase, const std::string& source) {
-    SetStatus(Naming(phase == CopyPhase::NewToTheCard ? kCopyingNew : kCopyingKnown, source));
+    pendingStatus_ = ToQString(Naming(phase == CopyPhase::NewToTheCard ? kCopyingNew : kCopyingKnown, source));
+    ShowLive();
 }
 void MainWindow::StepDone() { SetStatus(""); }
 void MainWindow::FreeSpace(std::optional<std::int32_t> megabytes) {
-    freeSpace_.setText(megabytes ? QStringLiteral(" %1 MB").arg(*megabytes) : QString());
+    pendingFreeSpace_ = megabytes ? QStringLiteral(" %1 MB").arg(*megabytes) : QString();
+    ShowLive();
 }
 void MainWindow::FillRoom(std::int64_t bytes) {
     fillRoom_ = bytes;
-    ShowProgress();
+    progressStale_ = true;
+    ShowLive();
 }
 void MainWindow::BytesWritten(std::int64_t bytes) {
     bytesWritten_ += bytes;
-    ShowProgress();
+    progressStale_ = true;
+    ShowLive();
 }
 void MainWindow::SongWritten(const std::string&, const std::string&, std::int64_t) {
     ++songsWritten_;
-    ShowProgress();
+    progressStale_ = true;
+    ShowLive();
 }
-void MainWindow::ShowProgress() {
+void MainWindow::ShowLive() {
+    // Each paint waits on the display server: painted with every song and
+    // chunk, these figures cost a copy onto a fast card a twentieth of its
+    // time. Ten times a second reads as smoothly; a change of step shows at once.
+    constexpr std::int64_t kLiveIntervalMs = 100;
+    if (!runUnderWay_ || !liveShownMs_ || services_.milliseconds() - *liveShownMs_ >= kLiveIntervalMs) RefreshLive();
+}
+void MainWindow::RefreshLive() {
+    liveShownMs_ = services_.milliseconds();
+    if (pendingStatus_) status_.setText(*std::exchange(pendingStatus_, std::nullopt));
+    if (pendingFreeSpace_) freeSpace_.setText(*std::exchange(pendingFreeSpace_, std::nullopt));
+    if (!std::exchange(progressStale_, false)) return;
     const std::int64_t room = std::max<std::int64_t>(fillRoom_, 1);
     progress_.setValue(static_cast<int>(std::min<std::int64_t>(kProgressSteps, bytesWritten_ * kProgressSteps / room)));
     const std::string songs = std::to_string(songsWritten_) + (songsWritten_ == 1 ? " song, " : " songs, ");
@@ -409,15 +429,18 @@ void MainWindow::Yield() {
     const qint64 now = clock_.elapsed();
     if (now - lastYield_ < 5) return;
     lastYield_ = now;
+    if (pendingStatus_ || pendingFreeSpace_ || progressStale_) ShowLive();
     QApplication::processEvents();
 }
 void MainWindow::EndProgram() { services_.host.desktop.EndProgram(); }
 
 void MainWindow::RepaintStatus() {
-    // The text has not changed since the last paint; once a frame is enough to show it.
+    // A text already painted needs no paint; a new one, once a frame is enough to show it.
+    if (status_.text() == repaintedStatus_) return;
     const qint64 now = clock_.elapsed();
     if (now - lastRepaint_ < 16) return;
     lastRepaint_ = now;
+    repaintedStatus_ = status_.text();
     status_.repaint();
 }
 

@@ -128,7 +128,9 @@ private:
     void PerformFinishingAction();
     void ShowMessage(const QString& text, bool critical = false);
     void SetStatus(const std::string& text);
-    void ShowProgress();
+    // Shows what moved of the run's live figures, now or once their turn comes.
+    void ShowLive();
+    void RefreshLive();
     void MakeShortcut(std::int16_t specialFolder);
     std::string ShortcutPath(std::int16_t specialFolder);
     // The installer made Velbrook's own Start-menu entry (Windows only).
@@ -162,8 +164,7 @@ private:
     std::string storedOptionsRefusal_;
     bool focusGiven_ = false;
     QElapsedTimer clock_;
-    // When the last run returned; a click that lands just after it was meant for Stop.
-    // When the last run ended, by the services' clock.
+    // When the last run ended, by the services' clock; a click that lands just after it was meant for Stop.
     std::optional<std::int64_t> runEndedMs_;
     qint64 lastRepaint_ = -1000;
     qint64 lastYield_ = -1000;
@@ -173,6 +174,14 @@ private:
     std::int64_t fillRoom_ = 0;
     std::int64_t bytesWritten_ = 0;
     std::int64_t songsWritten_ = 0;
+    // The live figures of a run not shown yet: the song under way, the free space, the bar.
+    bool runUnderWay_ = false;
+    std::optional<std::int64_t> liveShownMs_;
+    std::optional<QString> pendingStatus_;
+    std::optional<QString> pendingFreeSpace_;
+    bool progressStale_ = false;
+    // The status text as last repainted at once.
+    QString repaintedStatus_;
 
     QWidget central_;
     QLabel sourceHeading_{&central_};

@@ -75,7 +75,11 @@ void MainWindow::StartRun() {
     summary_.clear();
     EnableControls(false);
     const RunRequest request = Request();
+    runUnderWay_ = true;
+    liveShownMs_.reset();
     const RunOutcome outcome = RunCopyAll(request);
+    runUnderWay_ = false;
+    RefreshLive();
     summary_.setText(ToQString(RunSummary(outcome)));
     if (outcome.end == RunOutcome::End::Completed) progress_.setValue(kProgressSteps);
     SaveRunReport(outcome, request);

@@ -280,8 +280,9 @@ TEST_F(RunControlTest, ShuffleTheCardPutsTheSongsInANewOrderAndReportsIt) {
     EXPECT_EQ(Menu("mnuShuffle").text(), QStringLiteral("S&huffle the card"));
 }
 
-// Under the status: a bar that moves with every chunk written, against the
-// room the run can fill, and after the run one line of what it did.
+// Under the status: a bar that moves with the chunks written (ten times a
+// second at most), against the room the run can fill, and after the run one
+// line of what it did.
 TEST_F(RunControlTest, AProgressBarAndASummaryTellTheRun) {
     // A card of its own, whose room no other test's files change.
     const test::TmpfsMount card(Card().string(), 32 << 20);
@@ -304,12 +305,23 @@ TEST_F(RunControlTest, AProgressBarAndASummaryTellTheRun) {
     auto& bar = Control<QProgressBar>("prgCopy");
     std::set<int> seen;
     QObject::connect(&bar, &QProgressBar::valueChanged, [&seen](int value) { seen.insert(value); });
+    // Each look at the clock finds a tenth of a second gone: the bar may move with every chunk.
+    tick = 100;
     Control<QPushButton>("cmdStart").click();
+    tick = 0;
     EXPECT_EQ(bar.value(), bar.maximum()) << "a completed run fills the bar";
     EXPECT_TRUE(bar.text().startsWith(QStringLiteral("5 songs, 5.7 MB of 1"))) << bar.text().toStdString();
     EXPECT_GT(seen.size(), 12u) << "the bar moves within the songs, not once a song";
     EXPECT_EQ(Text("lblSummary"), QStringLiteral("5 songs (5.7 MB) copied."));
     EXPECT_EQ(Text("lblStatus"), QStringLiteral("The process is over.")) << "the status text stays as it was";
+    now += 600;
+
+    // With the clock standing still, the bar shows the run's first figures and its last, not each chunk.
+    seen.clear();
+    Control<QPushButton>("cmdStart").click();
+    EXPECT_LE(seen.size(), 3u);
+    EXPECT_EQ(bar.value(), bar.maximum());
+    EXPECT_TRUE(bar.text().startsWith(QStringLiteral("5 songs, 5.7 MB of 1"))) << bar.text().toStdString();
     now += 600;
 
     Control<QLabel>("lblFolder").setText(QStringLiteral("C:\\no\\such\\music"));

@@ -44,7 +44,7 @@ WindowFixture::WindowFixture(std::set<std::string> refused, bool withCard)
 
 bool WindowFixture::Load() {
     window = std::make_unique<MainWindow>(MainWindowServices{
-        {*host.api, factory, power, desktop, nullptr, host.drives.get()}, random, [this] { return now; }});
+        {*host.api, factory, power, desktop, nullptr, host.drives.get()}, random, [this] { return now += tick; }});
     return window->Load();
 }
 

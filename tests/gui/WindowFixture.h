@@ -68,8 +68,9 @@ protected:
     RecordingDesktop desktop;
     RecordingPower power;
     RandomDraw random{[] { return std::int64_t{0}; }, 7};
-    // The window's clock, in milliseconds; a test moves it on.
+    // The window's clock, in milliseconds; a test moves it on, or has every reading move it on by `tick`.
     std::int64_t now = 0;
+    std::int64_t tick = 0;
     std::unique_ptr<MainWindow> window;
     std::vector<std::string> browserTitles;
     std::vector<std::string> browserStarts;
