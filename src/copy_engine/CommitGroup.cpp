@@ -8,8 +8,12 @@ namespace velbrook {
 
 namespace {
 
-// Enough to make the flush rare, small enough that Stop and a pulled card lose little.
+// Enough to make the flush rare, small enough that Stop and a pulled card
+// lose little. A card that takes a group in less than a second (where each
+// flush's fixed cost shows) gets a larger one, still a second's work at most.
 constexpr std::int64_t kGroupBytes = 64 << 20;
+constexpr std::int64_t kFastCardGroupBytes = 256 << 20;
+constexpr std::chrono::seconds kFastCardGroupTime{1};
 constexpr std::size_t kGroupFiles = 128;
 constexpr const char* kReadBackDiffers =
     "A copy read back from the card differs from its song: the card returned other data than it was given. It "
@@ -30,7 +34,10 @@ void CommitGroup::Add(std::unique_ptr<PendingFile> copy, std::string source, std
 
 bool CommitGroup::Holds(const std::string& destination) const { return names_.contains(destination); }
 
-bool CommitGroup::Full() const { return bytes_ >= kGroupBytes || waiting_.size() >= kGroupFiles; }
+bool CommitGroup::Full() const {
+    if (waiting_.size() >= kGroupFiles || bytes_ >= kFastCardGroupBytes) return true;
+    return bytes_ >= kGroupBytes && std::chrono::steady_clock::now() - started_ >= kFastCardGroupTime;
+}
 
 CommitGroup::Result CommitGroup::Commit(const ReadBack& readBack) {
     Result result;
@@ -38,6 +45,7 @@ CommitGroup::Result CommitGroup::Commit(const ReadBack& readBack) {
     std::vector<Waiting> group = std::exchange(waiting_, {});
     names_.clear();
     bytes_ = 0;
+    started_ = std::chrono::steady_clock::now();
     result.placed.assign(group.size(), false);
     try {
         // One flush of the disk puts every copy's bytes there; the last written stands for all.
@@ -86,6 +94,7 @@ void CommitGroup::Discard() {
     waiting_.clear();
     names_.clear();
     bytes_ = 0;
+    started_ = std::chrono::steady_clock::now();
 }
 
 }  // namespace velbrook

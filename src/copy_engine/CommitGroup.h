@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -70,6 +71,8 @@ private:
     std::vector<Waiting> waiting_;
     std::unordered_set<std::string, FoldedHash, FoldedEqual> names_;
     std::int64_t bytes_ = 0;
+    // Since the last group was put in place (or the run began).
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace velbrook
