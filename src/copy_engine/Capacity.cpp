@@ -62,16 +62,46 @@ std::int64_t Capacity::LargestFile() {
     return largest;
 }
 
-std::optional<DiskFreeSpace> Capacity::Measure(const std::string& root) {
-    if (tracking_ && measured_) return measured_;
+void Capacity::Invalidate() {
+    measured_.reset();
+    filesSinceMeasured_ = bytesSinceMeasured_ = 0;
+}
+
+void Capacity::Wrote(std::int64_t bytes) {
+    // Asking the drive is a round trip to a driver in user space (FUSE) for every song.
+    if (!tracking_ || !measured_) return;
+    const std::int64_t cluster = std::max<std::int64_t>(measured_->sectorsPerCluster * measured_->bytesPerSector, 1);
+    const std::int64_t clusters = (std::max<std::int64_t>(bytes, 0) + cluster - 1) / cluster;
+    measured_->numberOfFreeClusters = std::max<std::int64_t>(measured_->numberOfFreeClusters - clusters, 0);
+    ++filesSinceMeasured_;
+    bytesSinceMeasured_ += bytes;
+}
+
+std::int64_t Capacity::EstimateSlack(const DiskFreeSpace& space) const {
+    // A file's clusters are counted; its folder entry, a folder made for it
+    // and a file system's own blocks are not: at most a cluster a file and a
+    // sixty-fourth of its bytes.
+    const std::int64_t cluster = std::max<std::int64_t>(space.sectorsPerCluster * space.bytesPerSector, 1);
+    return (filesSinceMeasured_ + 1) * cluster + bytesSinceMeasured_ / 64 + (1 << 20);
+}
+
+std::optional<DiskFreeSpace> Capacity::Measure(const std::string& root, std::int64_t needed) {
+    if (tracking_ && measured_) {
+        const std::int64_t cluster = measured_->sectorsPerCluster * measured_->bytesPerSector;
+        const std::int64_t spare = measured_->numberOfFreeClusters * cluster - (KeepFreeMB() << 20) - needed;
+        if (filesSinceMeasured_ == 0 || spare >= EstimateSlack(*measured_)) return measured_;
+    }
     DiskFreeSpace space;
     if (!context_.api.GetDiskFreeSpaceA(root, space)) return std::nullopt;
-    if (tracking_) measured_ = space;
+    if (tracking_) {
+        measured_ = space;
+        filesSinceMeasured_ = bytesSinceMeasured_ = 0;
+    }
     return space;
 }
 
-double Capacity::FreeMegabytes(const std::string& root) {
-    const auto measured = Measure(root);
+double Capacity::FreeMegabytes(const std::string& root, std::int64_t needed) {
+    const auto measured = Measure(root, needed);
     return measured ? MegabytesOf(*measured) : -1;
 }
 
@@ -101,7 +131,9 @@ bool Capacity::FitsWhole(const std::vector<std::int64_t>& lengths, std::int64_t 
     std::optional<DiskFreeSpace> space;
     try {
         const std::string root = RemovableRoot(context_.api, Destination());
-        if (!root.empty()) space = Measure(root);
+        std::int64_t total = 0;
+        for (const std::int64_t length : lengths) total += length;
+        if (!root.empty()) space = Measure(root, total - freedBytes);
     } catch (const std::exception&) {
         // A card that is gone takes nothing; the run finds it gone next.
     }
@@ -131,7 +163,7 @@ CopyCheck Capacity::CheckCopy(const std::string& sourcePath, const std::string& 
         const std::int64_t largest = LargestFile();
         if (largest > 0 && bytes > largest) return CopyCheck::Is(Verdict::TooLarge);
         // The room the user keeps free on the card is no room for songs.
-        const double freeMegabytes = FreeMegabytes(root) - static_cast<double>(KeepFreeMB());
+        const double freeMegabytes = FreeMegabytes(root, bytes) - static_cast<double>(KeepFreeMB());
         const double fileMegabytes = static_cast<double>(bytes) / kMegabyte;
         if (!(freeMegabytes > fileMegabytes)) return CopyCheck::Is(Verdict::NoRoom);
         // A copy waiting to be put in place under this name counts as on the card.

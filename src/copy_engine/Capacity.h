@@ -33,8 +33,9 @@ std::optional<std::int32_t> CardFreeSpaceMB(WindowsApi& api, const std::string& 
 
 // How much room a run's destination drive has, and whether one more file
 // fits, beside the room the run keeps free. Every call asks the drive afresh
-// until the run tracks its writes; then one measurement serves until it
-// writes again.
+// until the run tracks its writes; then one measurement serves, less the
+// clusters of what the run wrote since, until the estimate comes near what a
+// question needs: from there on the drive is measured again.
 class Capacity {
 public:
     Capacity(EngineContext& context, const CommitGroup& group, const RunRequest& request)
@@ -43,7 +44,9 @@ public:
     // From now on, the drive is measured once after each write instead of at every question.
     void TrackWrites();
     // The run wrote to the drive: the next question measures it again.
-    void Invalidate() { measured_.reset(); }
+    void Invalidate();
+    // The run put a file of `bytes` on the drive: counted against the last measurement.
+    void Wrote(std::int64_t bytes);
 
     // Whole free megabytes (half to even); 0 when not removable or on any failure.
     std::int32_t GetFreeSpaceMB();
@@ -67,10 +70,13 @@ public:
     bool FitsWhole(const std::vector<std::int64_t>& lengths, std::int64_t freedBytes = 0);
 
 private:
-    // The drive's free space, measured or as last measured; nullopt when it cannot be read.
-    std::optional<DiskFreeSpace> Measure(const std::string& root);
+    // The drive's free space, measured or as estimated while the estimate
+    // leaves room to spare beside `needed` bytes; nullopt when it cannot be read.
+    std::optional<DiskFreeSpace> Measure(const std::string& root, std::int64_t needed = 0);
+    // What the estimate may miss of the files written since the measurement.
+    std::int64_t EstimateSlack(const DiskFreeSpace& space) const;
     // Free megabytes, unrounded; negative when the drive cannot be read.
-    double FreeMegabytes(const std::string& root);
+    double FreeMegabytes(const std::string& root, std::int64_t needed = 0);
     const std::string& Destination() const { return request_.destination; }
     std::int64_t KeepFreeMB() const { return request_.options.keepFreeMB; }
 
@@ -79,6 +85,9 @@ private:
     const RunRequest& request_;
     bool tracking_ = false;
     std::optional<DiskFreeSpace> measured_;
+    // Written since measured_ was measured.
+    std::int64_t filesSinceMeasured_ = 0;
+    std::int64_t bytesSinceMeasured_ = 0;
     std::optional<std::int64_t> largestFile_;
 };
 

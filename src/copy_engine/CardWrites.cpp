@@ -80,8 +80,9 @@ void CardWrites::Copy(const std::string& path, const std::string& target, std::i
     if (readFrom == path) view.SongStarted(phase, path);
     view.RepaintStatus();
     view.Yield();
+    std::optional<std::int64_t> written;
     try {
-        Write(path, target, bytes, readFrom);
+        written = Write(path, target, bytes, readFrom);
     } catch (const FileError& error) {
         if (error.cause == FailureCause::FolderFull) {
             // As on a full card: the run ends here, and says why.
@@ -98,7 +99,12 @@ void CardWrites::Copy(const std::string& path, const std::string& target, std::i
         // A folder on the way was swapped for a link or another disk's folder.
         throw RunFailure(refused.what());
     }
-    parts_.capacity.Invalidate();
+    // A copy that waits in its group is counted; anything else has the card measured again.
+    if (written) {
+        parts_.capacity.Wrote(*written);
+    } else {
+        parts_.capacity.Invalidate();
+    }
     parts_.capacity.ShowFreeSpace();
 }
 
@@ -117,12 +123,13 @@ std::optional<CardTag> CardWrites::TagFor(const std::string& path, std::string& 
     return tag;
 }
 
-void CardWrites::Write(const std::string& path, const std::string& target, std::int64_t bytes,
-                       const std::string& readFrom) {
+std::optional<std::int64_t> CardWrites::Write(const std::string& path, const std::string& target, std::int64_t bytes,
+                                              const std::string& readFrom) {
     if (parts_.targets.MakesFolders()) MakeFoldersOf(target);
     std::string keptBecause;
     const bool songsLayout = readFrom == path || leveledCopies_.contains(readFrom);
     std::optional<CardTag> tag = songsLayout ? TagFor(path, keptBecause) : std::nullopt;
+    std::optional<std::int64_t> written;
     if (parts_.transfer.CopyOneFile(readFrom, target, tag ? &*tag : nullptr) == FileTransfer::Copied::Waiting) {
         if (!keptBecause.empty()) parts_.outcome.tagsKept.push_back({path, keptBecause});
         // The card's copy is its new tag and the song from its audio on.
@@ -133,8 +140,10 @@ void CardWrites::Write(const std::string& path, const std::string& target, std::
         parts_.targets.Added(target);
         parts_.context.view.SongWritten(path, target, bytes);
         ledger_.Wait({path, target, bytes});
+        written = bytes;
     }
     if (parts_.group.Full()) CommitWaiting();
+    return written;
 }
 
 void CardWrites::CommitWaiting() {
@@ -147,6 +156,7 @@ void CardWrites::CommitWaiting() {
         };
     }
     auto result = parts_.group.Commit(readBack);
+    parts_.capacity.Invalidate();
     const std::vector<RunLedger::Copy> waiting = ledger_.TakeWaiting();
     const std::size_t destination = parts_.targets.DestinationFolder().size();
     for (std::size_t i = 0; i < result.placed.size() && i < waiting.size(); ++i) {

@@ -76,7 +76,9 @@ public:
 private:
     // Makes the folders of a target below the destination, where they are not there yet.
     void MakeFoldersOf(const std::string& target);
-    void Write(const std::string& path, const std::string& target, std::int64_t bytes, const std::string& readFrom);
+    // The bytes of the copy it put on the card; none when it put none there.
+    std::optional<std::int64_t> Write(const std::string& path, const std::string& target, std::int64_t bytes,
+                                      const std::string& readFrom);
     // The tag the card's copy of a song gets instead of its own; none where
     // the song keeps its bytes, with the reason in `keptBecause` when it keeps
     // a tag that could not be rewritten.

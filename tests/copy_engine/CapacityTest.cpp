@@ -96,6 +96,37 @@ TEST_F(CapacityTest, LargeFilesAreMeasuredInSixtyFourBits) {
     EXPECT_TRUE(Measured().CanCopy(MusicText("big.mp3")));
 }
 
+// While a run tracks its writes, each copy's clusters are taken off the last
+// measurement instead of asking the drive (a round trip to a FUSE driver);
+// once a question comes near what the estimate leaves, the drive is asked again.
+TEST_F(CapacityTest, WritesAreCountedUntilAQuestionComesNearTheEstimate) {
+    const auto song = [this](const char* name, std::int64_t megabytes) {
+        { std::ofstream(Music() / name).put('x'); }
+        fs::resize_file(Music() / name, static_cast<std::uintmax_t>(megabytes) << 20);
+        return MusicText(name);
+    };
+    const std::string small = song("small.mp3", 10);
+    const std::string nearlyAll = song("nearly-all.mp3", 922);
+    view.destination = "E:\\Music";
+    FreeBytes(1024ll << 20, 32768);
+    Capacity& capacity = Measured();
+    capacity.TrackWrites();
+    EXPECT_EQ(capacity.GetFreeSpaceMB(), 1024);
+
+    // Another writer takes 124 MB the estimate cannot see.
+    FreeBytes(900ll << 20, 32768);
+    capacity.Wrote((100ll << 20) + 1);
+    EXPECT_EQ(capacity.GetFreeSpaceMB(), 924) << "100 MB and one cluster are counted, the drive not asked";
+    EXPECT_TRUE(capacity.CanCopy(small));
+    EXPECT_FALSE(capacity.CanCopy(nearlyAll)) << "a song of nearly all the estimate has the drive measured";
+    EXPECT_EQ(capacity.GetFreeSpaceMB(), 900) << "and the measurement serves from there on";
+
+    capacity.Wrote(10ll << 20);
+    FreeBytes(500ll << 20, 32768);
+    capacity.Invalidate();
+    EXPECT_EQ(capacity.GetFreeSpaceMB(), 500) << "a group put in place is measured again";
+}
+
 TEST_F(CapacityTest, RealTmpfsCard) {
     if (!MountCard(8 << 20)) GTEST_SKIP() << MountRefusal();
     EXPECT_EQ(Measured().GetFreeSpaceMB(), 8);
