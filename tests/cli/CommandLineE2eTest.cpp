@@ -1262,6 +1262,39 @@ TEST_P(LevelingE2eTest, AnAlbumsSongsKeepTheirLevelsToEachOther) {
     EXPECT_NE(Report().find(", its album "), std::string::npos) << Report();
 }
 
+// A converted song's own tag says what gain is left for players that apply
+// one, as an independent reader finds it: by album, the album's none and
+// each song's own to the target; by track, none. Its peaks are within the limit.
+TEST_P(LevelingE2eTest, AConvertedSongsTagCarriesTheGainLeftForPlayersThatApplyOne) {
+    Tone("Album/p.flac", "flac", -9);
+    Tone("Album/q.flac", "flac", 3);
+    const auto gain = [](const std::string& field) {
+        EXPECT_TRUE(field.starts_with("latin1:") && field.ends_with(" dB")) << field;
+        return std::stod(field.substr(std::string("latin1:").size()));
+    };
+    const auto peak = [](const std::string& field) { return std::stod(field.substr(std::string("latin1:").size())); };
+    ASSERT_EQ(Run("--convert --level-loudness album --delete-old").exit, 0) << Report();
+    for (const char* name : {"p.mp3", "q.mp3"}) {
+        auto tag = ReadId3(Card() / name);
+        EXPECT_EQ(tag["version"], "2.3") << name;
+        ASSERT_TRUE(tag.contains("TXXX:REPLAYGAIN_TRACK_GAIN")) << name;
+        EXPECT_NEAR(gain(tag["TXXX:REPLAYGAIN_TRACK_GAIN"]), -18 - Hear(Card() / name).lufs, 1.0) << name;
+        EXPECT_EQ(tag["TXXX:REPLAYGAIN_ALBUM_GAIN"], "latin1:+0.00 dB") << name;
+        for (const char* field : {"TXXX:REPLAYGAIN_TRACK_PEAK", "TXXX:REPLAYGAIN_ALBUM_PEAK"}) {
+            EXPECT_GT(peak(tag[field]), 0) << name << " " << field;
+            EXPECT_LE(peak(tag[field]), 0.8913) << name << " " << field;
+        }
+    }
+    EXPECT_GT(gain(ReadId3(Card() / "p.mp3")["TXXX:REPLAYGAIN_TRACK_GAIN"]), 5) << "the quiet song of the album";
+
+    ASSERT_EQ(Run("--convert --level-loudness track --delete-old").exit, 0) << Report();
+    auto tag = ReadId3(Card() / "p.mp3");
+    EXPECT_NEAR(gain(tag["TXXX:REPLAYGAIN_TRACK_GAIN"]), 0, 0.05) << "its level is in its audio";
+    EXPECT_FALSE(tag.contains("TXXX:REPLAYGAIN_ALBUM_GAIN"));
+    ASSERT_EQ(Run("--convert --level-loudness off --delete-old").exit, 0) << Report();
+    EXPECT_FALSE(ReadId3(Card() / "p.mp3").contains("TXXX:REPLAYGAIN_TRACK_GAIN")) << "nothing was measured";
+}
+
 std::string KindName(const testing::TestParamInfo<std::string>& card) { return card.param; }
 
 INSTANTIATE_TEST_SUITE_P(Cards, CommandLineE2eTest, testing::Values("tmpfs", "exfat", "fat32", "kernelexfat"),

@@ -4,6 +4,7 @@
 version=2.3
 tag_bytes=N            (the whole ID3v2 tag, header included; 0 without one)
 TIT2=latin1:text       (each text frame: its encoding and its text)
+TXXX:NAME=latin1:text  (a user's text frame, by its description)
 APIC=image/jpeg:3::BYTES:WxH:baseline  (mime, type, description, size, pixels, scan)
 """
 import sys
@@ -37,7 +38,8 @@ def main(path):
     print("tag_bytes=%d" % tag.size)
     for frame in tag.values():
         if isinstance(frame, mutagen.id3.TextFrame):
-            print("%s=%s:%s" % (frame.FrameID, ENCODINGS[frame.encoding], "/".join(str(t) for t in frame.text)))
+            name = "TXXX:" + frame.desc if frame.FrameID == "TXXX" else frame.FrameID
+            print("%s=%s:%s" % (name, ENCODINGS[frame.encoding], "/".join(str(t) for t in frame.text)))
         elif isinstance(frame, mutagen.id3.APIC):
             print("APIC=%s:%d:%s:%d:%s" % (frame.mime, frame.type, frame.desc, len(frame.data), jpeg_frame(frame.data)))
 

@@ -30,6 +30,8 @@ constexpr const char* kTagsWritten = " tags 2";
 constexpr std::size_t kFittedCovers = 64;
 // What a fitted cover is kept under, before its picture's hash and size and the limits.
 constexpr const char* kCoverFitted = "cover fitted 1";
+// A leveled song's true peak once encoded: the limit keeps it within -1 dBTP.
+constexpr double kLimitedTruePeak = 0.891251;
 
 // Keeps a finished scratch file under `key`; the file's text is the folder's and its name.
 ConvertedSong KeepScratch(ConversionCache& cache, ConversionCache::Entry scratch, const std::string& key,
@@ -63,22 +65,47 @@ public:
 
     ConvertedSong Run(const std::atomic<bool>& cancel) override {
         std::optional<ConvertedSong::Level> level;
+        std::optional<GainTags> gains;
         std::string key = key_;
         if (settings_.level) {
             level = converter_.LevelOf(hostSource_, hostAlbum_, settings_, cancel);
             key += " gain " + GainKey(level->gainDb);
+            if (level->notLeveled.empty()) {
+                gains = GainsLeft(*level, !hostAlbum_.empty());
+                key += " tags " + GainKey(gains->trackGainDb) + ' ' + GainKey(PeakDb(gains->trackPeak)) +
+                       (gains->albumGainDb ? " album " + GainKey(PeakDb(gains->albumPeak)) : std::string());
+            }
         }
-        ConvertedSong song = Converted(key, level ? level->gainDb : 0, cancel);
+        ConvertedSong song = Converted(key, level ? level->gainDb : 0, gains, cancel);
         song.level = std::move(level);
         return song;
     }
 
 private:
-    ConvertedSong Converted(const std::string& key, double gainDb, const std::atomic<bool>& cancel) {
+    // What the converted song's tags carry for players that apply a gain:
+    // what is left to play it at the fill's loudness, its level being in its
+    // audio, and its peak after that level and the limit.
+    GainTags GainsLeft(const ConvertedSong::Level& level, bool byAlbum) const {
+        const auto peak = [&level](double truePeakDb) {
+            return std::min(std::pow(10.0, (truePeakDb + level.gainDb) / 20), kLimitedTruePeak);
+        };
+        GainTags gains;
+        gains.trackGainDb = TrackGainDb(level, settings_) - level.gainDb;
+        gains.trackPeak = peak(level.song.truePeakDb);
+        if (byAlbum) {
+            gains.albumGainDb = 0;
+            gains.albumPeak = peak(level.albumPeakDb);
+        }
+        return gains;
+    }
+    static double PeakDb(double peak) { return 20 * std::log10(std::max(peak, 1e-9)); }
+
+    ConvertedSong Converted(const std::string& key, double gainDb, const std::optional<GainTags>& gains,
+                            const std::atomic<bool>& cancel) {
         if (auto kept = cache_.Find(key)) return KeptSong(std::move(*kept), folderText_);
         ConversionCache::Entry scratch = cache_.Scratch(key);
         try {
-            TranscodeToMp3(hostSource_, Utf8Of(scratch.path), settings_, gainDb, cancel);
+            TranscodeToMp3(hostSource_, Utf8Of(scratch.path), settings_, gainDb, cancel, gains);
         } catch (const ConversionFailed& failed) {
             FailScratch(cache_, scratch, failed);
         }

@@ -280,12 +280,12 @@ TrackTag ReadTrackTag(const std::string& hostPath) {
 }
 
 void TranscodeToMp3(const std::string& hostSource, const std::string& hostTarget, const ConversionSettings& settings,
-                    double gainDb, const std::atomic<bool>& cancel) {
+                    double gainDb, const std::atomic<bool>& cancel, const std::optional<GainTags>& gainTags) {
     av_log_set_level(AV_LOG_QUIET);
     CoverFit fit;
     if (settings.keepArt) fit = [&settings](std::string_view picture) { return FitCoverArt(picture, settings.art); };
     const SongTags tags = ReadSongTags(hostSource, fit).value_or(SongTags{});
-    Transcode(hostSource, hostTarget, settings, RenderId3v23(tags), gainDb).Run(cancel);
+    Transcode(hostSource, hostTarget, settings, RenderId3v23(tags, gainTags), gainDb).Run(cancel);
 }
 
 }  // namespace velbrook

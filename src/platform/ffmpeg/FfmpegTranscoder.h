@@ -1,9 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 #include "platform/Converter.h"
+#include "platform/taglib/GainTags.h"
 
 namespace velbrook {
 
@@ -24,10 +26,12 @@ TrackTag ReadTrackTag(const std::string& hostPath);
 // MP3 at 44.1 kHz (mono kept, two channels or more as stereo) with its tags,
 // of any format TagLib reads, as an ID3v2.3 tag for players; its cover fit
 // to the settings' art limits when art is kept. A gain other than 0 dB is
-// applied with a limit that keeps every sample within -2 dBFS. A song that
-// ends before the length its header gives is taken as truncated. On any
-// failure the target may hold part of the song.
+// applied with a limit that keeps every sample within -2 dBFS; `gainTags`,
+// where given, go in the tag. A song that ends before the length its header
+// gives is taken as truncated. On any failure the target may hold part of
+// the song.
 void TranscodeToMp3(const std::string& hostSource, const std::string& hostTarget, const ConversionSettings& settings,
-                    double gainDb, const std::atomic<bool>& cancel);
+                    double gainDb, const std::atomic<bool>& cancel,
+                    const std::optional<GainTags>& gainTags = std::nullopt);
 
 }  // namespace velbrook

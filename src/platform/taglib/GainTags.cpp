@@ -19,27 +19,15 @@ namespace velbrook {
 
 namespace {
 
-std::string Decibels(double gainDb) {
-    std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%+.2f dB", gainDb);
-    return text.data();
-}
-
-std::string Peak(double peak) {
-    std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%.6f", peak);
-    return text.data();
-}
-
 // Opus's own field: a whole number of 1/256 dB.
 std::string Q78(double gainDb) { return std::to_string(std::lround(std::clamp(gainDb, -127.0, 127.0) * 256)); }
 
 void ReplayGainInto(TagLib::Ogg::XiphComment& comment, const GainTags& gains) {
-    comment.addField("REPLAYGAIN_TRACK_GAIN", Decibels(gains.trackGainDb), true);
-    comment.addField("REPLAYGAIN_TRACK_PEAK", Peak(gains.trackPeak), true);
+    comment.addField("REPLAYGAIN_TRACK_GAIN", ReplayGainText(gains.trackGainDb), true);
+    comment.addField("REPLAYGAIN_TRACK_PEAK", ReplayGainPeakText(gains.trackPeak), true);
     if (gains.albumGainDb) {
-        comment.addField("REPLAYGAIN_ALBUM_GAIN", Decibels(*gains.albumGainDb), true);
-        comment.addField("REPLAYGAIN_ALBUM_PEAK", Peak(gains.albumPeak), true);
+        comment.addField("REPLAYGAIN_ALBUM_GAIN", ReplayGainText(*gains.albumGainDb), true);
+        comment.addField("REPLAYGAIN_ALBUM_PEAK", ReplayGainPeakText(gains.albumPeak), true);
     }
 }
 
@@ -47,11 +35,11 @@ void ReplayGainInto(TagLib::MP4::Tag& tag, const GainTags& gains) {
     const auto set = [&tag](const char* name, const std::string& value) {
         tag.setItem(std::string("----:com.apple.iTunes:") + name, TagLib::MP4::Item(TagLib::StringList(value)));
     };
-    set("replaygain_track_gain", Decibels(gains.trackGainDb));
-    set("replaygain_track_peak", Peak(gains.trackPeak));
+    set("replaygain_track_gain", ReplayGainText(gains.trackGainDb));
+    set("replaygain_track_peak", ReplayGainPeakText(gains.trackPeak));
     if (gains.albumGainDb) {
-        set("replaygain_album_gain", Decibels(*gains.albumGainDb));
-        set("replaygain_album_peak", Peak(gains.albumPeak));
+        set("replaygain_album_gain", ReplayGainText(*gains.albumGainDb));
+        set("replaygain_album_peak", ReplayGainPeakText(gains.albumPeak));
     }
 }
 
@@ -61,6 +49,18 @@ std::string Lower(std::string extension) {
 }
 
 }  // namespace
+
+std::string ReplayGainText(double gainDb) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%+.2f dB", gainDb);
+    return text.data();
+}
+
+std::string ReplayGainPeakText(double peak) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.6f", peak);
+    return text.data();
+}
 
 bool WriteGainTags(const std::string& hostPath, const std::string& kind, const GainTags& gains) {
     const std::filesystem::path path = PathFromUtf8(hostPath);

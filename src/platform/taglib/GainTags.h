@@ -15,6 +15,10 @@ struct GainTags {
     double albumPeak = 0;
 };
 
+// A gain and a peak as ReplayGain's fields write them: "+1.25 dB", "0.891251".
+std::string ReplayGainText(double gainDb);
+std::string ReplayGainPeakText(double peak);
+
 // Writes the gains into the tags of the file at a host path, a song of the
 // kind the extension `kind` names (".flac"):  ReplayGain's fields in FLAC's and Ogg Vorbis's comments
 // and in MP4's iTunes atoms, Opus's R128 fields (in 1/256 dB). Each gain is

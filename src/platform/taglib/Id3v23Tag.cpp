@@ -37,10 +37,26 @@ void AddCover(TagLib::ID3v2::Tag& tag, const std::string& jpeg) {
     tag.addFrame(frame.release());
 }
 
+// ReplayGain's fields as foobar2000 and Rockbox read them from an ID3v2.3 tag.
+void AddUserText(TagLib::ID3v2::Tag& tag, const char* description, const std::string& text) {
+    auto frame = std::make_unique<TagLib::ID3v2::UserTextIdentificationFrame>(TagLib::String::Latin1);
+    frame->setDescription(description);
+    frame->setText(Text(text));
+    tag.addFrame(frame.release());
+}
+
+void AddGains(TagLib::ID3v2::Tag& tag, const GainTags& gains) {
+    AddUserText(tag, "REPLAYGAIN_TRACK_GAIN", ReplayGainText(gains.trackGainDb));
+    AddUserText(tag, "REPLAYGAIN_TRACK_PEAK", ReplayGainPeakText(gains.trackPeak));
+    if (!gains.albumGainDb) return;
+    AddUserText(tag, "REPLAYGAIN_ALBUM_GAIN", ReplayGainText(*gains.albumGainDb));
+    AddUserText(tag, "REPLAYGAIN_ALBUM_PEAK", ReplayGainPeakText(gains.albumPeak));
+}
+
 }  // namespace
 
-std::string RenderId3v23(const SongTags& tags) {
-    if (tags.Empty()) return {};
+std::string RenderId3v23(const SongTags& tags, const std::optional<GainTags>& gains) {
+    if (tags.Empty() && !gains) return {};
     TagLib::ID3v2::Tag tag;
     AddText(tag, "TIT2", tags.title);
     AddText(tag, "TPE1", tags.artist);
@@ -53,6 +69,7 @@ std::string RenderId3v23(const SongTags& tags) {
     AddText(tag, "TCON", tags.genre);
     AddText(tag, "TCOM", tags.composer);
     AddCover(tag, tags.cover);
+    if (gains) AddGains(tag, *gains);
     const TagLib::ByteVector rendered = tag.render(TagLib::ID3v2::v3);
     return {rendered.data(), rendered.size()};
 }
