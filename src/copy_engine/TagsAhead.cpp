@@ -12,8 +12,11 @@ constexpr auto kLook = std::chrono::milliseconds(20);
 
 }  // namespace
 
-TagsAhead::TagsAhead(Converter& tagger, ConversionSettings settings)
-    : tagger_(tagger), settings_(settings), worker_([this] { Work(); }) {}
+TagsAhead::TagsAhead(Converter& tagger, ConversionSettings settings) : tagger_(tagger), settings_(settings) {
+    // More would only contend with the copy for the processors of a small machine.
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1U, 4U);
+    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+}
 
 TagsAhead::~TagsAhead() {
     {

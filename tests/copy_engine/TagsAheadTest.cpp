@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -32,13 +33,24 @@ public:
         return std::make_unique<FunctionTagJob>([this, source]() -> std::optional<CardTag> {
             if (source == "broken") throw ConversionFailed(Kind::Undecodable, "unreadable tag");
             if (source == "slow") std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            if (source.starts_with("meet")) return CardTag{Meet() ? "together" : "alone", 4};
             const std::lock_guard lock(mutex);
             made.insert(source);
             return CardTag{source, 4};
         });
     }
 
+    // Waits a while for another "meet" tag to be under way at the same time.
+    bool Meet() {
+        std::unique_lock lock(mutex);
+        ++meeting;
+        met.notify_all();
+        return met.wait_for(lock, std::chrono::seconds(5), [this] { return meeting >= 2; });
+    }
+
     std::mutex mutex;
+    std::condition_variable met;
+    int meeting = 0;
     std::multiset<std::string> made;
 };
 
@@ -68,6 +80,18 @@ TEST(TagsAheadTest, EachSongGetsItsOwnTagInAnyOrderAndFailuresTellWhy) {
     EXPECT_EQ(tagger.made.count("slow"), 1u);
     EXPECT_EQ(tagger.made.count("c"), 1u);
     EXPECT_GE(tagger.made.count("a"), 1u);
+}
+
+// The tags of songs drawn ahead are made side by side: one album's cover
+// fitting does not hold up the next album's.
+TEST(TagsAheadTest, TagsDrawnAheadAreMadeSideBySide) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: tags are made one at a time";
+    NamingTagger tagger;
+    TagsAhead ahead(tagger, {});
+    ahead.Ask("meet 1");
+    ahead.Ask("meet 2");
+    EXPECT_EQ(TagOf(ahead.Take("meet 1", [] {})), "together");
+    EXPECT_EQ(TagOf(ahead.Take("meet 2", [] {})), "together");
 }
 
 }  // namespace

@@ -367,15 +367,30 @@ std::string FfmpegConverter::FittedCover(std::string_view picture, const ArtLimi
     const std::string key = std::string(kCoverFitted) + '\n' + std::to_string(std::hash<std::string_view>{}(picture)) +
                             '\n' + std::to_string(picture.size()) + '\n' + std::to_string(art.side) + '\n' +
                             std::to_string(art.kb);
-    const std::lock_guard lock(coversMutex_);
+    std::unique_lock lock(coversMutex_);
+    coverFitted_.wait(lock, [&] { return !coversUnderWay_.contains(key); });
     if (const auto fitted = fittedArt_.find(key); fitted != fittedArt_.end()) return fitted->second;
-    std::optional<std::string> cover = KeptBytes(key);
-    if (!cover) {
-        cover = FitCoverArt(picture, art);
-        Keep(key, *cover, cacheBytes);
+    // Other albums' covers are fitted on other threads meanwhile.
+    coversUnderWay_.insert(key);
+    lock.unlock();
+    std::optional<std::string> cover;
+    try {
+        cover = KeptBytes(key);
+        if (!cover) {
+            cover = FitCoverArt(picture, art);
+            Keep(key, *cover, cacheBytes);
+        }
+    } catch (...) {
+        lock.lock();
+        coversUnderWay_.erase(key);
+        coverFitted_.notify_all();
+        throw;
     }
+    lock.lock();
+    coversUnderWay_.erase(key);
+    coverFitted_.notify_all();
     if (fittedArt_.size() >= kFittedCovers) fittedArt_.clear();
-    return fittedArt_.emplace(key, std::move(*cover)).first->second;
+    return fittedArt_.insert_or_assign(key, std::move(*cover)).first->second;
 }
 
 std::unique_ptr<PlayerTagJob> FfmpegConverter::PreparePlayerTag(const std::string& source,

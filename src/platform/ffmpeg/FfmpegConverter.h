@@ -1,10 +1,12 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Converter.h"
@@ -63,7 +65,10 @@ private:
     // The covers last fit for copies, by their keys (their bytes' hash and
     // size, and the limits): an album's songs share one.
     std::unordered_map<std::string, std::string> fittedArt_;
+    // Covers being fitted now, on any thread: another song of the album waits for the one fit.
+    std::unordered_set<std::string> coversUnderWay_;
     std::mutex coversMutex_;
+    std::condition_variable coverFitted_;
 };
 
 }  // namespace velbrook
