@@ -1295,6 +1295,23 @@ TEST_P(LevelingE2eTest, AConvertedSongsTagCarriesTheGainLeftForPlayersThatApplyO
     EXPECT_FALSE(ReadId3(Card() / "p.mp3").contains("TXXX:REPLAYGAIN_TRACK_GAIN")) << "nothing was measured";
 }
 
+// ReplayGain tags that say by which reference they were made level their
+// song without it being read; tags that do not say are not trusted, and the
+// song is measured.
+TEST_P(LevelingE2eTest, ReplayGainTagsThatStateTheirReferenceAreTakenForTheSongsLoudness) {
+    const std::string gain = " -metadata REPLAYGAIN_TRACK_GAIN='-6.00 dB' -metadata REPLAYGAIN_TRACK_PEAK=0.25";
+    MakeSong(Music() / "stated.flac",
+             {.codec = "flac", .seconds = 4, .extra = gain + " -metadata REPLAYGAIN_REFERENCE_LOUDNESS='-18.00 LUFS'"});
+    MakeSong(Music() / "unstated.flac", {.codec = "flac", .seconds = 4, .extra = gain});
+    ASSERT_EQ(Run("--formats mp3,flac --level-loudness track --delete-old").exit, 0) << Report();
+    EXPECT_NEAR(std::stod(AllTags(Card() / "stated.flac")["replaygain_track_gain"]), -6, 0.01)
+        << "its tags say -12 LUFS, 6 dB over the target";
+    EXPECT_NEAR(std::stod(AllTags(Card() / "unstated.flac")["replaygain_track_gain"]),
+                -18 - Hear(Music() / "unstated.flac").lufs, 0.5)
+        << "measured";
+    EXPECT_NE(Report().find("loudness -12.0 LUFS"), std::string::npos) << Report();
+}
+
 std::string KindName(const testing::TestParamInfo<std::string>& card) { return card.param; }
 
 INSTANTIATE_TEST_SUITE_P(Cards, CommandLineE2eTest, testing::Values("tmpfs", "exfat", "fat32", "kernelexfat"),

@@ -15,6 +15,7 @@
 #include "platform/taglib/GainTags.h"
 #include "platform/taglib/Id3v23Tag.h"
 #include "platform/taglib/SongTags.h"
+#include "platform/taglib/StatedLoudness.h"
 
 namespace velbrook {
 
@@ -317,9 +318,11 @@ std::unique_ptr<ConversionJob> FfmpegConverter::PrepareLeveledCopy(const std::st
 Loudness FfmpegConverter::Measured(const std::string& hostSource, const std::atomic<bool>& cancel) {
     const std::string key = SongKeyOf(hostSource);
     if (auto known = loudness_.Find(key)) return *known;
-    const Loudness measured = MeasureLoudness(hostSource, cancel);
-    loudness_.Keep(key, measured);
-    return measured;
+    // Tags that say how they were made spare reading the song.
+    std::optional<Loudness> measured = StatedLoudness(hostSource);
+    if (!measured) measured = MeasureLoudness(hostSource, cancel);
+    loudness_.Keep(key, *measured);
+    return *measured;
 }
 
 ConvertedSong::Level FfmpegConverter::LevelOf(const std::string& hostSource, const std::vector<std::string>& hostAlbum,
