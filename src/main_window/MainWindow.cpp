@@ -375,16 +375,15 @@ RunRequest MainWindow::Request() {
     return {SourceFolderText(), DestinationFolderText(), ExclusionText(), beforeCopying_.currentIndex(), options_};
 }
 void MainWindow::SetStatus(const std::string& text) {
-    pendingStatus_.reset();
-    status_.setText(ToQString(text));
+    pendingStatus_ = ToQString(text);
+    ShowLive();
 }
 void MainWindow::SearchingFolder(const std::string& folder) { SetStatus(Naming(kSearching, folder)); }
 void MainWindow::SurveyingCard() { SetStatus(kDeleting); }
 void MainWindow::DeletingSong(const std::string& path) { SetStatus(Naming(kDeletingFile, path)); }
 void MainWindow::Drawing() { SetStatus(kProcessing); }
 void MainWindow::SongStarted(CopyPhase phase, const std::string& source) {
-    pendingStatus_ = ToQString(Naming(phase == CopyPhase::NewToTheCard ? kCopyingNew : kCopyingKnown, source));
-    ShowLive();
+    SetStatus(Naming(phase == CopyPhase::NewToTheCard ? kCopyingNew : kCopyingKnown, source));
 }
 void MainWindow::StepDone() { SetStatus(""); }
 void MainWindow::FreeSpace(std::optional<std::int32_t> megabytes) {
@@ -408,8 +407,8 @@ void MainWindow::SongWritten(const std::string&, const std::string&, std::int64_
 }
 void MainWindow::ShowLive() {
     // Each paint waits on the display server: painted with every song and
-    // chunk, these figures cost a copy onto a fast card a twentieth of its
-    // time. Ten times a second reads as smoothly; a change of step shows at once.
+    // chunk, the status and the figures cost a copy onto a fast card a
+    // twentieth of its time. Ten times a second, the latest of each, reads as well.
     constexpr std::int64_t kLiveIntervalMs = 100;
     if (!runUnderWay_ || !liveShownMs_ || services_.milliseconds() - *liveShownMs_ >= kLiveIntervalMs) RefreshLive();
 }
@@ -436,6 +435,7 @@ void MainWindow::EndProgram() { services_.host.desktop.EndProgram(); }
 
 void MainWindow::RepaintStatus() {
     // A text already painted needs no paint; a new one, once a frame is enough to show it.
+    if (pendingStatus_) ShowLive();
     if (status_.text() == repaintedStatus_) return;
     const qint64 now = clock_.elapsed();
     if (now - lastRepaint_ < 16) return;

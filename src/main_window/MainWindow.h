@@ -174,7 +174,7 @@ private:
     std::int64_t fillRoom_ = 0;
     std::int64_t bytesWritten_ = 0;
     std::int64_t songsWritten_ = 0;
-    // The live figures of a run not shown yet: the song under way, the free space, the bar.
+    // What a run shows that is not shown yet: the status, the free space, the bar.
     bool runUnderWay_ = false;
     std::optional<std::int64_t> liveShownMs_;
     std::optional<QString> pendingStatus_;
