@@ -414,7 +414,10 @@ void MainWindow::ShowLive() {
 }
 void MainWindow::RefreshLive() {
     liveShownMs_ = services_.milliseconds();
-    if (pendingStatus_) status_.setText(*std::exchange(pendingStatus_, std::nullopt));
+    if (pendingStatus_) {
+        status_.setText(*std::exchange(pendingStatus_, std::nullopt));
+        statusRepainted_ = false;
+    }
     if (pendingFreeSpace_) freeSpace_.setText(*std::exchange(pendingFreeSpace_, std::nullopt));
     if (!std::exchange(progressStale_, false)) return;
     const std::int64_t room = std::max<std::int64_t>(fillRoom_, 1);
@@ -436,11 +439,11 @@ void MainWindow::EndProgram() { services_.host.desktop.EndProgram(); }
 void MainWindow::RepaintStatus() {
     // A text already painted needs no paint; a new one, once a frame is enough to show it.
     if (pendingStatus_) ShowLive();
-    if (status_.text() == repaintedStatus_) return;
+    if (statusRepainted_) return;
     const qint64 now = clock_.elapsed();
     if (now - lastRepaint_ < 16) return;
     lastRepaint_ = now;
-    repaintedStatus_ = status_.text();
+    statusRepainted_ = true;
     status_.repaint();
 }
 

@@ -180,8 +180,8 @@ private:
     std::optional<QString> pendingStatus_;
     std::optional<QString> pendingFreeSpace_;
     bool progressStale_ = false;
-    // The status text as last repainted at once.
-    QString repaintedStatus_;
+    // The status text shown has been repainted at once since it was set.
+    bool statusRepainted_ = false;
 
     QWidget central_;
     QLabel sourceHeading_{&central_};
