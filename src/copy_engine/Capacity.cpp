@@ -21,6 +21,11 @@ std::string RemovableRoot(WindowsApi& api, const std::string& destination) {
     return api.GetDriveTypeA(root) == DRIVE_REMOVABLE ? root : std::string{};
 }
 
+// At least a byte, so that a drive that tells no size divides nothing by zero.
+std::int64_t ClusterBytes(const DiskFreeSpace& space) {
+    return std::max<std::int64_t>(space.sectorsPerCluster * space.bytesPerSector, 1);
+}
+
 double MegabytesOf(const DiskFreeSpace& space) {
     const std::int64_t bytesPerCluster = space.sectorsPerCluster * space.bytesPerSector;
     return (static_cast<double>(space.numberOfFreeClusters) / 1024.0) * (static_cast<double>(bytesPerCluster) / 1024.0);
@@ -70,7 +75,7 @@ void Capacity::Invalidate() {
 void Capacity::Wrote(std::int64_t bytes) {
     // Asking the drive is a round trip to a driver in user space (FUSE) for every song.
     if (!tracking_ || !measured_) return;
-    const std::int64_t cluster = std::max<std::int64_t>(measured_->sectorsPerCluster * measured_->bytesPerSector, 1);
+    const std::int64_t cluster = ClusterBytes(*measured_);
     const std::int64_t clusters = (std::max<std::int64_t>(bytes, 0) + cluster - 1) / cluster;
     measured_->numberOfFreeClusters = std::max<std::int64_t>(measured_->numberOfFreeClusters - clusters, 0);
     ++filesSinceMeasured_;
@@ -81,14 +86,14 @@ std::int64_t Capacity::EstimateSlack(const DiskFreeSpace& space) const {
     // A file's clusters are counted; its folder entry, a folder made for it
     // and a file system's own blocks are not: at most a cluster a file and a
     // sixty-fourth of its bytes.
-    const std::int64_t cluster = std::max<std::int64_t>(space.sectorsPerCluster * space.bytesPerSector, 1);
+    const std::int64_t cluster = ClusterBytes(space);
     return (filesSinceMeasured_ + 1) * cluster + bytesSinceMeasured_ / 64 + (1 << 20);
 }
 
 std::optional<DiskFreeSpace> Capacity::Measure(const std::string& root, std::int64_t needed) {
     if (tracking_ && measured_) {
-        const std::int64_t cluster = measured_->sectorsPerCluster * measured_->bytesPerSector;
-        const std::int64_t spare = measured_->numberOfFreeClusters * cluster - (KeepFreeMB() << 20) - needed;
+        const std::int64_t spare =
+            measured_->numberOfFreeClusters * ClusterBytes(*measured_) - (KeepFreeMB() << 20) - needed;
         if (filesSinceMeasured_ == 0 || spare >= EstimateSlack(*measured_)) return measured_;
     }
     DiskFreeSpace space;
@@ -138,7 +143,7 @@ bool Capacity::FitsWhole(const std::vector<std::int64_t>& lengths, std::int64_t 
         // A card that is gone takes nothing; the run finds it gone next.
     }
     if (!space) return false;
-    const std::int64_t cluster = std::max<std::int64_t>(space->sectorsPerCluster * space->bytesPerSector, 1);
+    const std::int64_t cluster = ClusterBytes(*space);
     std::int64_t needed = cluster;
     for (const std::int64_t length : lengths) needed += (length + cluster - 1) / cluster * cluster;
     const std::int64_t free = space->numberOfFreeClusters * cluster + freedBytes - (KeepFreeMB() << 20);

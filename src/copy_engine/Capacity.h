@@ -41,7 +41,7 @@ public:
     Capacity(EngineContext& context, const CommitGroup& group, const RunRequest& request)
         : context_(context), group_(group), request_(request) {}
 
-    // From now on, the drive is measured once after each write instead of at every question.
+    // From now on, one measurement serves the questions, less what the run writes, as above.
     void TrackWrites();
     // The run wrote to the drive: the next question measures it again.
     void Invalidate();

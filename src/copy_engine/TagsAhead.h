@@ -15,8 +15,8 @@
 
 namespace velbrook {
 
-// The player tags of the MP3s drawn ahead, made on worker threads (one per
-// core) while the songs before them go to the card: reading a tag and
+// The player tags of the MP3s drawn ahead, made on worker threads (up to
+// four) while the songs before them go to the card: reading a tag and
 // fitting its cover can take longer than copying the song. Asked and taken
 // from the engine's thread only, in the order of the draw; a song taken out
 // of that order is made again.
