@@ -172,7 +172,7 @@ CopyCheck Capacity::CheckCopy(const std::string& sourcePath, const std::string& 
         const double fileMegabytes = static_cast<double>(bytes) / kMegabyte;
         if (!(freeMegabytes > fileMegabytes)) return CopyCheck::Is(Verdict::NoRoom);
         // A copy waiting to be put in place under this name counts as on the card.
-        if (group_.Holds(target) || context_.fso.FileExists(target)) {
+        if (group_.Holds(target) || (names_ ? names_->Holds(target) : context_.fso.FileExists(target))) {
             return CopyCheck::Is(Verdict::Namesake);
         }
         return {Verdict::Fits, {}, {}, bytes};

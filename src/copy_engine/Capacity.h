@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "copy_engine/CardNames.h"
 #include "copy_engine/CommitGroup.h"
 #include "copy_engine/EngineContext.h"
 #include "copy_engine/RunRequest.h"
@@ -47,6 +48,13 @@ public:
     void Invalidate();
     // The run put a file of `bytes` on the drive: counted against the last measurement.
     void Wrote(std::int64_t bytes);
+    // From now on the names on the card are listed through the run's hold
+    // (`foldsCase` as the card compares them), not looked up one by one.
+    void ListNamesThrough(DestinationHold& hold, bool foldsCase) { names_.emplace(hold, foldsCase); }
+    // The run gave a file on the card this name (a full path text).
+    void Placed(const std::string& path) {
+        if (names_) names_->Placed(path);
+    }
 
     // Whole free megabytes (half to even); 0 when not removable or on any failure.
     std::int32_t GetFreeSpaceMB();
@@ -89,6 +97,7 @@ private:
     std::int64_t filesSinceMeasured_ = 0;
     std::int64_t bytesSinceMeasured_ = 0;
     std::optional<std::int64_t> largestFile_;
+    std::optional<CardNames> names_;
 };
 
 }  // namespace velbrook

@@ -161,6 +161,7 @@ void CardWrites::CommitWaiting() {
     const std::size_t destination = parts_.targets.DestinationFolder().size();
     for (std::size_t i = 0; i < result.placed.size() && i < waiting.size(); ++i) {
         if (!result.placed[i]) continue;
+        parts_.capacity.Placed(waiting[i].target);
         ledger_.Placed(waiting[i], waiting[i].target.substr(destination));
         parts_.fates.Copied(waiting[i]);
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/LetterCase.h"
+#include "common/PathText.h"
 #include "platform/common/ForwardingDestinationHold.h"
 
 namespace velbrook {
@@ -69,6 +70,12 @@ public:
     }
     bool DeleteFileA(const std::string& path) override { return disk_.DeleteFileA(path); }
     bool RemoveFile(const std::string& path) override { return disk_.DeleteFileA(path); }
+    FolderListing ListFolder(const std::string& folder) override {
+        FolderListing listing = ForwardingDestinationHold::ListFolder(folder);
+        std::erase_if(listing.files,
+                      [&](const std::string& name) { return disk_.Deleted(WithTrailingBackslash(folder) + name); });
+        return listing;
+    }
     void PutInPlace(const std::string& from, const std::string& to) override {
         if (disk_.Exists(to))
             throw FileError("The name is taken on the card: " + to, FailureScope::CardFile, FailureCause::NameTaken);
@@ -86,6 +93,11 @@ std::unique_ptr<DestinationHold> DryRunDisk::HoldDestination(const std::string& 
 }
 
 std::string DryRunDisk::Key(const std::string& path) { return FoldCase(path); }
+
+bool DryRunDisk::Deleted(const std::string& path) const {
+    const std::string key = Key(path);
+    return deleted_.contains(key) && !written_.contains(key);
+}
 
 bool DryRunDisk::Exists(const std::string& path) {
     const std::string key = Key(path);

@@ -34,6 +34,8 @@ public:
     std::unique_ptr<ByteFile> OpenForReading(const std::string& path) override;
 
     bool Exists(const std::string& path);
+    // A file of the real card that the dry run deleted, and no copy took its name since.
+    bool Deleted(const std::string& path) const;
     // A converted song that is not made, only counted: a path text that reads as `bytes` long.
     std::string Imagine(std::int64_t bytes);
     // A copy of `bytes` now carries the name `to`.

@@ -169,6 +169,7 @@ void FillRun::MakeTargets() {
     const RunOptions& options = run_.request.options;
     const std::string& destination = run_.request.destination;
     const bool windowsNameRules = context_.api.KeepsWindowsNameRules(DriveRoot(destination));
+    capacity_->ListNamesThrough(*run_.hold, windowsNameRules);
     const PlayerLimits player = LimitsOf(options);
     const CardNaming naming{.safeNames = options.safeNames && windowsNameRules,
                             .asciiOnly = options.asciiNames,

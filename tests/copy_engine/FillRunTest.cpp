@@ -365,6 +365,26 @@ TEST_F(FillRunTest, PlayerSafeCopiesMeetFaultsAsEveryCopyDoes) {
     EXPECT_TRUE(failed.failure.starts_with("The source folder cannot be read.")) << failed.failure;
 }
 
+// The card's folder is listed once for the namesake test, so a file another
+// program puts there during the run is met when its song's copy is put in
+// place: the file stays as it was, and the copy is gone.
+TEST_F(FillRunTest, AFileAnotherProgramPutsOnTheCardMeanwhileIsNeverReplaced) {
+    const std::vector<std::string> names = {"a.mp3", "b.mp3", "c.mp3"};
+    for (std::size_t i = 0; i < names.size(); ++i) WriteFile(Music() / names[i], 1000, static_cast<int>(i) + 1);
+    bool written = false;
+    view.onYield = [&](int) {
+        if (!view.Now(Step::Kind::Copying) || std::exchange(written, true)) return;
+        for (const auto& name : names) WriteFile(Card() / name, 7, 40);
+    };
+    const RunOutcome outcome = run.CopyAll();
+    EXPECT_EQ(outcome.end, End::Completed) << outcome.failure;
+    EXPECT_EQ(outcome.copied, 0);
+    EXPECT_EQ(outcome.nameTaken, 3) << "each song's copy met the other program's file";
+    EXPECT_EQ(CardNames(), names);
+    for (const auto& name : names) EXPECT_EQ(fs::file_size(Card() / name), 7u) << name;
+    EXPECT_FALSE(fs::exists(Card() / ".velbrook-incoming"));
+}
+
 // Titles that differ only in letters an ASCII-only card cannot show meet as
 // one name: the first is copied, the others are skipped and named.
 TEST_F(FillRunTest, SongsWhoseCardNamesMeetAreSkippedForThatReason) {
