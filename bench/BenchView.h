@@ -13,7 +13,7 @@ public:
     std::string source;
     std::string destination;
     std::string exclusions;
-    RunRequest Request() const { return {source, destination, exclusions, kDeleteOldSongs, {}}; }
+    RunRequest Request() const { return {source, destination, exclusions, kDeleteOldSongs, {}, {}}; }
     void RepaintStatus() override {}
     void Yield() override {}
 };

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "copy_engine/SongQuery.h"
 #include "settings/OptionTable.h"
 
 namespace velbrook {
@@ -44,6 +45,10 @@ constexpr const char* kFillHelpStart =
     "  --source FOLDER           the music folder (a host path or a drive-letter text)\n"
     "  --destination FOLDER      the folder on the card\n"
     "  --exclude PATTERNS        paths to leave out, separated by \"/\" (wildcards * ? #)\n"
+    "  --only RULE               only songs whose tags meet the rule, e.g.\n"
+    "                            'genre:rock year:1990..1999 rating:>=3 -artist:Live'\n"
+    "                            (fields title artist albumartist album genre year length\n"
+    "                            rating plays; ranges A..B, >N >=N <N <=N; -term; OR)\n"
     "  --delete-old | --keep-old delete the destination's songs first, or keep them\n"
     "  --then nothing|quit|suspend|poweroff   after a completed run (default: nothing)\n";
 
@@ -197,6 +202,16 @@ const OptionFlags& FlagsOfTheTable() {
     return flags;
 }
 
+// A rule that does not read is a usage error that says where.
+std::string ReadRule(const std::string& text) {
+    try {
+        SongQuery::Parse(text);
+    } catch (const QueryError& error) {
+        throw UsageError(std::string("--only: ") + error.what());
+    }
+    return text;
+}
+
 // The flags of a fill that no stored option has. True when `flag` is one; `next` gives its value.
 bool ParseRunFlag(const std::string& flag, const std::function<std::string()>& next, FillRequest& fill) {
     using Setter = std::function<void(FillRequest&)>;
@@ -213,6 +228,7 @@ bool ParseRunFlag(const std::string& flag, const std::function<std::string()>& n
         {"--source", [](FillRequest& f, const std::string& v) { f.source = v; }},
         {"--destination", [](FillRequest& f, const std::string& v) { f.destination = v; }},
         {"--exclude", [](FillRequest& f, const std::string& v) { f.exclusions = v; }},
+        {"--only", [](FillRequest& f, const std::string& v) { f.rule = ReadRule(v); }},
         {"--then", [](FillRequest& f, const std::string& v) { f.then = FinishingNamed(v); }},
         {"--seed", [](FillRequest& f, const std::string& v) { f.seed = Number<std::uint64_t>("--seed", v); }},
     };

@@ -29,6 +29,7 @@ struct FillRequest {
     std::optional<std::string> source;
     std::optional<std::string> destination;
     std::optional<std::string> exclusions;
+    std::optional<std::string> rule;
     std::optional<bool> deleteOld;
     FinishingAction then = FinishingAction::Nothing;
     // The value of each option of the option table given by its flag.

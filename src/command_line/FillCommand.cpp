@@ -39,6 +39,7 @@ RunRequest ReadInputs(const FillRequest& request, Settings& settings, HostServic
                              ? FolderText(*request.destination, host)
                              : host.api.NormalizePathText(settings.ReadSetting(kDestinationFolderSetting, ""));
     inputs.exclusions = request.exclusions.value_or(settings.ReadSetting(kExclusionsSetting, ""));
+    inputs.rule = request.rule.value_or(settings.ReadSetting(kRuleSetting, ""));
     const bool deleteOld =
         request.deleteOld.value_or(settings.ReadSetting(kBeforeCopyingSetting, "0") == std::to_string(kDeleteOldSongs));
     inputs.beforeCopying = deleteOld ? kDeleteOldSongs : kKeepOldSongs;
@@ -72,6 +73,7 @@ void Save(const RunRequest& inputs, Settings& settings, HostServices& host) {
     settings.WriteSetting(kSourceFolderSetting, inputs.source);
     settings.WriteSetting(kDestinationFolderSetting, inputs.destination);
     settings.WriteSetting(kExclusionsSetting, inputs.exclusions);
+    settings.WriteSetting(kRuleSetting, inputs.rule);
     settings.WriteSetting(kBeforeCopyingSetting, std::to_string(inputs.beforeCopying));
     WriteRunOptions(settings, inputs.options);
     settings.WriteSetting(kSavedCardSetting, host.api.VolumeIdentity(DriveRoot(inputs.destination)));
@@ -95,7 +97,7 @@ int RunFill(const FillRequest& request, HostServices host, std::FILE* results, s
         if (request.save) Save(inputs, settings, host);
         CatchInterrupts();
         FillRun run(inputs, {view, stop, api, *fileSystem, random, request.dryRun ? dry.History() : host.history,
-                             request.dryRun ? dry.SongConverter() : host.converter});
+                             request.dryRun ? dry.SongConverter() : host.converter, host.catalog});
         const RunOutcome outcome = run.CopyAll();
         view.Finished(outcome);
         if (!request.dryRun) KeepReport([&] { SaveFillReport(host.desktop, host.paths, outcome, inputs); }, progress);

@@ -13,7 +13,7 @@ std::uint32_t DrawSteps::Pick(DrawPool& pool, DrawPool* alsoIn, DrawPool* artist
         drawn = parts_.balance->Draw(pool, *artists, parts_.random);
     } else {
         parts_.random.Randomize();
-        drawn = pool.IndexAt(RandomDraw::Position(pool.Count(), parts_.random.Rnd()));
+        drawn = pool.IndexAtWeight(RandomDraw::Position(pool.Weight(), parts_.random.Rnd()));
     }
     // The pools share the index, so the other pool drops it without a search.
     pool.Remove(drawn);

@@ -38,6 +38,9 @@ constexpr const char* kNoConverter = "This build of Velbrook converts no songs. 
 constexpr const char* kNoLeveler = "This build of Velbrook levels no songs. Turn even loudness off.";
 constexpr const char* kNoTagger =
     "This build of Velbrook rewrites no tags. Turn player-safe tags off, or choose another player.";
+constexpr const char* kNoTagCatalog =
+    "This build of Velbrook reads no tags. Empty the rule, and turn weighing by ratings off.";
+constexpr const char* kNoneChosen = "No song of the source meets the rule, or every one is rated to no chance.";
 bool Leveling(const RunOptions& options) {
     return options.levelLoudness != static_cast<std::int32_t>(LevelLoudness::Off);
 }
@@ -58,14 +61,17 @@ FillRun::FillRun(RunRequest request, FillServices services)
       random_(services.random),
       history_(services.history),
       converter_(services.converter),
+      catalog_(services.catalog),
       scan_(context_),
       run_(ForThePlayer(std::move(request))),
       fates_(run_.outcome, services.view, [this] { return SourceStillThere(); }),
       route_(services.converter, run_.request.options.Formats(), services.view, services.stop, fates_) {}
 
 FillRun::Pools FillRun::FillPools(const PathStore& found, const KeyedList& destinationNames, const CardTargets& targets,
-                                  std::vector<std::string>& sameNames) {
-    Pools pools{DrawPool(found.Count()), DrawPool(found.Count()), DrawPool(found.Count())};
+                                  RunOutcome& outcome, const SongChoice* choice) {
+    const auto weights = choice ? choice->Weights() : nullptr;
+    Pools pools{DrawPool(found.Count(), weights), DrawPool(found.Count(), weights), DrawPool(found.Count(), weights)};
+    std::vector<std::string>& sameNames = outcome.sameNames;
     // Paths equal apart from letter case share a key: the first one found is kept.
     const auto hash = [&](std::uint32_t index) { return HashIgnoringCase(found.At(index)); };
     const auto equal = [&](std::uint32_t a, std::uint32_t b) { return EqualsIgnoringCase(found.At(a), found.At(b)); };
@@ -73,6 +79,11 @@ FillRun::Pools FillRun::FillPools(const PathStore& found, const KeyedList& desti
     for (std::uint32_t index = 0; index < found.Count(); ++index) {
         if (!keys.insert(index).second) {
             sameNames.emplace_back(found.At(index));
+            continue;
+        }
+        if (const auto verdict = choice ? choice->Of(index) : SongChoice::Verdict::Drawn;
+            verdict != SongChoice::Verdict::Drawn) {
+            ++(verdict == SongChoice::Verdict::OutsideRule ? outcome.outsideRule : outcome.noChance);
             continue;
         }
         pools.allNames.Insert(index);
@@ -121,6 +132,8 @@ RunOutcome::End FillRun::Run() {
     // The source is scanned first: nothing on the card is deleted for a source
     // that cannot be read or holds no music.
     Scan();
+    if (stop.raised) return End::Stopped;
+    ChooseSongs();
     if (stop.raised) return End::Stopped;
     const KeyedList destinationNames = SurveyCard();
     if (stop.raised) return End::Stopped;
@@ -197,6 +210,27 @@ void FillRun::Scan() {
     run.exclusions = Exclusions(run.request.exclusions, run.request.source);
 }
 
+void FillRun::ChooseSongs() {
+    const RunRequest& request = run_.request;
+    if (request.rule.empty() && !request.options.weighRatings) return;
+    std::optional<SongQuery> rule;
+    try {
+        if (!request.rule.empty()) rule = SongQuery::Parse(request.rule);
+    } catch (const QueryError& error) {
+        throw RunRefused(error.what());
+    }
+    if (!catalog_) throw RunRefused(kNoTagCatalog);
+    const auto songs = static_cast<std::int64_t>(run_.found.Count());
+    const auto facts = catalog_->FactsOf(
+        run_.found,
+        [this] {
+            context_.view.Yield();
+            return context_.stop.raised;
+        },
+        [this, songs](std::size_t known) { context_.view.ReadingTags(static_cast<std::int64_t>(known), songs); });
+    run_.choice.emplace(rule, request.options.weighRatings, facts);
+}
+
 KeyedList FillRun::SurveyCard() {
     auto& run = run_;
     const RunOptions& options = run.request.options;
@@ -228,7 +262,8 @@ void FillRun::CheckSourceOutsideNumberedFolders() {
 FillRun::Pools FillRun::PrepareDraw(const KeyedList& destinationNames) {
     auto& run = run_;
     const RunOptions& options = run.request.options;
-    Pools pools = FillPools(run.found, destinationNames, *run.targets, run.outcome.sameNames);
+    Pools pools =
+        FillPools(run.found, destinationNames, *run.targets, run.outcome, run.choice ? &*run.choice : nullptr);
     for (const auto& path : run.outcome.sameNames) context_.view.SongSkipped(path, "another song of the same name");
     if (options.albums) {
         run.targets->AlbumsKept(survey_->KeptSongs());
@@ -375,11 +410,15 @@ void FillRun::CheckSomethingFits() {
 
 void FillRun::CheckSomethingToCopy() {
     const auto& run = run_;
+    bool included = false;
     bool drawable = false;
     for (std::uint32_t index = 0; index < run.found.Count() && !drawable; ++index) {
-        drawable = !run.exclusions.Excludes(std::string(run.found.At(index)));
+        if (run.exclusions.Excludes(std::string(run.found.At(index)))) continue;
+        included = true;
+        drawable = !run.choice || run.choice->Of(index) == SongChoice::Verdict::Drawn;
     }
-    if (!drawable) throw RunFailure(kAllExcluded);
+    if (!included) throw RunFailure(kAllExcluded);
+    if (!drawable) throw RunFailure(kNoneChosen);
     CheckSomethingFits();
     const std::int64_t margin = run.request.options.keepFreeMB;
     if (margin == 0 || !run.request.DeletesOldSongs()) return;

@@ -21,6 +21,7 @@
 #include "copy_engine/FreshSongs.h"
 #include "copy_engine/RandomDraw.h"
 #include "copy_engine/RunOutcome.h"
+#include "copy_engine/SongChoice.h"
 #include "copy_engine/SongFates.h"
 #include "copy_engine/SourceScan.h"
 #include "platform/CopyHistory.h"
@@ -38,6 +39,8 @@ struct FillServices {
     CopyHistory* history = nullptr;
     // What converts songs to MP3; none, no conversion.
     Converter* converter = nullptr;
+    // The library's tags, for a rule and for ratings; none, neither.
+    SongCatalog* catalog = nullptr;
 };
 
 // One fill of the card (CopyAll), made for one run and dropped after it:
@@ -81,11 +84,14 @@ private:
         std::optional<ArtistBalance> balance;
         // With whole albums: the albums of the scan.
         std::optional<Albums> albums;
+        // With a rule or ratings weighed: which songs the draw takes, and how often.
+        std::optional<SongChoice> choice;
     };
 
-    // Songs whose paths equal an earlier one's apart from letter case go to `sameNames`.
+    // Songs whose paths equal an earlier one's apart from letter case go to
+    // the outcome's sameNames; with a choice, only the songs it draws go in.
     static Pools FillPools(const PathStore& found, const KeyedList& destinationNames, const CardTargets& targets,
-                           std::vector<std::string>& sameNames);
+                           RunOutcome& outcome, const SongChoice* choice);
     // Leveling by album: each song's album; none otherwise.
     ConversionRoute::AlbumOf AlbumsForLoudness() const;
     // The run up to its end; throws RunFailure when the run itself fails.
@@ -95,6 +101,8 @@ private:
     // How songs are named and placed on this card.
     void MakeTargets();
     void Scan();
+    // With a rule or ratings weighed: the songs' tags, and the choice they make.
+    void ChooseSongs();
     // The card's songs, by the names songs take there.
     KeyedList SurveyCard();
     // Before anything on the card is deleted: at least one song may be drawn,
@@ -128,6 +136,7 @@ private:
     RandomDraw& random_;
     CopyHistory* history_;
     Converter* converter_;
+    SongCatalog* catalog_;
     SourceScan scan_;
     RunState run_;
     SongFates fates_;

@@ -65,6 +65,8 @@ struct RunOptions {
     std::int32_t levelLoudness = 0;
     // The loudness they are brought to, in LUFS.
     std::int32_t loudnessTarget = -18;
+    // A song's chance in the draw grows with its rating (RatingWeight).
+    bool weighRatings = false;
 
     SongFormats Formats() const { return {copiedFormats, convert}; }
 };

@@ -47,6 +47,9 @@ struct RunOutcome {
     std::int64_t deleted = 0;
     std::vector<std::string> deletedSongs;
     std::int64_t excluded = 0;
+    // Songs whose tags do not meet the run's rule, and songs rated to no chance in a draw by ratings.
+    std::int64_t outsideRule = 0;
+    std::int64_t noChance = 0;
     // A song of the same name is on the card already.
     std::int64_t namesakes = 0;
     std::int64_t noRoom = 0;

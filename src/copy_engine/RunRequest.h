@@ -19,6 +19,7 @@ struct RunRequest {
     std::string exclusions;             // txtException
     int beforeCopying = kKeepOldSongs;  // cmbProcessOnMemory, -1 for none
     RunOptions options;                 // the Options dialog's choices
+    std::string rule;                   // only songs whose tags meet it (a SongQuery's text); empty, all
 
     bool DeletesOldSongs() const { return beforeCopying == kDeleteOldSongs; }
 };

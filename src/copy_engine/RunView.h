@@ -23,6 +23,8 @@ public:
     // The step under way.
     virtual void SearchingFolder(const std::string& /*folder*/) {}
     virtual void SurveyingCard() {}
+    // The songs' tags are read for the rule or the ratings: `known` of `songs` so far.
+    virtual void ReadingTags(std::int64_t /*known*/, std::int64_t /*songs*/) {}
     virtual void DeletingSong(const std::string& /*path*/) {}
     virtual void Drawing() {}
     virtual void SongStarted(CopyPhase /*phase*/, const std::string& /*source*/) {}

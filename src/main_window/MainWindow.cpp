@@ -10,6 +10,7 @@
 #include "copy_engine/Capacity.h"
 #include "copy_engine/FileTransfer.h"
 #include "copy_engine/FillRun.h"
+#include "copy_engine/SongQuery.h"
 #include "main_window/AppIcon.h"
 #include "main_window/LosslessText.h"
 #include "main_window/RunSummary.h"
@@ -54,7 +55,7 @@ void MainWindow::CreateControls() {
     font.setPixelSize(11);
     setFont(font);
     setCentralWidget(&central_);
-    central_.setFixedSize(8325 / 15, 7080 / 15);
+    central_.setFixedSize(8325 / 15, 7680 / 15);
     // The controls have fixed places: the window keeps its size rather than leave them in a corner.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -68,6 +69,9 @@ void MainWindow::CreateControls() {
     name(exclusionHelp_, "lblException2");
     name(exclusions_, "txtException");
     name(pickExclusion_, "btnRef1");
+    name(ruleHeading_, "lblRule");
+    name(rule_, "txtRule");
+    name(ruleHelp_, "btnRuleHelp");
     name(destinationHeading_, "lblDestination");
     name(destinationFolder_, "lblFolder2");
     name(pickDestination_, "btnRef2");
@@ -94,6 +98,10 @@ void MainWindow::CreateControls() {
     exclusionHelp_.setText(
         QStringLiteral("(Use '/' as a delimiter to specifty multiple path. e.g. *abc*.wma/*def*.mp3/*Voicerec\\*.* )"));
     pickExclusion_.setText(QStringLiteral("..."));
+    ruleHeading_.setText(QStringLiteral("Copy only the songs whose tags meet this rule (empty: every song)."));
+    rule_.setPlaceholderText(QStringLiteral("e.g. genre:rock year:1990..1999 rating:>=3 -artist:Live"));
+    ruleHelp_.setText(QStringLiteral("?"));
+    ruleHelp_.setToolTip(QString::fromUtf8(SongQuery::Help()));
     destinationHeading_.setText(QStringLiteral("Destination Folder:Specify a folder on a removal disk drive."));
     destinationFolder_.setText(QStringLiteral("sFolder"));
     pickDestination_.setText(QStringLiteral("..."));
@@ -131,22 +139,25 @@ void MainWindow::PlaceControls() {
     exclusionHelp_.setGeometry(Twips(90, 1080, 8085, 240));
     exclusions_.setGeometry(Twips(90, 1350, 7700, 990));
     pickExclusion_.setGeometry(Twips(7875, 1365, 315, 315));
-    destinationHeading_.setGeometry(Twips(75, 2415, 6195, 240));
-    destinationFolder_.setGeometry(Twips(105, 2670, 7695, 315));
-    pickDestination_.setGeometry(Twips(7875, 2655, 315, 315));
-    openDestination_.setGeometry(Twips(1710, 3075, 2910, 315));
-    freeSpaceHeading_.setGeometry(Twips(4770, 3150, 1470, 240));
-    freeSpace_.setGeometry(Twips(6330, 3090, 1515, 300));
-    beforeCopyingHeading_.setGeometry(Twips(75, 3555, 6780, 240));
-    beforeCopying_.setGeometry(Twips(105, 3795, 7700, 315));
-    whenFinishedHeading_.setGeometry(Twips(90, 4140, 6780, 240));
-    whenFinished_.setGeometry(Twips(105, 4440, 7700, 315));
-    statusHeading_.setGeometry(Twips(90, 4875, 6195, 240));
-    status_.setGeometry(Twips(105, 5175, 7695, 780));
-    progress_.setGeometry(Twips(105, 6015, 7695, 255));
-    summary_.setGeometry(Twips(105, 6315, 7695, 255));
-    copyFilesButton_.setGeometry(Twips(90, 6630, 7700, 300));
-    stopButton_.setGeometry(Twips(90, 6630, 7700, 300));
+    ruleHeading_.setGeometry(Twips(90, 2415, 8085, 240));
+    rule_.setGeometry(Twips(90, 2670, 7700, 315));
+    ruleHelp_.setGeometry(Twips(7875, 2670, 315, 315));
+    destinationHeading_.setGeometry(Twips(75, 3015, 6195, 240));
+    destinationFolder_.setGeometry(Twips(105, 3270, 7695, 315));
+    pickDestination_.setGeometry(Twips(7875, 3255, 315, 315));
+    openDestination_.setGeometry(Twips(1710, 3675, 2910, 315));
+    freeSpaceHeading_.setGeometry(Twips(4770, 3750, 1470, 240));
+    freeSpace_.setGeometry(Twips(6330, 3690, 1515, 300));
+    beforeCopyingHeading_.setGeometry(Twips(75, 4155, 6780, 240));
+    beforeCopying_.setGeometry(Twips(105, 4395, 7700, 315));
+    whenFinishedHeading_.setGeometry(Twips(90, 4740, 6780, 240));
+    whenFinished_.setGeometry(Twips(105, 5040, 7700, 315));
+    statusHeading_.setGeometry(Twips(90, 5475, 6195, 240));
+    status_.setGeometry(Twips(105, 5775, 7695, 780));
+    progress_.setGeometry(Twips(105, 6615, 7695, 255));
+    summary_.setGeometry(Twips(105, 6915, 7695, 255));
+    copyFilesButton_.setGeometry(Twips(90, 7230, 7700, 300));
+    stopButton_.setGeometry(Twips(90, 7230, 7700, 300));
 }
 
 void MainWindow::CreateMenus() {
@@ -184,6 +195,7 @@ void MainWindow::ConnectHandlers() {
     connect(&exitAction_, &QAction::triggered, this, [this] { ExitChosen(); });
     connect(&pickSource_, &QPushButton::clicked, this, [this] { PickSource(); });
     connect(&pickExclusion_, &QPushButton::clicked, this, [this] { PickExclusion(); });
+    connect(&ruleHelp_, &QPushButton::clicked, this, [this] { ShowMessage(QString::fromUtf8(SongQuery::Help())); });
     connect(&pickDestination_, &QPushButton::clicked, this, [this] { PickDestination(); });
     connect(&openDestination_, &QPushButton::clicked, this, [this] { OpenDestination(); });
     connect(&webSiteAction_, &QAction::triggered, this, [this] { OpenWebSite(); });
@@ -263,6 +275,7 @@ void MainWindow::InitControls() {
     storedExclusions_ = settings_.ReadSetting(kExclusionsSetting, "");
     exclusions_.setPlainText(ToQString(storedExclusions_));
     storedExclusionsShown_ = exclusions_.toPlainText();
+    rule_.setText(ToQString(settings_.ReadSetting(kRuleSetting, "")));
     destinationFolder_.setText(
         ToQString(services_.host.api.NormalizePathText(settings_.ReadSetting(kDestinationFolderSetting, ""))));
     if (!IsValidFolder(DestinationFolderText(), FileSystem()))
@@ -315,6 +328,8 @@ void MainWindow::EnableControls(bool flag) {
     pickExclusion_.setEnabled(flag);
     pickDestination_.setEnabled(flag);
     exclusions_.setEnabled(flag);
+    rule_.setEnabled(flag);
+    ruleHelp_.setEnabled(flag);
     beforeCopying_.setEnabled(flag);
     status_.repaint();
 }
@@ -340,7 +355,8 @@ void MainWindow::SaveSettingsAndRelease(bool tellFailure) {
     const std::pair<SettingNumber, std::string> choices[] = {
         {kWhenFinishedSetting, std::to_string(whenFinished_.currentIndex())},
         {kBeforeCopyingSetting, std::to_string(beforeCopying_.currentIndex())},
-        {kExclusionsSetting, ExclusionText()}};
+        {kExclusionsSetting, ExclusionText()},
+        {kRuleSetting, RuleText()}};
     for (const auto& [number, text] : choices) {
         try {
             settings_.WriteSetting(number, text);
@@ -367,18 +383,23 @@ void MainWindow::ShowExclusionsAsRead() {
 
 std::string MainWindow::SourceFolderText() { return FromQString(sourceFolder_.text()); }
 std::string MainWindow::DestinationFolderText() { return FromQString(destinationFolder_.text()); }
+std::string MainWindow::RuleText() { return FromQString(rule_.text()); }
 std::string MainWindow::ExclusionText() {
     const QString shown = exclusions_.toPlainText();
     return shown == storedExclusionsShown_ ? storedExclusions_ : FromQString(shown);
 }
 RunRequest MainWindow::Request() {
-    return {SourceFolderText(), DestinationFolderText(), ExclusionText(), beforeCopying_.currentIndex(), options_};
+    return {SourceFolderText(), DestinationFolderText(), ExclusionText(), beforeCopying_.currentIndex(), options_,
+            RuleText()};
 }
 void MainWindow::SetStatus(const std::string& text) {
     pendingStatus_ = ToQString(text);
     ShowLive();
 }
 void MainWindow::SearchingFolder(const std::string& folder) { SetStatus(Naming(kSearching, folder)); }
+void MainWindow::ReadingTags(std::int64_t known, std::int64_t songs) {
+    SetStatus("Reading the songs' tags: " + std::to_string(known) + " of " + std::to_string(songs) + ".");
+}
 void MainWindow::SurveyingCard() { SetStatus(kDeleting); }
 void MainWindow::DeletingSong(const std::string& path) { SetStatus(Naming(kDeletingFile, path)); }
 void MainWindow::Drawing() { SetStatus(kProcessing); }

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -94,6 +95,7 @@ public:
     void RepaintStatus() override;
     void SearchingFolder(const std::string& folder) override;
     void SurveyingCard() override;
+    void ReadingTags(std::int64_t known, std::int64_t songs) override;
     void DeletingSong(const std::string& path) override;
     void Drawing() override;
     void SongStarted(CopyPhase phase, const std::string& source) override;
@@ -122,6 +124,8 @@ private:
     void StartRun();
     // The destination as a run may use it; false after telling the user why not.
     bool DestinationUsable();
+    // Why the rule on tags does not read; empty when it does.
+    std::string RuleRefusal();
     void CopyFilesActivated();
     RunOutcome RunCopyAll(const RunRequest& request);
     void SaveRunReport(const RunOutcome& outcome, const RunRequest& request);
@@ -145,6 +149,7 @@ private:
     std::string SourceFolderText();
     std::string DestinationFolderText();
     std::string ExclusionText();
+    std::string RuleText();
     // The window's file-system object; throws ScriptingError once released.
     FileSystemObject& FileSystem();
     // The destination's free space in its box.
@@ -191,6 +196,9 @@ private:
     QLabel exclusionHelp_{&central_};
     QPlainTextEdit exclusions_{&central_};
     QPushButton pickExclusion_{&central_};
+    QLabel ruleHeading_{&central_};
+    QLineEdit rule_{&central_};
+    QPushButton ruleHelp_{&central_};
     QLabel destinationHeading_{&central_};
     QLabel destinationFolder_{&central_};
     QPushButton pickDestination_{&central_};

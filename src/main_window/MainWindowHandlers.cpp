@@ -15,6 +15,7 @@
 #include "main_window/MainWindow.h"
 
 #include "copy_engine/FinishingAction.h"
+#include "copy_engine/SongQuery.h"
 #include "main_window/OptionsDialog.h"
 #include "main_window/PreviewRun.h"
 #include "main_window/RunSummary.h"
@@ -55,10 +56,22 @@ bool MainWindow::DestinationUsable() {
         ShowMessage(QString::fromUtf8(kOnlyRemovable));
     } else if (!storedOptionsRefusal_.empty()) {
         ShowMessage(ToQString(storedOptionsRefusal_));
+    } else if (const std::string refusal = RuleRefusal(); !refusal.empty()) {
+        ShowMessage(ToQString(refusal));
+        rule_.setFocus();
     } else {
         return true;
     }
     return false;
+}
+
+std::string MainWindow::RuleRefusal() {
+    try {
+        SongQuery::Parse(RuleText());
+    } catch (const QueryError& error) {
+        return error.what();
+    }
+    return {};
 }
 
 void MainWindow::CopyFilesActivated() {
@@ -95,7 +108,7 @@ void MainWindow::StartRun() {
 RunOutcome MainWindow::RunCopyAll(const RunRequest& request) {
     try {
         FillRun run(request, {*this, stop_, services_.host.api, FileSystem(), services_.random, services_.host.history,
-                              services_.host.converter});
+                              services_.host.converter, services_.host.catalog});
         return run.CopyAll();
     } catch (const std::exception& error) {
         RunOutcome failed;

@@ -199,8 +199,8 @@ void OptionsDialog::PlaceControls() {
     layout_.addWidget(&Switch(kKeepFoldersSetting));
     layout_.addWidget(&Switch(kSkipCompanionsSetting));
     layout_.addLayout(&keepFreeRow_);
-    for (const SettingNumber number :
-         {kPlaylistSetting, kVerifySetting, kSafeTagsSetting, kAlbumsSetting, kBalanceArtistsSetting}) {
+    for (const SettingNumber number : {kPlaylistSetting, kVerifySetting, kSafeTagsSetting, kAlbumsSetting,
+                                       kBalanceArtistsSetting, kWeighRatingsSetting}) {
         layout_.addWidget(&Switch(number));
     }
     PlaceFormats();
@@ -218,7 +218,7 @@ void OptionsDialog::SetTabOrder() {
                  {&Switch(kFreshSongsSetting), &forget_, &Switch(kSafeNamesSetting), &Switch(kAsciiNamesSetting),
                   &perFolder_, &songsPerFolder_, &Switch(kKeepFoldersSetting), &Switch(kSkipCompanionsSetting),
                   &keepFreeMB_, &Switch(kPlaylistSetting), &Switch(kVerifySetting), &Switch(kSafeTagsSetting),
-                  &Switch(kAlbumsSetting), &Switch(kBalanceArtistsSetting)});
+                  &Switch(kAlbumsSetting), &Switch(kBalanceArtistsSetting), &Switch(kWeighRatingsSetting)});
     for (auto& box : formats_) order.push_back(&box);
     for (QWidget* widget : {static_cast<QWidget*>(&Switch(kConvertSetting)), static_cast<QWidget*>(&bitrate_),
                             static_cast<QWidget*>(&Switch(kKeepArtSetting)), static_cast<QWidget*>(&cacheMB_),

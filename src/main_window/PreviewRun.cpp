@@ -54,7 +54,8 @@ std::string PreviewRun(const RunRequest& request, HostServices host, RandomDraw&
     DryRunHost dry(host.api, host.factory, host.history, host.converter);
     const auto fileSystem = dry.Factory().CreateFileSystemObject(kFileSystemProgId);
     if (!fileSystem) return "The file-system object cannot be created.\n";
-    FillRun run(request, {view, stop, dry.Disk(), *fileSystem, random, dry.History(), dry.SongConverter()});
+    FillRun run(request,
+                {view, stop, dry.Disk(), *fileSystem, random, dry.History(), dry.SongConverter(), host.catalog});
     return view.Text(run.CopyAll());
 }
 

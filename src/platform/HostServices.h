@@ -5,6 +5,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/PathMap.h"
 #include "platform/PowerActions.h"
+#include "platform/SongFacts.h"
 #include "platform/TagReader.h"
 #include "platform/WindowsApi.h"
 #include "scripting/ObjectFactory.h"
@@ -26,6 +27,8 @@ struct HostServices {
     Converter* converter = nullptr;
     // Songs' tags; none in a build without TagLib.
     TagReader* tags = nullptr;
+    // The library's tags for rules and ratings; none in a build without TagLib.
+    SongCatalog* catalog = nullptr;
 };
 
 }  // namespace velbrook

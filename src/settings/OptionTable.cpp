@@ -114,6 +114,12 @@ constexpr OptionRow kRows[] = {
                                         "chkBalanceArtists",
                                         "Artists in &balance: every artist the same chance, however many songs they "
                                         "have"),
+    Switch<&RunOptions::weighRatings>(kWeighRatingsSetting, false, "--weight-ratings",
+                                      "a song's chance grows with its rating (unrated 1,\n"
+                                      "0 stars 0, 1: 1, 2: 2, 3: 3, 4: 5, 5: 8); fresh songs still go first",
+                                      "chkWeightRatings",
+                                      "&Ratings in the draw: unrated 1, 0\u2605 0, 1\u2605 1, 2\u2605 2, 3\u2605 3, "
+                                      "4\u2605 5, 5\u2605 8 chances"),
     {kFormatsSetting,
      OptionKind::Formats,
      kMp3AndWma,

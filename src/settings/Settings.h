@@ -49,6 +49,9 @@ enum SettingNumber : std::int32_t {
     kCountOtherFilesSetting = 35,
     kLevelLoudnessSetting = 36,
     kLoudnessTargetSetting = 37,
+    kWeighRatingsSetting = 38,
+    // The main window's rule on tags (SongQuery's text), as the exclusions are kept.
+    kRuleSetting = 39,
 };
 
 // The numbered settings under HKCU\Software\Velbrook\, read and written

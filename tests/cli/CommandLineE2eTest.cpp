@@ -1314,6 +1314,55 @@ TEST_P(LevelingE2eTest, ReplayGainTagsThatStateTheirReferenceAreTakenForTheSongs
 
 std::string KindName(const testing::TestParamInfo<std::string>& card) { return card.param; }
 
+// Songs tagged by FFmpeg, drawn by a rule on their tags: the library's tags
+// are read once and kept, and a rule that does not read is a usage error.
+class PicksE2eTest : public ConversionE2eTest {
+protected:
+    fs::path Catalog() const { return Home() / ".local/state/velbrook/tags.txt"; }
+    std::string ErrorsOf(const std::string& arguments) const {
+        const std::string home = Home().string();
+        return CommandOutput("env -u DISPLAY HOME='" + home + "' XDG_CONFIG_HOME='" + home +
+                             "/.config' XDG_STATE_HOME='" + home + "/.local/state' " + VELBROOK_PROGRAM +
+                             " fill --source '" + Music().string() + "' --destination 'E:\\' " + arguments +
+                             " 2>&1 >/dev/null");
+    }
+};
+
+TEST_P(PicksE2eTest, OnlyTheSongsWhoseTagsMeetTheRuleAreCopied) {
+    const std::pair<const char*, const char*> songs[] = {
+        {"a.flac", "-metadata genre=Rock -metadata date=1994 -metadata artist=Abba"},
+        {"b.flac", "-metadata genre=Rock -metadata date=1975 -metadata artist=Abba"},
+        {"c.flac", "-metadata genre=Pop -metadata date=1994 -metadata artist=Abba"},
+        {"d.flac", "-metadata genre=Rock -metadata date=1996 -metadata 'artist=Queen Live'"},
+        {"e.flac", "-metadata genre=Rock -metadata date=1997 -metadata RATING=20"},
+    };
+    for (const auto& [name, tags] : songs) MakeSong(Music() / name, {.seconds = 1, .extra = tags});
+    const std::string rule = "--only 'genre:rock year:1990..1999 -artist:live rating:>=2 OR rating:1' ";
+    const Result first = Run(rule + "--formats flac --delete-old --json");
+    ASSERT_EQ(first.exit, 0);
+    EXPECT_EQ(CardFiles(), (std::vector<std::string>{"e.flac"})) << "the OR group only: a.flac has no rating";
+    const Result second = Run("--only 'genre:rock year:1990..1999 -artist:live' --formats flac --delete-old --json");
+    ASSERT_EQ(second.exit, 0);
+    EXPECT_EQ(CardFiles(), (std::vector<std::string>{"a.flac", "e.flac"}));
+    EXPECT_NE(Report().find("Left out, their tags do not meet the rule: 3\n"), std::string::npos) << Report();
+    ASSERT_TRUE(fs::exists(Catalog()));
+    const auto written = fs::last_write_time(Catalog());
+    EXPECT_EQ(Run("--only genre:pop --formats flac --keep-old").exit, 0);
+    EXPECT_EQ(fs::last_write_time(Catalog()), written) << "no song changed: no tag read, the catalog not written";
+    EXPECT_TRUE(fs::exists(Card() / "c.flac"));
+}
+
+TEST_P(PicksE2eTest, ARuleThatDoesNotReadIsAUsageErrorThatSaysWhere) {
+    MakeSong(Music() / "a.flac", {.seconds = 1});
+    WriteText(Card() / "old.mp3", "old");
+    EXPECT_EQ(ExitOf("fill --source '" + Music().string() + "' --destination 'E:\\' --delete-old --only 'year:19x0'"),
+              2);
+    EXPECT_NE(ErrorsOf("--delete-old --only 'genre:rock colour:red'")
+                  .find("--only: The rule does not read at character 12: there is no field \"colour\""),
+              std::string::npos);
+    EXPECT_EQ(CardFiles(), std::vector<std::string>{"old.mp3"}) << "nothing deleted";
+}
+
 INSTANTIATE_TEST_SUITE_P(Cards, CommandLineE2eTest, testing::Values("tmpfs", "exfat", "fat32", "kernelexfat"),
                          KindName);
 // Conversion happens on the computer; the card sees the same copies as of any song, which the tables above
@@ -1321,6 +1370,8 @@ INSTANTIATE_TEST_SUITE_P(Cards, CommandLineE2eTest, testing::Values("tmpfs", "ex
 INSTANTIATE_TEST_SUITE_P(Cards, ConversionE2eTest, testing::Values("tmpfs"), KindName);
 // Leveled copies go to the card by the route of conversions.
 INSTANTIATE_TEST_SUITE_P(Cards, LevelingE2eTest, testing::Values("tmpfs"), KindName);
+// The rule chooses songs on the computer; what reaches the card takes the route of every copy.
+INSTANTIATE_TEST_SUITE_P(Cards, PicksE2eTest, testing::Values("tmpfs"), KindName);
 // The rewritten copies take the route of every copy, offsets apart: the kernel's copy on tmpfs, splice through
 // FUSE, and the kernel's own FAT32 and exFAT drivers in the card lab, whose images fsck then reads.
 INSTANTIATE_TEST_SUITE_P(Cards, SafeTagsE2eTest, testing::Values("tmpfs", "exfat", "fat32", "kernelexfat"), KindName);

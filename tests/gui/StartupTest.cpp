@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QThread>
 
 #include "gui/WindowFixture.h"
@@ -67,20 +68,25 @@ TEST_F(StartupTest, StoredValuesAreRestoredAndWrittenBackInOrder) {
     Store(2, "-1");
     Store(3, "a.mp3 / Live\\*\nsecond line");
     Store(4, "1");
+    Store(39, "genre:\"hard rock\" -artist:Live");
     ASSERT_TRUE(Load());
     EXPECT_EQ(Text("lblFolder").toStdString(), TextOf(Music().string()));
+    EXPECT_EQ(Control<QLineEdit>("txtRule").text().toStdString(), "genre:\"hard rock\" -artist:Live");
     EXPECT_EQ(Control<QComboBox>("cmbActionWhenFinished").currentIndex(), -1);
     EXPECT_EQ(Control<QComboBox>("cmbProcessOnMemory").currentIndex(), 1);
     EXPECT_EQ(Control<QPlainTextEdit>("txtException").toPlainText().toStdString(), "a.mp3 / Live\\*\nsecond line");
     fs::remove(ValueFile(2));
     fs::remove(ValueFile(3));
     fs::remove(ValueFile(4));
+    fs::remove(ValueFile(39));
     window->SaveSettingsAndRelease(true);
+    EXPECT_EQ(test::ReadText(ValueFile(39)), "genre:\"hard rock\" -artist:Live");
     EXPECT_EQ(test::ReadText(ValueFile(2)), "-1");
     EXPECT_EQ(test::ReadText(ValueFile(4)), "1");
     EXPECT_EQ(test::ReadText(ValueFile(3)), "a.mp3 / Live\\*\nsecond line");
-    EXPECT_EQ(factory.writes, (std::vector<std::string>{"HKCU\\Software\\Velbrook\\2", "HKCU\\Software\\Velbrook\\4",
-                                                        "HKCU\\Software\\Velbrook\\3"}));
+    EXPECT_EQ(factory.writes,
+              (std::vector<std::string>{"HKCU\\Software\\Velbrook\\2", "HKCU\\Software\\Velbrook\\4",
+                                        "HKCU\\Software\\Velbrook\\3", "HKCU\\Software\\Velbrook\\39"}));
     EXPECT_TRUE(window->StopRequest().raised);
     EXPECT_EQ(window->Store().Shell(), nullptr);
 }

@@ -20,7 +20,7 @@ void EngineFixture::SetUp() {
 
 RunOutcome EngineFixture::Runner::CopyAll(WindowsApi* api) {
     FillRun fill(fixture.view.Request(), {fixture.view, fixture.stop, api ? *api : fixture.disk, fixture.fileSystem,
-                                          fixture.random, nullptr, converter});
+                                          fixture.random, nullptr, converter, catalog});
     return fill.CopyAll();
 }
 

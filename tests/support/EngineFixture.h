@@ -9,6 +9,7 @@
 #include "copy_engine/EngineContext.h"
 #include "copy_engine/RandomDraw.h"
 #include "copy_engine/RunOutcome.h"
+#include "platform/SongFacts.h"
 #include "support/EngineHost.h"
 #include "support/FakeDisk.h"
 #include "support/ScriptedView.h"
@@ -51,6 +52,8 @@ protected:
         EngineFixture& fixture;
         // What converts songs for the runs; none, no conversion.
         Converter* converter = nullptr;
+        // The library's tags for the runs; none, no rule and no ratings.
+        SongCatalog* catalog = nullptr;
         // Over `api` instead of the fixture's disk.
         RunOutcome CopyAll(WindowsApi* api = nullptr);
     } run{*this};

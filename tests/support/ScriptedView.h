@@ -28,6 +28,7 @@ public:
     std::string source;
     std::string destination;
     std::string exclusions;
+    std::string rule;
     int beforeCopying = 0;
     RunOptions options;
 
@@ -53,7 +54,7 @@ public:
     }
 
     // The request a run of these fields makes.
-    RunRequest Request() const { return {source, destination, exclusions, beforeCopying, options}; }
+    RunRequest Request() const { return {source, destination, exclusions, beforeCopying, options, rule}; }
     void Yield() override {
         ++yields;
         if (onYield) onYield(yields);

@@ -11,6 +11,8 @@
 #endif
 #include "platform/qt/QtDesktopServices.h"
 #ifdef VELBROOK_TAGLIB
+#include "platform/common/TagCatalog.h"
+#include "platform/taglib/SongFactsReader.h"
 #include "platform/taglib/TaglibTagReader.h"
 #endif
 
@@ -31,6 +33,7 @@ struct NativeHost::Parts {
 #endif
 #ifdef VELBROOK_TAGLIB
     TaglibTagReader tags;
+    TagCatalog catalog{drives, PathFromUtf8(dirs.stateHome + "/velbrook/tags.txt"), ReadSongFacts};
 #endif
 };
 
@@ -49,6 +52,7 @@ HostServices NativeHost::Services() {
 #endif
 #ifdef VELBROOK_TAGLIB
     services.tags = &parts_->tags;
+    services.catalog = &parts_->catalog;
 #endif
     return services;
 }

@@ -8,6 +8,8 @@
 #include "platform/ffmpeg/FfmpegConverter.h"
 #endif
 #ifdef VELBROOK_TAGLIB
+#include "platform/common/TagCatalog.h"
+#include "platform/taglib/SongFactsReader.h"
 #include "platform/taglib/TaglibTagReader.h"
 #endif
 #include "platform/qt/QtDesktopServices.h"
@@ -43,6 +45,7 @@ struct NativeHost::Parts {
 #endif
 #ifdef VELBROOK_TAGLIB
     TaglibTagReader tags;
+    TagCatalog catalog{paths, PathFromUtf8(DataPath("tags.txt")), ReadSongFacts};
 #endif
 };
 
@@ -68,6 +71,7 @@ HostServices NativeHost::Services() {
 #endif
 #ifdef VELBROOK_TAGLIB
     services.tags = &parts_->tags;
+    services.catalog = &parts_->catalog;
 #endif
     return services;
 }
