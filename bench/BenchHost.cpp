@@ -75,7 +75,7 @@ BenchEngine::BenchEngine(BenchHost& benchHost, BenchView& benchView)
       context{view, stop, *host.api, *fileSystem} {}
 
 RunOutcome BenchEngine::CopyAll() {
-    return FillRun(view.Request(), {view, stop, *host.api, *fileSystem, random}).CopyAll();
+    return FillRun(view.Request(), {view, stop, *host.api, *fileSystem, random, nullptr, nullptr, catalog}).CopyAll();
 }
 
 double PeakMegabytes() {

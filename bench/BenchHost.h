@@ -11,6 +11,7 @@
 #include "copy_engine/EngineContext.h"
 #include "copy_engine/RandomDraw.h"
 #include "copy_engine/RunOutcome.h"
+#include "platform/SongFacts.h"
 #include "platform/linux/LinuxObjectFactory.h"
 #include "platform/linux/LinuxWindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
@@ -50,6 +51,8 @@ struct BenchEngine {
     BenchView& view;
     StopFlag stop;
     RandomDraw random = RandomDraw::FromSystem();
+    // The library's tags for a rule and ratings; none, neither.
+    SongCatalog* catalog = nullptr;
     std::unique_ptr<FileSystemObject> fileSystem;
     EngineContext context;
 };

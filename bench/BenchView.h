@@ -13,7 +13,9 @@ public:
     std::string source;
     std::string destination;
     std::string exclusions;
-    RunRequest Request() const { return {source, destination, exclusions, kDeleteOldSongs, {}, {}}; }
+    std::string rule;
+    RunOptions options;
+    RunRequest Request() const { return {source, destination, exclusions, kDeleteOldSongs, options, rule}; }
     void RepaintStatus() override {}
     void Yield() override {}
 };

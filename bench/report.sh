@@ -60,6 +60,7 @@ section "Scan of 100,000 files in 10,000 folders"; build-bench/bench/bench_scan 
 section "System calls per copied song, engine alone"; build-bench/bench/bench_syscalls --files 2000; end
 section "Keyed list: take and remove per draw";   build-bench/bench/bench_keyed_list; end
 section "Drawing and memory, engine alone";       build-bench/bench/bench_draw; end
+section "Rules and ratings: the tag scan, 100,000 songs"; build-bench/bench/bench_picks; end
 section "Converting FLAC to MP3, against ffmpeg two at a time"; bench/conversion.sh build-bench/src/app/velbrook; end
 section "Preparing a fill of whole albums with artists in balance"; bench/albums.sh build-bench/src/app/velbrook; end
 section "Shuffling a card against copying its songs"; bench/shuffle.sh build-bench/src/app/velbrook; end

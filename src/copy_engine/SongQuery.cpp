@@ -15,6 +15,15 @@ constexpr std::int64_t kHighest = std::numeric_limits<std::int64_t>::max();
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// The field holds the folded text, letter case ignored; folded into a buffer
+// kept from call to call, as a rule meets every song of a library.
+bool Contains(std::string_view field, const std::string& folded) {
+    thread_local std::string buffer;
+    buffer.clear();
+    for (std::size_t i = 0; i < field.size();) AppendUtf8(buffer, UpperCase(NextChar(field, i)));
+    return buffer.find(folded) != std::string::npos;
+}
+
 }  // namespace
 
 // Reads a rule's text a word at a time.
@@ -166,9 +175,7 @@ private:
 SongQuery SongQuery::Parse(std::string_view text) { return QueryParser(text).Parse(); }
 
 bool SongQuery::Holds(const Term& term, const SongFacts& song) {
-    const auto contains = [&](const std::string& field) {
-        return FoldCase(field).find(term.text) != std::string::npos;
-    };
+    const auto contains = [&](const std::string& field) { return Contains(field, term.text); };
     const auto within = [&](std::int64_t value) { return value >= term.low && value <= term.high; };
     switch (term.field) {
         case Field::Any:

@@ -139,9 +139,9 @@ void MainWindow::PlaceControls() {
     exclusionHelp_.setGeometry(Twips(90, 1080, 8085, 240));
     exclusions_.setGeometry(Twips(90, 1350, 7700, 990));
     pickExclusion_.setGeometry(Twips(7875, 1365, 315, 315));
-    ruleHeading_.setGeometry(Twips(90, 2415, 8085, 240));
-    rule_.setGeometry(Twips(90, 2670, 7700, 315));
-    ruleHelp_.setGeometry(Twips(7875, 2670, 315, 315));
+    ruleHeading_.setGeometry(Twips(90, 2385, 8085, 240));
+    rule_.setGeometry(Twips(90, 2625, 7700, 315));
+    ruleHelp_.setGeometry(Twips(7875, 2625, 315, 315));
     destinationHeading_.setGeometry(Twips(75, 3015, 6195, 240));
     destinationFolder_.setGeometry(Twips(105, 3270, 7695, 315));
     pickDestination_.setGeometry(Twips(7875, 3255, 315, 315));
