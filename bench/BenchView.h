@@ -15,7 +15,7 @@ public:
     std::string exclusions;
     std::string rule;
     RunOptions options;
-    RunRequest Request() const { return {source, destination, exclusions, kDeleteOldSongs, options, rule}; }
+    RunRequest Request() const { return {source, destination, exclusions, kDeleteOldSongs, options, rule, {}}; }
     void RepaintStatus() override {}
     void Yield() override {}
 };

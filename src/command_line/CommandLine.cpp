@@ -49,6 +49,8 @@ constexpr const char* kFillHelpStart =
     "                            'genre:rock year:1990..1999 rating:>=3 -artist:Live'\n"
     "                            (fields title artist albumartist album genre year length\n"
     "                            rating plays; ranges A..B, >N >=N <N <=N; -term; OR)\n"
+    "  --pin PLAYLIST            an M3U, M3U8 or PLS playlist whose songs go first, in its\n"
+    "                            order, and onto the card under its name (repeatable)\n"
     "  --delete-old | --keep-old delete the destination's songs first, or keep them\n"
     "  --then nothing|quit|suspend|poweroff   after a completed run (default: nothing)\n";
 
@@ -212,6 +214,12 @@ std::string ReadRule(const std::string& text) {
     return text;
 }
 
+// Each --pin adds a playlist to those given before it.
+void AddPin(FillRequest& fill, const std::string& playlist) {
+    if (!fill.pins) fill.pins.emplace();
+    fill.pins->push_back(playlist);
+}
+
 // The flags of a fill that no stored option has. True when `flag` is one; `next` gives its value.
 bool ParseRunFlag(const std::string& flag, const std::function<std::string()>& next, FillRequest& fill) {
     using Setter = std::function<void(FillRequest&)>;
@@ -229,6 +237,7 @@ bool ParseRunFlag(const std::string& flag, const std::function<std::string()>& n
         {"--destination", [](FillRequest& f, const std::string& v) { f.destination = v; }},
         {"--exclude", [](FillRequest& f, const std::string& v) { f.exclusions = v; }},
         {"--only", [](FillRequest& f, const std::string& v) { f.rule = ReadRule(v); }},
+        {"--pin", [](FillRequest& f, const std::string& v) { AddPin(f, v); }},
         {"--then", [](FillRequest& f, const std::string& v) { f.then = FinishingNamed(v); }},
         {"--seed", [](FillRequest& f, const std::string& v) { f.seed = Number<std::uint64_t>("--seed", v); }},
     };

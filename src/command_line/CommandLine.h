@@ -30,6 +30,8 @@ struct FillRequest {
     std::optional<std::string> destination;
     std::optional<std::string> exclusions;
     std::optional<std::string> rule;
+    // Playlists given with --pin (host paths); none given, the stored ones.
+    std::optional<std::vector<std::string>> pins;
     std::optional<bool> deleteOld;
     FinishingAction then = FinishingAction::Nothing;
     // The value of each option of the option table given by its flag.

@@ -13,6 +13,7 @@
 #include "copy_engine/FillRun.h"
 #include "copy_engine/RunReport.h"
 #include "platform/common/DriveRoots.h"
+#include "settings/PinnedPlaylists.h"
 #include "settings/Settings.h"
 #include "settings/StoredRunOptions.h"
 
@@ -40,6 +41,13 @@ RunRequest ReadInputs(const FillRequest& request, Settings& settings, HostServic
                              : host.api.NormalizePathText(settings.ReadSetting(kDestinationFolderSetting, ""));
     inputs.exclusions = request.exclusions.value_or(settings.ReadSetting(kExclusionsSetting, ""));
     inputs.rule = request.rule.value_or(settings.ReadSetting(kRuleSetting, ""));
+    if (host.paths) {
+        try {
+            inputs.pinned = ReadPinnedPlaylists(request.pins.value_or(StoredPins(settings)), *host.paths);
+        } catch (const PinnedPlaylistUnreadable& unreadable) {
+            throw Refused(unreadable.what());
+        }
+    }
     const bool deleteOld =
         request.deleteOld.value_or(settings.ReadSetting(kBeforeCopyingSetting, "0") == std::to_string(kDeleteOldSongs));
     inputs.beforeCopying = deleteOld ? kDeleteOldSongs : kKeepOldSongs;
@@ -69,11 +77,13 @@ void CheckInputs(const RunRequest& inputs, const FillRequest& request, Settings&
     }
 }
 
-void Save(const RunRequest& inputs, Settings& settings, HostServices& host) {
+void Save(const RunRequest& inputs, const std::optional<std::vector<std::string>>& pins, Settings& settings,
+          HostServices& host) {
     settings.WriteSetting(kSourceFolderSetting, inputs.source);
     settings.WriteSetting(kDestinationFolderSetting, inputs.destination);
     settings.WriteSetting(kExclusionsSetting, inputs.exclusions);
     settings.WriteSetting(kRuleSetting, inputs.rule);
+    if (pins) StorePins(settings, *pins);
     settings.WriteSetting(kBeforeCopyingSetting, std::to_string(inputs.beforeCopying));
     WriteRunOptions(settings, inputs.options);
     settings.WriteSetting(kSavedCardSetting, host.api.VolumeIdentity(DriveRoot(inputs.destination)));
@@ -94,7 +104,7 @@ int RunFill(const FillRequest& request, HostServices host, std::FILE* results, s
         const auto fileSystem = factory.CreateFileSystemObject(kFileSystemProgId);
         if (!fileSystem) throw std::runtime_error("The file-system object cannot be created.");
         CheckInputs(inputs, request, settings, host, *fileSystem);
-        if (request.save) Save(inputs, settings, host);
+        if (request.save) Save(inputs, request.pins, settings, host);
         CatchInterrupts();
         FillRun run(inputs, {view, stop, api, *fileSystem, random, request.dryRun ? dry.History() : host.history,
                              request.dryRun ? dry.SongConverter() : host.converter, host.catalog});

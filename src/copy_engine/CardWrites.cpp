@@ -196,7 +196,8 @@ void CardWrites::Flush(const std::vector<std::string>& keptSongs) {
     CommitWaiting();
     RemoveStaging();
     const bool changed = outcome.copied > 0 || outcome.deleted > 0;
-    if (outcome.end != RunOutcome::End::Failed && changed && parts_.request.options.playlist) {
+    if (outcome.end != RunOutcome::End::Failed && (changed || !pinned_.empty()) &&
+        (parts_.request.options.playlist || !pinned_.empty())) {
         WritePlaylist(keptSongs);
     }
     parts_.hold.FlushToDisk(ledger_.LastFile());
@@ -213,15 +214,57 @@ void CardWrites::WritePlaylist(const std::vector<std::string>& keptSongs) {
         for (std::size_t i = 0; hold.DeleteFileA(folder + PlaylistName(i, named)) || i == 0; ++i) {
         }
     }
-    if (keptSongs.empty() && written.empty()) return;
     const PlayerLimits player = LimitsOf(parts_.request.options);
     // Where every file counts, the run kept room for so many playlists and no more.
     const std::int32_t playlists =
         player.countsOtherFiles && player.filesInAll > 0 ? PlaylistFiles(player) : player.playlists;
     const PlaylistCaps caps{static_cast<std::size_t>(player.playlistEntries),
                             static_cast<std::size_t>(player.playlistBytes), static_cast<std::size_t>(playlists)};
-    const auto texts = PlaylistTexts(keptSongs, written, parts_.outcome.notInPlaylist, caps);
+    const auto pinned = PinnedOnCard(keptSongs);
+    for (std::size_t i = 0; i < pinned.size(); ++i) {
+        if (!pinned[i].empty()) WritePinnedPlaylist(pinned_[i].name, pinned[i], {caps.entries, caps.bytes, 1});
+    }
+    if (!parts_.request.options.playlist || (keptSongs.empty() && written.empty())) return;
+    std::vector<std::string> first;
+    for (const auto& songs : pinned) first.insert(first.end(), songs.begin(), songs.end());
+    const auto texts = PlaylistTexts(keptSongs, written, parts_.outcome.notInPlaylist, caps, first);
     for (std::size_t i = 0; i < texts.size(); ++i) WritePlaylistFile(folder + PlaylistName(i, naming), texts[i]);
+}
+
+std::vector<std::vector<std::string>> CardWrites::PinnedOnCard(const std::vector<std::string>& keptSongs) const {
+    std::unordered_map<std::string, std::string> written;
+    for (const auto& [source, name] : ledger_.Written()) written.emplace(source, name);
+    const std::unordered_set<std::string> kept(keptSongs.begin(), keptSongs.end());
+    std::vector<std::vector<std::string>> onCard;
+    for (const PinnedPlaylist& playlist : pinned_) {
+        auto& songs = onCard.emplace_back();
+        for (const auto& source : playlist.songs) {
+            if (const auto copy = written.find(source); copy != written.end()) {
+                songs.push_back(copy->second);
+            } else if (std::string place = parts_.targets.PlaceOf(source); kept.contains(place)) {
+                songs.push_back(std::move(place));
+            }
+        }
+    }
+    return onCard;
+}
+
+void CardWrites::WritePinnedPlaylist(const std::string& name, const std::vector<std::string>& songs,
+                                     PlaylistCaps caps) {
+    const std::string path = parts_.targets.DestinationFolder() + CardName(name + ".m3u8", parts_.targets.Naming());
+    auto& hold = parts_.hold;
+    try {
+        if (!IsPinnedPlaylist(*hold.OpenFile(path))) {
+            parts_.outcome.failedCopies.push_back({path, "a file of that name on the card is not Velbrook's"});
+            return;
+        }
+        hold.RemoveFile(path);
+    } catch (const FileError& error) {
+        // None there yet: the usual case. A card that failed fails the next write too.
+        if (!error.OnlyThisFile()) throw;
+    }
+    std::vector<std::string> leftOut;
+    WritePlaylistFile(path, PinnedPlaylistText(songs, leftOut, caps));
 }
 
 void CardWrites::WritePlaylistFile(const std::string& path, const std::string& text) {

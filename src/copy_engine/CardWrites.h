@@ -13,6 +13,8 @@
 #include "copy_engine/CommitGroup.h"
 #include "copy_engine/EngineContext.h"
 #include "copy_engine/FileTransfer.h"
+#include "copy_engine/PinnedPlaylist.h"
+#include "copy_engine/Playlist.h"
 #include "copy_engine/RunLedger.h"
 #include "copy_engine/RunOutcome.h"
 #include "copy_engine/RunRequest.h"
@@ -65,6 +67,9 @@ public:
     bool GaveName(const std::string& target) const;
     // Every finished copy onto the card, the playlist written, before the run reports its end.
     void Flush(const std::vector<std::string>& keptSongs);
+    // Playlists whose songs (path texts of the scan) go first: the card's
+    // playlist lists them first, and each is written to the card under its name.
+    void Pin(std::vector<PinnedPlaylist> playlists) { pinned_ = std::move(playlists); }
     const RunLedger& Ledger() const { return ledger_; }
     // With player-safe tags, a drawn MP3's tag is made while the songs drawn
     // before it go to the card.
@@ -91,6 +96,10 @@ private:
     // no song is left.
     void WritePlaylist(const std::vector<std::string>& keptSongs);
     void WritePlaylistFile(const std::string& path, const std::string& text);
+    // Each pinned playlist's songs on the card, by their names there, in its order.
+    std::vector<std::vector<std::string>> PinnedOnCard(const std::vector<std::string>& keptSongs) const;
+    // A pinned playlist's copy on the card, in place of the one an earlier run wrote, never of the user's.
+    void WritePinnedPlaylist(const std::string& name, const std::vector<std::string>& songs, PlaylistCaps caps);
 
     Parts parts_;
     RunLedger ledger_;
@@ -105,6 +114,7 @@ private:
     std::unordered_map<std::string, CardTag> retagged_;
     // With player-safe tags: the tags of the songs drawn ahead, made meanwhile.
     std::optional<TagsAhead> tagsAhead_;
+    std::vector<PinnedPlaylist> pinned_;
 };
 
 }  // namespace velbrook

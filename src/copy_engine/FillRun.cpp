@@ -135,6 +135,7 @@ RunOutcome::End FillRun::Run() {
     if (stop.raised) return End::Stopped;
     ChooseSongs();
     if (stop.raised) return End::Stopped;
+    FindPinned();
     const KeyedList destinationNames = SurveyCard();
     if (stop.raised) return End::Stopped;
     if (options.songsPerFolder > 0) CheckSourceOutsideNumberedFolders();
@@ -231,6 +232,33 @@ void FillRun::ChooseSongs() {
     run_.choice.emplace(rule, request.options.weighRatings, facts);
 }
 
+void FillRun::FindPinned() {
+    auto& run = run_;
+    if (run.request.pinned.empty()) return;
+    // Played from another computer's copy, a playlist may spell a folder in another letter case.
+    std::unordered_map<std::string, std::uint32_t> byPath;
+    for (std::uint32_t index = 0; index < run.found.Count(); ++index) {
+        byPath.emplace(FoldCase(run.found.At(index)), index);
+    }
+    std::unordered_set<std::uint32_t> taken;
+    std::vector<PinnedPlaylist> onCard;
+    for (const PinnedPlaylist& playlist : run.request.pinned) {
+        PinnedPlaylist& found = onCard.emplace_back(PinnedPlaylist{playlist.name, {}, {}});
+        run.outcome.pinsNotFound.insert(run.outcome.pinsNotFound.end(), playlist.unplaced.begin(),
+                                        playlist.unplaced.end());
+        for (const auto& song : playlist.songs) {
+            const auto index = byPath.find(FoldCase(song));
+            if (index == byPath.end()) {
+                run.outcome.pinsNotFound.push_back(song);
+                continue;
+            }
+            found.songs.emplace_back(run.found.At(index->second));
+            if (taken.insert(index->second).second) run.pinned.push_back(index->second);
+        }
+    }
+    writes_->Pin(std::move(onCard));
+}
+
 KeyedList FillRun::SurveyCard() {
     auto& run = run_;
     const RunOptions& options = run.request.options;
@@ -323,8 +351,11 @@ std::optional<RunOutcome::End> FillRun::Draw(Pools& pools) {
                      .fates = fates_,
                      .outcome = run_.outcome,
                      .balance = run_.balance ? &*run_.balance : nullptr});
-    if (run_.albums) return AlbumDraw(steps, *run_.albums).DrawAll(pools.newNames, pools.staleNames, pools.allNames);
     SongDraw songs(steps);
+    if (const auto end = songs.TakeInOrder(run_.pinned, {&pools.newNames, &pools.staleNames}, pools.allNames)) {
+        return end;
+    }
+    if (run_.albums) return AlbumDraw(steps, *run_.albums).DrawAll(pools.newNames, pools.staleNames, pools.allNames);
     // Names the card lacks go first: songs it never had, then songs it had
     // in an earlier fill; then the names it has.
     for (DrawPool* pool : {&pools.newNames, &pools.staleNames}) {
@@ -415,7 +446,7 @@ void FillRun::CheckSomethingToCopy() {
     for (std::uint32_t index = 0; index < run.found.Count() && !drawable; ++index) {
         if (run.exclusions.Excludes(std::string(run.found.At(index)))) continue;
         included = true;
-        drawable = !run.choice || run.choice->Of(index) == SongChoice::Verdict::Drawn;
+        drawable = !run.choice || run.choice->Of(index) == SongChoice::Verdict::Drawn || !run.pinned.empty();
     }
     if (!included) throw RunFailure(kAllExcluded);
     if (!drawable) throw RunFailure(kNoneChosen);

@@ -86,6 +86,8 @@ private:
         std::optional<Albums> albums;
         // With a rule or ratings weighed: which songs the draw takes, and how often.
         std::optional<SongChoice> choice;
+        // The pinned playlists' songs, by their indices in the scan, in order and each once.
+        std::vector<std::uint32_t> pinned;
     };
 
     // Songs whose paths equal an earlier one's apart from letter case go to
@@ -103,6 +105,8 @@ private:
     void Scan();
     // With a rule or ratings weighed: the songs' tags, and the choice they make.
     void ChooseSongs();
+    // The pinned playlists' songs in the scan; entries that are none are told in the outcome.
+    void FindPinned();
     // The card's songs, by the names songs take there.
     KeyedList SurveyCard();
     // Before anything on the card is deleted: at least one song may be drawn,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 
 #include "common/LetterCase.h"
 
@@ -20,6 +21,7 @@ bool StandsAsOneLine(std::string_view entry) {
 }
 
 constexpr std::string_view kHeader = "#EXTM3U\n";
+constexpr std::string_view kPinnedMark = "#EXTM3U\n#VELBROOK-PINNED\n";
 
 // The entry's line; none for a path that cannot be one.
 std::optional<std::string> LineOf(std::string entry) {
@@ -31,16 +33,17 @@ std::optional<std::string> LineOf(std::string entry) {
 // Fills playlists one after another, each up to the caps.
 class PlaylistWriter {
 public:
-    PlaylistWriter(PlaylistCaps caps, std::vector<std::string>& leftOut) : caps_(caps), leftOut_(leftOut) {}
+    PlaylistWriter(PlaylistCaps caps, std::vector<std::string>& leftOut, std::string_view header = kHeader)
+        : caps_(caps), leftOut_(leftOut), header_(header) {}
 
     void Add(std::string entry) {
         const auto line = LineOf(entry);
         // A line longer than a whole playlist may hold is no entry of any.
-        const bool fits = line && (caps_.bytes == 0 || kHeader.size() + line->size() <= caps_.bytes);
+        const bool fits = line && (caps_.bytes == 0 || header_.size() + line->size() <= caps_.bytes);
         if (!fits) return leftOut_.push_back(std::move(entry));
         if (texts_.empty() || Over(*line)) {
             if (caps_.playlists > 0 && texts_.size() == caps_.playlists) return leftOut_.push_back(std::move(entry));
-            texts_.emplace_back(kHeader);
+            texts_.emplace_back(header_);
             entries_ = 0;
         }
         texts_.back() += *line;
@@ -48,7 +51,7 @@ public:
     }
 
     std::vector<std::string> Texts() && {
-        if (texts_.empty()) texts_.emplace_back(kHeader);
+        if (texts_.empty()) texts_.emplace_back(header_);
         return std::move(texts_);
     }
 
@@ -60,6 +63,7 @@ private:
 
     PlaylistCaps caps_;
     std::vector<std::string>& leftOut_;
+    std::string_view header_;
     std::vector<std::string> texts_;
     std::size_t entries_ = 0;
 };
@@ -72,12 +76,35 @@ std::string PlaylistText(std::vector<std::string> kept, const std::vector<std::s
 }
 
 std::vector<std::string> PlaylistTexts(std::vector<std::string> kept, const std::vector<std::string>& written,
-                                       std::vector<std::string>& leftOut, PlaylistCaps caps) {
+                                       std::vector<std::string>& leftOut, PlaylistCaps caps,
+                                       const std::vector<std::string>& first) {
     std::sort(kept.begin(), kept.end());
     PlaylistWriter writer(caps, leftOut);
-    for (auto& entry : kept) writer.Add(std::move(entry));
-    for (const auto& entry : written) writer.Add(entry);
+    std::unordered_set<std::string> listed;
+    for (const auto& entry : first) {
+        if (listed.insert(entry).second) writer.Add(entry);
+    }
+    for (auto& entry : kept) {
+        if (!listed.contains(entry)) writer.Add(std::move(entry));
+    }
+    for (const auto& entry : written) {
+        if (!listed.contains(entry)) writer.Add(entry);
+    }
     return std::move(writer).Texts();
+}
+
+std::string PinnedPlaylistText(const std::vector<std::string>& songs, std::vector<std::string>& leftOut,
+                               PlaylistCaps caps) {
+    PlaylistWriter writer({caps.entries, caps.bytes, 1}, leftOut, kPinnedMark);
+    for (const auto& song : songs) writer.Add(song);
+    return std::move(writer).Texts().front();
+}
+
+bool IsPinnedPlaylist(ByteFile& file) {
+    std::string head(kPinnedMark.size(), '\0');
+    if (file.Length() < static_cast<std::int64_t>(head.size())) return false;
+    file.ReadAt(0, std::as_writable_bytes(std::span(head)));
+    return head == kPinnedMark;
 }
 
 std::string PlaylistName(std::size_t index, CardNaming naming) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "copy_engine/CardName.h"
+#include "platform/ByteFile.h"
 
 namespace velbrook {
 
@@ -28,9 +29,18 @@ struct PlaylistCaps {
 };
 
 // The same entries over as many playlists as the caps need, each within
-// them; entries past the last playlist allowed go to `leftOut` too.
+// them; entries past the last playlist allowed go to `leftOut` too. The
+// entries of `first` (pinned songs) come before all others, in their order.
 std::vector<std::string> PlaylistTexts(std::vector<std::string> kept, const std::vector<std::string>& written,
-                                       std::vector<std::string>& leftOut, PlaylistCaps caps);
+                                       std::vector<std::string>& leftOut, PlaylistCaps caps,
+                                       const std::vector<std::string>& first = {});
+
+// A pinned playlist's copy on the card: its songs in order, within one
+// playlist's caps, marked as Velbrook's own so that a later run may replace it.
+std::string PinnedPlaylistText(const std::vector<std::string>& songs, std::vector<std::string>& leftOut,
+                               PlaylistCaps caps);
+// The file is a pinned playlist a run wrote.
+bool IsPinnedPlaylist(ByteFile& file);
 
 // "Velbrook.m3u8" for the first playlist, "Velbrook 2.m3u8" for the second,
 // and so on, as the card's naming spells them ("VELBROOK_2.M3U8" in plain names).

@@ -29,6 +29,8 @@ public:
     const std::string& LastFile() const { return lastFile_; }
     // The names below the destination folder of the copies in place, in order.
     std::vector<std::string> WrittenNames() const;
+    // Each copy in place: its song and its name below the destination, in order.
+    const std::vector<std::pair<std::string, std::string>>& Written() const { return written_; }
     // The source paths of the copies in place.
     std::vector<std::string> WrittenSources() const;
 

@@ -50,6 +50,8 @@ struct RunOutcome {
     // Songs whose tags do not meet the run's rule, and songs rated to no chance in a draw by ratings.
     std::int64_t outsideRule = 0;
     std::int64_t noChance = 0;
+    // Entries of pinned playlists that are no song of the source, as the playlists write them.
+    std::vector<std::string> pinsNotFound;
     // A song of the same name is on the card already.
     std::int64_t namesakes = 0;
     std::int64_t noRoom = 0;

@@ -132,6 +132,9 @@ std::string FormatRunReport(const RunOutcome& outcome, const std::string& source
     Line(report, "Skipped, excluded by a pattern: ", outcome.excluded);
     if (outcome.outsideRule > 0) Line(report, "Left out, their tags do not meet the rule: ", outcome.outsideRule);
     if (outcome.noChance > 0) Line(report, "Left out, rated to no chance: ", outcome.noChance);
+    if (!outcome.pinsNotFound.empty()) {
+        Paths(report, "Pinned, but no song of the source: ", outcome.pinsNotFound, show);
+    }
     Line(report, "Skipped, a song of that name is on the card: ", outcome.namesakes);
     Line(report, "Skipped, the name is taken on the card: ", outcome.nameTaken);
     Line(report, "Skipped, no room left on the card: ", outcome.noRoom);

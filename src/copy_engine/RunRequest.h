@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "copy_engine/PinnedPlaylist.h"
 #include "copy_engine/RunOptions.h"
 
 namespace velbrook {
@@ -14,12 +15,13 @@ enum BeforeCopying : int { kDeleteOldSongs = 0, kKeepOldSongs = 1 };
 // arguments, as they stand at Start. The controls cannot change while a run
 // is under way, so a run reads them once.
 struct RunRequest {
-    std::string source;                 // lblFolder
-    std::string destination;            // lblFolder2
-    std::string exclusions;             // txtException
-    int beforeCopying = kKeepOldSongs;  // cmbProcessOnMemory, -1 for none
-    RunOptions options;                 // the Options dialog's choices
-    std::string rule;                   // only songs whose tags meet it (a SongQuery's text); empty, all
+    std::string source;                  // lblFolder
+    std::string destination;             // lblFolder2
+    std::string exclusions;              // txtException
+    int beforeCopying = kKeepOldSongs;   // cmbProcessOnMemory, -1 for none
+    RunOptions options;                  // the Options dialog's choices
+    std::string rule;                    // only songs whose tags meet it (a SongQuery's text); empty, all
+    std::vector<PinnedPlaylist> pinned;  // their songs go first, in order
 
     bool DeletesOldSongs() const { return beforeCopying == kDeleteOldSongs; }
 };

@@ -24,17 +24,39 @@ std::optional<RunOutcome::End> SongDraw::DrawEvery(DrawPool& pool, CopyPhase pha
     return std::nullopt;
 }
 
+std::optional<RunOutcome::End> SongDraw::TakeInOrder(const std::vector<std::uint32_t>& songs,
+                                                     std::initializer_list<DrawPool*> newPools, DrawPool& allNames) {
+    for (const std::uint32_t song : songs) {
+        if (steps_.Stopped()) return RunOutcome::End::Stopped;
+        steps_.Parts().writes.Verify();
+        CopyPhase phase = CopyPhase::Any;
+        for (DrawPool* pool : newPools) {
+            if (pool->Contains(song)) phase = CopyPhase::NewToTheCard;
+            pool->Remove(song);
+        }
+        allNames.Remove(song);
+        Prepare(song);
+        if (const auto end = DrawSteps::EndOf(Take(song, phase))) return end;
+        steps_.Parts().context.view.Yield();
+    }
+    return std::nullopt;
+}
+
 std::uint32_t SongDraw::Draw(DrawPool& pool, DrawPool* alsoIn, DrawPool* artists) {
-    const DrawParts& parts = steps_.Parts();
     const std::uint32_t drawn = steps_.Pick(pool, alsoIn, artists);
+    Prepare(drawn);
+    return drawn;
+}
+
+void SongDraw::Prepare(std::uint32_t song) {
+    const DrawParts& parts = steps_.Parts();
     // A plain fill prepares nothing ahead, and looks at no drawn song twice.
-    if (!parts.route.Converting() && !parts.writes.TagsMadeAhead()) return drawn;
-    const std::string path(parts.found.At(drawn));
+    if (!parts.route.Converting() && !parts.writes.TagsMadeAhead()) return;
+    const std::string path(parts.found.At(song));
     if (!parts.exclusions.Excludes(path) && !parts.targets.RefusesName(path)) {
         if (parts.route.Converting()) parts.route.AskIfConverted(path);
         parts.writes.AskTag(path);
     }
-    return drawn;
 }
 
 SongDraw::Turn SongDraw::Take(std::uint32_t drawn, CopyPhase phase) {

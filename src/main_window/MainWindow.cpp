@@ -389,8 +389,13 @@ std::string MainWindow::ExclusionText() {
     return shown == storedExclusionsShown_ ? storedExclusions_ : FromQString(shown);
 }
 RunRequest MainWindow::Request() {
-    return {SourceFolderText(), DestinationFolderText(), ExclusionText(), beforeCopying_.currentIndex(), options_,
-            RuleText()};
+    return {SourceFolderText(),
+            DestinationFolderText(),
+            ExclusionText(),
+            beforeCopying_.currentIndex(),
+            options_,
+            RuleText(),
+            Pinned()};
 }
 void MainWindow::SetStatus(const std::string& text) {
     pendingStatus_ = ToQString(text);

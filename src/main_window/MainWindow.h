@@ -126,6 +126,10 @@ private:
     bool DestinationUsable();
     // Why the rule on tags does not read; empty when it does.
     std::string RuleRefusal();
+    // Why a pinned playlist cannot be read; empty when every one can.
+    std::string PinsRefusal();
+    // The stored pinned playlists, read; with `throwing`, one that cannot be read throws.
+    std::vector<PinnedPlaylist> Pinned(bool throwing = false);
     void CopyFilesActivated();
     RunOutcome RunCopyAll(const RunRequest& request);
     void SaveRunReport(const RunOutcome& outcome, const RunRequest& request);

@@ -24,6 +24,7 @@
 #include "platform/DestinationTexts.h"
 #include "platform/HostNaming.h"
 #include "settings/OptionTable.h"
+#include "settings/PinnedPlaylists.h"
 #include "settings/StoredRunOptions.h"
 
 namespace velbrook {
@@ -59,10 +60,32 @@ bool MainWindow::DestinationUsable() {
     } else if (const std::string refusal = RuleRefusal(); !refusal.empty()) {
         ShowMessage(ToQString(refusal));
         rule_.setFocus();
+    } else if (const std::string unreadable = PinsRefusal(); !unreadable.empty()) {
+        ShowMessage(ToQString(unreadable));
     } else {
         return true;
     }
     return false;
+}
+
+std::string MainWindow::PinsRefusal() {
+    try {
+        Pinned(true);
+    } catch (const std::exception& unreadable) {
+        return unreadable.what();
+    }
+    return {};
+}
+
+std::vector<PinnedPlaylist> MainWindow::Pinned(bool throwing) {
+    if (!services_.host.paths) return {};
+    try {
+        return ReadPinnedPlaylists(StoredPins(settings_), *services_.host.paths);
+    } catch (const std::exception&) {
+        if (throwing) throw;
+        // A preview shows the run without them; the run itself is refused before it starts.
+        return {};
+    }
 }
 
 std::string MainWindow::RuleRefusal() {
@@ -327,6 +350,7 @@ void MainWindow::ForgetCopiesToCard() {
 
 void MainWindow::ChooseOptions() {
     OptionsDialog dialog(options_, services_.host.history != nullptr, services_.host.converter != nullptr, this);
+    TryStep([&] { dialog.ShowPins(StoredPins(settings_)); });
     if (dialog.exec() != QDialog::Accepted) return;
     if (dialog.ForgetChosen()) {
         TryOrTell([this] { ForgetCopiesToCard(); }, "What was copied to this card could not be forgotten.");
@@ -334,6 +358,7 @@ void MainWindow::ChooseOptions() {
     options_ = dialog.Chosen();
     storedOptionsRefusal_.clear();
     TryOrTell([this] { WriteRunOptions(settings_, options_); }, kNotSaved);
+    TryOrTell([&] { StorePins(settings_, dialog.Pins()); }, kNotSaved);
 }
 
 void MainWindow::OpenWebSite() {

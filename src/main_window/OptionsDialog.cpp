@@ -203,6 +203,16 @@ void OptionsDialog::PlaceControls() {
                                        kBalanceArtistsSetting, kWeighRatingsSetting}) {
         layout_.addWidget(&Switch(number));
     }
+    pinsLabel_.setText(
+        QStringLiteral("&Pinned playlists: their songs go first, in order, and onto the card under "
+                       "their names (one M3U, M3U8 or PLS file a line)"));
+    pinsLabel_.setWordWrap(true);
+    pinsLabel_.setBuddy(&pins_);
+    pins_.setObjectName(QStringLiteral("txtPinned"));
+    pins_.setTabChangesFocus(true);
+    pins_.setFixedHeight(pins_.fontMetrics().lineSpacing() * 3 + 12);
+    layout_.addWidget(&pinsLabel_);
+    layout_.addWidget(&pins_);
     PlaceFormats();
     layout_.addWidget(&formatsBox_);
     layout_.addWidget(&buttons_);
@@ -218,7 +228,7 @@ void OptionsDialog::SetTabOrder() {
                  {&Switch(kFreshSongsSetting), &forget_, &Switch(kSafeNamesSetting), &Switch(kAsciiNamesSetting),
                   &perFolder_, &songsPerFolder_, &Switch(kKeepFoldersSetting), &Switch(kSkipCompanionsSetting),
                   &keepFreeMB_, &Switch(kPlaylistSetting), &Switch(kVerifySetting), &Switch(kSafeTagsSetting),
-                  &Switch(kAlbumsSetting), &Switch(kBalanceArtistsSetting), &Switch(kWeighRatingsSetting)});
+                  &Switch(kAlbumsSetting), &Switch(kBalanceArtistsSetting), &Switch(kWeighRatingsSetting), &pins_});
     for (auto& box : formats_) order.push_back(&box);
     for (QWidget* widget : {static_cast<QWidget*>(&Switch(kConvertSetting)), static_cast<QWidget*>(&bitrate_),
                             static_cast<QWidget*>(&Switch(kKeepArtSetting)), static_cast<QWidget*>(&cacheMB_),
@@ -243,6 +253,21 @@ RunOptions OptionsDialog::Chosen() const {
     chosen.loudnessTarget = loudnessTarget_.currentData().toInt();
     player_.Apply(chosen);
     return chosen;
+}
+
+void OptionsDialog::ShowPins(const std::vector<std::string>& files) {
+    QString text;
+    for (const auto& file : files) text += QString::fromStdString(file) + QLatin1Char('\n');
+    pins_.setPlainText(text);
+}
+
+std::vector<std::string> OptionsDialog::Pins() const {
+    std::vector<std::string> files;
+    for (const QString& line : pins_.toPlainText().split(QLatin1Char('\n'))) {
+        const QString file = line.trimmed();
+        if (!file.isEmpty()) files.push_back(file.toStdString());
+    }
+    return files;
 }
 
 }  // namespace velbrook

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -34,6 +35,9 @@ public:
     RunOptions Chosen() const;
     // The user asked to forget what was copied to the destination's card.
     bool ForgetChosen() const;
+    // The pinned playlists' files, one a line in their box.
+    void ShowPins(const std::vector<std::string>& files);
+    std::vector<std::string> Pins() const;
 
 private:
     void SetUpSwitches(const RunOptions& options);
@@ -73,6 +77,8 @@ private:
     QComboBox levelLoudness_{this};
     QComboBox loudnessTarget_{this};
     QPushButton forget_{this};
+    QLabel pinsLabel_{this};
+    QPlainTextEdit pins_{this};
     QDialogButtonBox buttons_{this};
     PlayerBox player_;
 };

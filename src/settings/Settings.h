@@ -52,6 +52,8 @@ enum SettingNumber : std::int32_t {
     kWeighRatingsSetting = 38,
     // The main window's rule on tags (SongQuery's text), as the exclusions are kept.
     kRuleSetting = 39,
+    // The pinned playlists' files, one host path a line.
+    kPinnedSetting = 40,
 };
 
 // The numbered settings under HKCU\Software\Velbrook\, read and written

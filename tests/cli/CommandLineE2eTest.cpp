@@ -22,6 +22,7 @@
 #include "cards/Cards.h"
 #include "conversion/ToneSongs.h"
 #include "support/TempDir.h"
+#include "support/TestHost.h"
 
 namespace velbrook::test {
 namespace {
@@ -1313,6 +1314,40 @@ TEST_P(LevelingE2eTest, ReplayGainTagsThatStateTheirReferenceAreTakenForTheSongs
 }
 
 std::string KindName(const testing::TestParamInfo<std::string>& card) { return card.param; }
+
+// A pinned playlist's songs go first, in its order, onto the card and into
+// its own playlist there; FAT and exFAT list them first too. An entry that is
+// no song of the source is named in the report.
+TEST_P(CommandLineE2eTest, APinnedPlaylistsSongsGoFirstInItsOrder) {
+    AddSongs(12, 60'000);
+    const fs::path playlist = dir.Path() / "lists/Road trip.m3u";
+    WriteText(playlist, "#EXTM3U\n" + (Music() / "Album/song 7.mp3").string() + "\n../music/Album/song 2.mp3\n" +
+                            TextOf((Music() / "Album/song 10.mp3").string()) + "\ngone.mp3\n");
+    WriteFile(Card() / "old.mp3", 50'000, 99);
+    const Result result = Run("--pin '" + playlist.string() + "' --delete-old --json --seed 5");
+    ASSERT_EQ(result.exit, 0);
+    const std::vector<std::string> pinned = {"song 7.mp3", "song 2.mp3", "song 10.mp3"};
+    const auto copied = CopiedPlaces(result.lines, Card());
+    ASSERT_GE(copied.size(), 3u);
+    EXPECT_EQ(std::vector(copied.begin(), copied.begin() + 3), pinned);
+    EXPECT_EQ(ReadText(Card() / "Road trip.m3u8"), "#EXTM3U\n#VELBROOK-PINNED\nsong 7.mp3\nsong 2.mp3\nsong 10.mp3\n");
+    const std::string report = ReadText(Home() / ".local/state/velbrook/last-run.txt");
+    EXPECT_NE(report.find("Pinned, but no song of the source: 1\n  " + (dir.Path() / "lists/gone.mp3").string()),
+              std::string::npos)
+        << report;
+    if (GetParam() != "tmpfs") {
+        ASSERT_TRUE(card->Remount());
+        const auto order = DirectoryOrder(Card());
+        ASSERT_GE(order.size(), 3u);
+        EXPECT_EQ(std::vector(order.begin(), order.begin() + 3), pinned) << "the card lists them first";
+    }
+    // Kept on the card, the pinned songs are not copied again; their playlist is written anew.
+    WriteText(playlist, "../music/Album/song 2.mp3\n");
+    const Result again = Run("--pin '" + playlist.string() + "' --keep-old --json");
+    ASSERT_EQ(again.exit, 0);
+    EXPECT_TRUE(EventsOf(again.lines, "copied").empty());
+    EXPECT_EQ(ReadText(Card() / "Road trip.m3u8"), "#EXTM3U\n#VELBROOK-PINNED\nsong 2.mp3\n");
+}
 
 // Songs tagged by FFmpeg, drawn by a rule on their tags: the library's tags
 // are read once and kept, and a rule that does not read is a usage error.

@@ -139,9 +139,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, OptionTableTest, testing::Range<std::size_t>(0, O
                          });
 
 TEST(OptionTableFlagsTest, TheHelpAndTheManualPageNameNoOptionOutsideTheTable) {
-    std::set<std::string> known = {"--source",   "--destination", "--exclude", "--only", "--delete-old",
-                                   "--keep-old", "--then",        "--save",    "--seed", "--dry-run",
-                                   "--quiet",    "--json",        "--help"};
+    std::set<std::string> known = {"--source",     "--destination", "--exclude", "--only", "--pin",
+                                   "--delete-old", "--keep-old",    "--then",    "--save", "--seed",
+                                   "--dry-run",    "--quiet",       "--json",    "--help"};
     for (const OptionRow& row : OptionTable()) {
         known.insert(row.flag);
         if (row.kind == OptionKind::Switch) known.insert(OffFlag(row));

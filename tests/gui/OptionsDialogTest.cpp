@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -63,6 +64,32 @@ TEST_F(OptionsDialogTest, ShowsTheStoredChoicesAndStoresThemOnlyWhenAccepted) {
     EXPECT_EQ(ReadText(ValueFile(10)), "40");
     EXPECT_EQ(ReadText(ValueFile(11)), "1");
     EXPECT_EQ(window->Request().options.keepFreeMB, 40) << "the next run takes the new choices";
+}
+
+// The pinned playlists are a list of files, one a line; a run reads them as
+// it starts, and one that cannot be read stops the run before it begins.
+TEST_F(OptionsDialogTest, PinnedPlaylistsAreStoredOneALineAndReadForTheRun) {
+    const fs::path list = dir.Path() / "Mix.m3u8";
+    WriteText(list, "a.mp3\nb.mp3\n");
+    Store(40, list.string() + "\n");
+    ASSERT_TRUE(Load());
+    AnswerOptions(
+        [&](OptionsDialog& dialog) {
+            auto* pins = dialog.findChild<QPlainTextEdit*>(QStringLiteral("txtPinned"));
+            ASSERT_NE(pins, nullptr);
+            EXPECT_EQ(pins->toPlainText().toStdString(), list.string() + "\n");
+            pins->setPlainText(QString::fromStdString("  " + list.string() + "\n\n" + (dir.Path() / "x.pls").string()));
+        },
+        true);
+    Menu("mnuOptions").trigger();
+    EXPECT_EQ(ReadText(ValueFile(40)), list.string() + "\n" + (dir.Path() / "x.pls").string() + "\n");
+    EXPECT_TRUE(window->Request().pinned.empty()) << "x.pls cannot be read: the run would be refused";
+    WriteText(dir.Path() / "x.pls", "[playlist]\nFile1=c.mp3\n");
+    const auto pinned = window->Request().pinned;
+    ASSERT_EQ(pinned.size(), 2u);
+    EXPECT_EQ(pinned[0].name, "Mix");
+    EXPECT_EQ(pinned[0].songs.size(), 2u);
+    EXPECT_EQ(pinned[1].name, "x");
 }
 
 // A choice that cannot be stored is told, and holds for the runs of this window.

@@ -29,6 +29,7 @@ public:
     std::string destination;
     std::string exclusions;
     std::string rule;
+    std::vector<PinnedPlaylist> pinned;
     int beforeCopying = 0;
     RunOptions options;
 
@@ -54,7 +55,7 @@ public:
     }
 
     // The request a run of these fields makes.
-    RunRequest Request() const { return {source, destination, exclusions, beforeCopying, options, rule}; }
+    RunRequest Request() const { return {source, destination, exclusions, beforeCopying, options, rule, pinned}; }
     void Yield() override {
         ++yields;
         if (onYield) onYield(yields);
