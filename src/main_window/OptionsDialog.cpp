@@ -203,16 +203,18 @@ void OptionsDialog::PlaceControls() {
                                        kBalanceArtistsSetting, kWeighRatingsSetting}) {
         layout_.addWidget(&Switch(number));
     }
-    pinsLabel_.setText(
-        QStringLiteral("&Pinned playlists: their songs go first, in order, and onto the card under "
-                       "their names (one M3U, M3U8 or PLS file a line)"));
-    pinsLabel_.setWordWrap(true);
+    pinsLabel_.setText(QStringLiteral("&Pinned playlists,\nsongs first:"));
     pinsLabel_.setBuddy(&pins_);
     pins_.setObjectName(QStringLiteral("txtPinned"));
+    pins_.setToolTip(
+        QStringLiteral("One M3U, M3U8 or PLS file a line: their songs go on the card first, in order, "
+                       "and each playlist onto the card under its name."));
     pins_.setTabChangesFocus(true);
-    pins_.setFixedHeight(pins_.fontMetrics().lineSpacing() * 3 + 12);
-    layout_.addWidget(&pinsLabel_);
-    layout_.addWidget(&pins_);
+    // Two lines: the dialog still fits a screen 768 pixels high.
+    pins_.setFixedHeight(pins_.fontMetrics().lineSpacing() * 2 + 10);
+    pinsRow_.addWidget(&pinsLabel_);
+    pinsRow_.addWidget(&pins_);
+    layout_.addLayout(&pinsRow_);
     PlaceFormats();
     layout_.addWidget(&formatsBox_);
     layout_.addWidget(&buttons_);

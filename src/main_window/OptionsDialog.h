@@ -56,6 +56,7 @@ private:
     QVBoxLayout layout_{this};
     QHBoxLayout perFolderRow_;
     QHBoxLayout keepFreeRow_;
+    QHBoxLayout pinsRow_;
     QGroupBox formatsBox_{this};
     QVBoxLayout formatsLayout_{&formatsBox_};
     QGridLayout formatsGrid_;
