@@ -48,9 +48,15 @@ RunRequest ReadInputs(const FillRequest& request, Settings& settings, HostServic
             throw Refused(unreadable.what());
         }
     }
-    const bool deleteOld =
-        request.deleteOld.value_or(settings.ReadSetting(kBeforeCopyingSetting, "0") == std::to_string(kDeleteOldSongs));
+    const std::string stored = settings.ReadSetting(kBeforeCopyingSetting, "0");
+    const bool deleteOld = request.deleteOld.value_or(stored == std::to_string(kDeleteOldSongs) ||
+                                                      stored == std::to_string(kRefreshOldSongs));
     inputs.beforeCopying = deleteOld ? kDeleteOldSongs : kKeepOldSongs;
+    // --refresh asks for a refresh; a stored one holds unless --delete-old or --keep-old says otherwise.
+    if (request.options.contains(kRefreshPercentSetting) ||
+        (!request.deleteOld && stored == std::to_string(kRefreshOldSongs))) {
+        inputs.beforeCopying = kRefreshOldSongs;
+    }
     inputs.options = WithFlags(ReadRunOptions(settings), request);
     return inputs;
 }

@@ -52,6 +52,7 @@ void DestinationSurvey::SurveyFolder(const std::string& folder, const FolderList
                 continue;
             }
             found_.bytes += std::max<std::int64_t>(bytes, 0);
+            found_.sizes.push_back(std::max<std::int64_t>(bytes, 0));
             found_.songs.push_back(std::move(path));
         } else if (!WildcardMatch(name, kTemporaryCopyPattern) &&
                    !(options.playlist && folder == folder_ && IsPlaylistName(name))) {
@@ -216,6 +217,31 @@ void DestinationSurvey::DeleteSongs(DestinationHold& card) {
         card.RemoveEmptyFolder(*kept);
     }
     capacity_.ShowFreeSpace();
+}
+
+std::vector<std::string> DestinationSurvey::Places() const {
+    std::vector<std::string> places;
+    places.reserve(found_.songs.size());
+    for (const auto& path : found_.songs) places.push_back(path.substr(folder_.size()));
+    return places;
+}
+
+void DestinationSurvey::DeleteOnly(const std::unordered_set<std::string>& places) {
+    deleteMode_ = true;
+    Found chosen;
+    for (std::size_t i = 0; i < found_.songs.size(); ++i) {
+        std::string place = found_.songs[i].substr(folder_.size());
+        if (!places.contains(place)) {
+            kept_.push_back(std::move(place));
+            continue;
+        }
+        chosen.songs.push_back(found_.songs[i]);
+        chosen.sizes.push_back(found_.sizes[i]);
+        chosen.bytes += found_.sizes[i];
+    }
+    found_.songs = std::move(chosen.songs);
+    found_.sizes = std::move(chosen.sizes);
+    found_.bytes = chosen.bytes;
 }
 
 void DestinationSurvey::DeleteAll(DestinationHold& card) {

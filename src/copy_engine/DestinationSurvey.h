@@ -35,6 +35,11 @@ public:
     // album folders left out).
     void Survey(DestinationHold& card, const RunRequest& request, KeyedList& destinationNames,
                 const CardFolderSet* cardFolders = nullptr);
+    // The surveyed songs, as paths below the destination folder.
+    std::vector<std::string> Places() const;
+    // A refresh: of the surveyed songs, only these (paths below the
+    // destination folder) are deleted; the others are kept.
+    void DeleteOnly(const std::unordered_set<std::string>& places);
     // The bytes the deletion of the surveyed songs would free (with delete mode).
     std::int64_t BytesToDelete() const { return deleteMode_ ? found_.bytes : 0; }
     // Deletes the surveyed songs with delete mode, else keeps them. Throws
@@ -57,6 +62,7 @@ public:
 private:
     struct Found {
         std::vector<std::string> songs;
+        std::vector<std::int64_t> sizes;  // each song's bytes
         std::unordered_set<std::string> companions;
         std::vector<std::string> numberedFolders;
         std::vector<std::string> empties;

@@ -111,6 +111,7 @@ public:
     std::unordered_set<std::string> Copied(const std::string& key) override { return real_.Copied(key); }
     void Keep(const std::string&, const std::unordered_set<std::string>&) override {}
     void Forget(const std::string&) override {}
+    std::vector<PlacedSong> Placed(const std::string& key) override { return real_.Placed(key); }
 
 private:
     CopyHistory& real_;

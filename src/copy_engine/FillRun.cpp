@@ -117,6 +117,13 @@ RunOutcome FillRun::CopyAll() {
         }
     }
     if (run_.fresh && writes_) outcome.historyFailure = run_.fresh->Keep(writes_->Ledger().WrittenSources());
+    if (run_.fills && writes_) {
+        std::vector<std::string> gone;
+        for (const auto& path : outcome.deletedSongs)
+            gone.push_back(path.substr(WithTrailingBackslash(run_.request.destination).size()));
+        const std::string failure = run_.fills->Keep(writes_->Ledger().WrittenNames(), gone);
+        if (outcome.historyFailure.empty()) outcome.historyFailure = failure;
+    }
     group_.Discard();
     // After a failure too: the copies that waited in the staging folder are gone now.
     if (writes_) writes_->RemoveStaging();
@@ -138,6 +145,7 @@ RunOutcome::End FillRun::Run() {
     FindPinned();
     const KeyedList destinationNames = SurveyCard();
     if (stop.raised) return End::Stopped;
+    ChooseRefreshed();
     if (options.songsPerFolder > 0) CheckSourceOutsideNumberedFolders();
     CheckSomethingToCopy();
     // Whatever can refuse the run does so before the first deletion.
@@ -230,6 +238,19 @@ void FillRun::ChooseSongs() {
         },
         [this, songs](std::size_t known) { context_.view.ReadingTags(static_cast<std::int64_t>(known), songs); });
     run_.choice.emplace(rule, request.options.weighRatings, facts);
+}
+
+void FillRun::ChooseRefreshed() {
+    auto& run = run_;
+    // The memory is kept as fresh songs keep theirs: only where the user asked for one.
+    if (history_ && (run.request.options.freshSongs || run.request.RefreshesOldSongs())) {
+        run.fills.emplace(*history_, CopyHistoryKeyOf(context_.api, run.request.destination));
+    }
+    if (!run.request.RefreshesOldSongs()) return;
+    std::unordered_set<std::string> spared;
+    for (const std::uint32_t index : run.pinned) spared.insert(run.targets->PlaceOf(std::string(run.found.At(index))));
+    survey_->DeleteOnly(run.fills ? run.fills->Oldest(survey_->Places(), run.request.options.refreshPercent, spared)
+                                  : std::unordered_set<std::string>{});
 }
 
 void FillRun::FindPinned() {

@@ -10,6 +10,7 @@
 #include "copy_engine/Albums.h"
 #include "copy_engine/ArtistBalance.h"
 #include "copy_engine/Capacity.h"
+#include "copy_engine/CardFills.h"
 #include "copy_engine/CardTargets.h"
 #include "copy_engine/CardWrites.h"
 #include "copy_engine/ConversionRoute.h"
@@ -88,6 +89,8 @@ private:
         std::optional<SongChoice> choice;
         // The pinned playlists' songs, by their indices in the scan, in order and each once.
         std::vector<std::uint32_t> pinned;
+        // The card's memory of the songs fills put there; none without a history.
+        std::optional<CardFills> fills;
     };
 
     // Songs whose paths equal an earlier one's apart from letter case go to
@@ -107,6 +110,8 @@ private:
     void ChooseSongs();
     // The pinned playlists' songs in the scan; entries that are none are told in the outcome.
     void FindPinned();
+    // A refresh: of the card's songs, only the share of the oldest fills' is deleted.
+    void ChooseRefreshed();
     // The card's songs, by the names songs take there.
     KeyedList SurveyCard();
     // Before anything on the card is deleted: at least one song may be drawn,

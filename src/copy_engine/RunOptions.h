@@ -67,6 +67,8 @@ struct RunOptions {
     std::int32_t loudnessTarget = -18;
     // A song's chance in the draw grows with its rating (RatingWeight).
     bool weighRatings = false;
+    // The share of the songs fills put on the card that a refresh deletes, in percent.
+    std::int32_t refreshPercent = 25;
 
     SongFormats Formats() const { return {copiedFormats, convert}; }
 };

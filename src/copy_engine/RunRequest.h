@@ -8,8 +8,9 @@
 namespace velbrook {
 
 // The entries of "before copying" (cmbProcessOnMemory): the first deletes the
-// destination's music files, the second only counts them.
-enum BeforeCopying : int { kDeleteOldSongs = 0, kKeepOldSongs = 1 };
+// destination's music files, the second only counts them, the third deletes
+// a share of the songs fills put there (RunOptions::refreshPercent), oldest first.
+enum BeforeCopying : int { kDeleteOldSongs = 0, kKeepOldSongs = 1, kRefreshOldSongs = 2 };
 
 // What a run is asked to do: the window's controls, or the command line's
 // arguments, as they stand at Start. The controls cannot change while a run
@@ -23,7 +24,9 @@ struct RunRequest {
     std::string rule;                    // only songs whose tags meet it (a SongQuery's text); empty, all
     std::vector<PinnedPlaylist> pinned;  // their songs go first, in order
 
-    bool DeletesOldSongs() const { return beforeCopying == kDeleteOldSongs; }
+    // Songs of the destination's are deleted: all of them, or with a refresh a share.
+    bool DeletesOldSongs() const { return beforeCopying == kDeleteOldSongs || RefreshesOldSongs(); }
+    bool RefreshesOldSongs() const { return beforeCopying == kRefreshOldSongs; }
 };
 
 }  // namespace velbrook

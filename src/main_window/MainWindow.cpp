@@ -281,7 +281,8 @@ void MainWindow::InitControls() {
     if (!IsValidFolder(DestinationFolderText(), FileSystem()))
         destinationFolder_.setText(ToQString(GetDefaultDestinationFolder()));
     beforeCopying_.addItems({QStringLiteral("Detect music files in the destination folder and delete them."),
-                             QStringLiteral("Detect music files in the destination folder.")});
+                             QStringLiteral("Detect music files in the destination folder."),
+                             QStringLiteral("Detect music files and replace the oldest share of Velbrook's.")});
     beforeCopying_.setCurrentIndex(ReadListPosition(kBeforeCopyingSetting, beforeCopying_.count()));
     options_ = ReadRunOptions(settings_);
     storedOptionsRefusal_ = StoredCountOutOfRange(settings_);

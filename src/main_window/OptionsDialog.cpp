@@ -87,12 +87,13 @@ void OptionsDialog::SetUpCounts(const RunOptions& options) {
     songsPerFolder_.setEnabled(perFolder_.isChecked());
     connect(&perFolder_, &QCheckBox::toggled, &songsPerFolder_, &QWidget::setEnabled);
     for (const auto& [spin, label, number] : {std::tuple{&keepFreeMB_, &keepFreeLabel_, kKeepFreeMBSetting},
-                                              std::tuple{&cacheMB_, &cacheLabel_, kCacheMBSetting}}) {
+                                              std::tuple{&cacheMB_, &cacheLabel_, kCacheMBSetting},
+                                              std::tuple{&refreshPercent_, &refreshLabel_, kRefreshPercentSetting}}) {
         const OptionRow& row = OptionRowOf(number);
         Name(*spin, row.objectName);
         spin->setRange(static_cast<int>(row.lowest), static_cast<int>(row.highest));
         spin->setValue(static_cast<int>(row.get(options)));
-        spin->setSuffix(QStringLiteral(" MB"));
+        spin->setSuffix(QStringLiteral(" ") + QString::fromUtf8(row.unit));
         label->setText(QString::fromUtf8(row.label));
         label->setBuddy(spin);
     }
@@ -189,6 +190,9 @@ void OptionsDialog::PlaceControls() {
     perFolderRow_.addStretch();
     keepFreeRow_.addWidget(&keepFreeLabel_);
     keepFreeRow_.addWidget(&keepFreeMB_);
+    keepFreeRow_.addSpacing(24);
+    keepFreeRow_.addWidget(&refreshLabel_);
+    keepFreeRow_.addWidget(&refreshPercent_);
     keepFreeRow_.addStretch();
     layout_.addWidget(&player_);
     layout_.addWidget(&Switch(kFreshSongsSetting));
@@ -226,11 +230,12 @@ void OptionsDialog::PlaceControls() {
 void OptionsDialog::SetTabOrder() {
     // Top to bottom, as the controls are placed; the switches were made apart from the rest.
     std::vector<QWidget*> order = player_.Controls();
-    order.insert(order.end(),
-                 {&Switch(kFreshSongsSetting), &forget_, &Switch(kSafeNamesSetting), &Switch(kAsciiNamesSetting),
-                  &perFolder_, &songsPerFolder_, &Switch(kKeepFoldersSetting), &Switch(kSkipCompanionsSetting),
-                  &keepFreeMB_, &Switch(kPlaylistSetting), &Switch(kVerifySetting), &Switch(kSafeTagsSetting),
-                  &Switch(kAlbumsSetting), &Switch(kBalanceArtistsSetting), &Switch(kWeighRatingsSetting), &pins_});
+    order.insert(
+        order.end(),
+        {&Switch(kFreshSongsSetting), &forget_, &Switch(kSafeNamesSetting), &Switch(kAsciiNamesSetting), &perFolder_,
+         &songsPerFolder_, &Switch(kKeepFoldersSetting), &Switch(kSkipCompanionsSetting), &keepFreeMB_,
+         &refreshPercent_, &Switch(kPlaylistSetting), &Switch(kVerifySetting), &Switch(kSafeTagsSetting),
+         &Switch(kAlbumsSetting), &Switch(kBalanceArtistsSetting), &Switch(kWeighRatingsSetting), &pins_});
     for (auto& box : formats_) order.push_back(&box);
     for (QWidget* widget : {static_cast<QWidget*>(&Switch(kConvertSetting)), static_cast<QWidget*>(&bitrate_),
                             static_cast<QWidget*>(&Switch(kKeepArtSetting)), static_cast<QWidget*>(&cacheMB_),
@@ -248,6 +253,7 @@ RunOptions OptionsDialog::Chosen() const {
     for (const auto& [number, box] : switches_) OptionRowOf(number).set(chosen, box->isChecked() ? 1 : 0);
     chosen.songsPerFolder = perFolder_.isChecked() ? songsPerFolder_.value() : 0;
     chosen.keepFreeMB = keepFreeMB_.value();
+    chosen.refreshPercent = refreshPercent_.value();
     chosen.copiedFormats = CopiedFormats();
     chosen.bitrateKbps = bitrate_.currentData().toInt();
     chosen.cacheMB = cacheMB_.value();

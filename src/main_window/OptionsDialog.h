@@ -69,6 +69,8 @@ private:
     QSpinBox songsPerFolder_{this};
     QLabel keepFreeLabel_{this};
     QSpinBox keepFreeMB_{this};
+    QLabel refreshLabel_{this};
+    QSpinBox refreshPercent_{this};
     // One box per format, in the order of kFormatOrder.
     std::array<QCheckBox, std::size(kFormatOrder)> formats_;
     QComboBox bitrate_{this};

@@ -31,6 +31,14 @@ constexpr OptionRow Switch(SettingNumber number, bool on, const char* flag, cons
             help,   objectName,         label,      &Get<Field>, &Set<Field>};
 }
 
+// A share in percent, from 1 to 100.
+template <auto Field>
+constexpr OptionRow Percent(SettingNumber number, std::int64_t fallback, const char* flag, const char* help,
+                            const char* objectName, const char* label) {
+    return {number, OptionKind::Count, fallback, 1,           100,        {}, {}, flag, "PERCENT", "%",
+            help,   objectName,        label,    &Get<Field>, &Set<Field>};
+}
+
 template <auto Field>
 constexpr OptionRow Count(SettingNumber number, std::int64_t fallback, const char* flag, const char* valueName,
                           const char* unit, const char* help, const char* objectName, const char* label) {
@@ -90,6 +98,10 @@ constexpr OptionRow kRows[] = {
                                         "chkSkipCompanions", "Skip &companion files (._ files of macOS)"),
     Count<&RunOptions::keepFreeMB>(kKeepFreeMBSetting, 0, "--keep-free", "MB", "MB", "room to leave free on the card",
                                    "txtKeepFreeMB", "&Keep free on the card:"),
+    Percent<&RunOptions::refreshPercent>(kRefreshPercentSetting, 25, "--refresh",
+                                         "delete only this share of the songs earlier fills put on\n"
+                                         "the card, the oldest fill's first, and fill the room freed",
+                                         "txtRefreshPercent", "A re&fresh replaces:"),
     Switch<&RunOptions::playlist>(kPlaylistSetting, false, "--playlist", "write Velbrook.m3u8 in the destination",
                                   "chkPlaylist", "Write a &playlist, Velbrook.m3u8, in the destination folder"),
     Switch<&RunOptions::verify>(kVerifySetting, false, "--verify", "read each copy back from the card and compare it",

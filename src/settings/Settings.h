@@ -54,6 +54,7 @@ enum SettingNumber : std::int32_t {
     kRuleSetting = 39,
     // The pinned playlists' files, one host path a line.
     kPinnedSetting = 40,
+    kRefreshPercentSetting = 41,
 };
 
 // The numbered settings under HKCU\Software\Velbrook\, read and written

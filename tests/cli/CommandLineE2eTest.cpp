@@ -1349,6 +1349,39 @@ TEST_P(CommandLineE2eTest, APinnedPlaylistsSongsGoFirstInItsOrder) {
     EXPECT_EQ(ReadText(Card() / "Road trip.m3u8"), "#EXTM3U\n#VELBROOK-PINNED\nsong 2.mp3\n");
 }
 
+// A refresh deletes only a share of the songs earlier fills put on the card,
+// the oldest fill's first and never one put there by hand, and fills the room
+// freed: a quarter of the card's songs, so about a quarter of its bytes.
+TEST_P(CommandLineE2eTest, ARefreshReplacesAShareOfTheOldestFillsSongsOnly) {
+    AddSongs(300, 200'000);
+    WriteFile(Card() / "mine.mp3", 200'000, 999);
+    const auto names = [](const std::vector<std::string>& paths) {
+        std::set<std::string> found;
+        for (const auto& path : paths) found.insert(fs::path(path.substr(path.find('|') + 1)).filename().string());
+        return found;
+    };
+    const Result first = Run("--keep-old --json --seed 1");
+    ASSERT_EQ(first.exit, 0);
+    const std::set<std::string> firstFill = names(EventsOf(first.lines, "copied"));
+    ASSERT_GT(firstFill.size(), 40u);
+    for (int round = 2; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        const Result refresh = Run("--refresh 25 --json --seed " + std::to_string(round));
+        ASSERT_EQ(refresh.exit, 0);
+        const std::set<std::string> deleted = names(EventsOf(refresh.lines, "deleted"));
+        EXPECT_EQ(deleted.size(), (firstFill.size() * 25 + 99) / 100);
+        for (const auto& name : deleted) EXPECT_TRUE(firstFill.contains(name)) << name << " is not of the oldest fill";
+        EXPECT_TRUE(fs::exists(Card() / "mine.mp3")) << "a song put there by hand stays";
+        std::uintmax_t written = 0;
+        for (const auto& name : names(EventsOf(refresh.lines, "copied"))) written += fs::file_size(Card() / name);
+        struct statvfs room {};
+        ASSERT_EQ(::statvfs(Card().c_str(), &room), 0);
+        const double share = static_cast<double>(written) / (static_cast<double>(room.f_blocks) * room.f_frsize);
+        EXPECT_GT(share, 0.15) << "the room freed is filled";
+        EXPECT_LE(share, 0.27);
+    }
+}
+
 // Songs tagged by FFmpeg, drawn by a rule on their tags: the library's tags
 // are read once and kept, and a rule that does not read is a usage error.
 class PicksE2eTest : public ConversionE2eTest {

@@ -36,6 +36,9 @@ struct PlaylistCase {
 class PinnedPlaylistTest : public testing::TestWithParam<PlaylistCase> {};
 
 TEST_P(PinnedPlaylistTest, EntriesBecomePathTextsInTheirOrder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the playlists' places here are Linux host paths, which a Windows path does not resolve";
+#endif
     const PlaylistCase& row = GetParam();
     const PinnedPlaylist playlist = ParsePinnedPlaylist(row.file, row.text, TwoDrives());
     EXPECT_EQ(playlist.songs, row.songs) << row.what;
