@@ -12,6 +12,7 @@
 #include "copy_engine/RunOptions.h"
 #include "platform/ffmpeg/FfmpegConverter.h"
 #include "platform/ffmpeg/FfmpegTranscoder.h"
+#include "support/FolderAsDrive.h"
 #include "support/TempDir.h"
 
 namespace velbrook::test {
@@ -20,26 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = ConversionFailed::Kind;
 
-// The test's folder as drive Z:.
-class FolderAsDrive : public PathMap {
-public:
-    explicit FolderAsDrive(fs::path root) : root_(std::move(root)) {}
-    std::optional<std::string> ToHost(const std::string& text) const override {
-        if (!text.starts_with("Z:")) return std::nullopt;
-        std::string rest = text.substr(2);
-        std::replace(rest.begin(), rest.end(), '\\', '/');
-        return root_.string() + rest;
-    }
-    std::optional<std::string> ToText(const std::string& hostPath) const override {
-        if (!hostPath.starts_with(root_.string())) return std::nullopt;
-        std::string rest = hostPath.substr(root_.string().size());
-        std::replace(rest.begin(), rest.end(), '/', '\\');
-        return "Z:" + rest;
-    }
-
-private:
-    fs::path root_;
-};
+using test::FolderAsDrive;
 
 class ConverterTest : public testing::Test {
 protected:

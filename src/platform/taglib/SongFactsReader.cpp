@@ -14,20 +14,11 @@
 #include <filesystem>
 
 #include "platform/common/ConversionCache.h"
+#include "platform/taglib/PropertyText.h"
 
 namespace velbrook {
 
 namespace {
-
-std::string Utf8(const TagLib::String& text) { return text.to8Bit(true); }
-
-std::string First(const TagLib::PropertyMap& properties, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        const auto found = properties.find(key);
-        if (found != properties.end() && !found->second.isEmpty()) return Utf8(found->second.front());
-    }
-    return {};
-}
 
 // The number a text holds, whole or with a fraction; none when it holds none.
 std::optional<double> Decimal(std::string_view text) {
@@ -107,21 +98,22 @@ SongFacts ReadSongFacts(const std::string& hostPath) {
     TagLib::FileRef file(path.c_str(), true, TagLib::AudioProperties::Fast);
     if (file.isNull() || !file.file()->isValid()) return facts;
     const TagLib::PropertyMap properties = file.file()->properties();
-    facts.title = First(properties, {"TITLE"});
-    facts.artist = First(properties, {"ARTIST"});
-    facts.albumArtist = First(properties, {"ALBUMARTIST", "ALBUM ARTIST"});
-    facts.album = First(properties, {"ALBUM"});
-    facts.genre = First(properties, {"GENRE"});
-    const std::string date = First(properties, {"DATE", "YEAR", "ORIGINALDATE"}).substr(0, 4);
+    facts.title = FirstProperty(properties, {"TITLE"});
+    facts.artist = FirstProperty(properties, {"ARTIST"});
+    facts.albumArtist = FirstProperty(properties, {"ALBUMARTIST", "ALBUM ARTIST"});
+    facts.album = FirstProperty(properties, {"ALBUM"});
+    facts.genre = FirstProperty(properties, {"GENRE"});
+    const std::string date = FirstProperty(properties, {"DATE", "YEAR", "ORIGINALDATE"}).substr(0, 4);
     std::from_chars(date.data(), date.data() + date.size(), facts.year);
     if (file.audioProperties()) facts.seconds = file.audioProperties()->lengthInSeconds();
-    if (const std::string fmps = First(properties, {"FMPS_RATING"}); !fmps.empty()) facts.rating = StarsOfFmps(fmps);
-    if (const std::string rating = First(properties, {"RATING"});
+    if (const std::string fmps = FirstProperty(properties, {"FMPS_RATING"}); !fmps.empty())
+        facts.rating = StarsOfFmps(fmps);
+    if (const std::string rating = FirstProperty(properties, {"RATING"});
         !rating.empty() && facts.rating == SongFacts::kUnrated) {
         facts.rating = StarsOfRating(rating);
     }
     for (const char* key : {"PLAY_COUNT", "PLAYCOUNT", "FMPS_PLAYCOUNT"}) {
-        facts.plays = std::max(facts.plays, Count(First(properties, {key})));
+        facts.plays = std::max(facts.plays, Count(FirstProperty(properties, {key})));
     }
     if (auto* mp3 = dynamic_cast<TagLib::MPEG::File*>(file.file()); mp3 && mp3->ID3v2Tag()) {
         ReadId3Counts(*mp3->ID3v2Tag(), facts);

@@ -19,20 +19,11 @@
 
 #include "platform/common/ConversionCache.h"
 #include "platform/taglib/Id3Header.h"
+#include "platform/taglib/PropertyText.h"
 
 namespace velbrook {
 
 namespace {
-
-std::string Utf8(const TagLib::String& text) { return text.to8Bit(true); }
-
-std::string First(const TagLib::PropertyMap& properties, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        const auto found = properties.find(key);
-        if (found != properties.end() && !found->second.isEmpty()) return Utf8(found->second.front());
-    }
-    return {};
-}
 
 std::int32_t Number(const std::string& text) {
     std::int32_t number = 0;
@@ -109,17 +100,17 @@ TagLib::ByteVector CoverOf(TagLib::File* file) {
 SongTags TagsOf(TagLib::File& file, const CoverFit& fit) {
     const TagLib::PropertyMap properties = file.properties();
     SongTags tags;
-    tags.title = First(properties, {"TITLE"});
-    tags.artist = First(properties, {"ARTIST"});
-    tags.albumArtist = First(properties, {"ALBUMARTIST", "ALBUM ARTIST"});
-    tags.album = First(properties, {"ALBUM"});
-    tags.genre = First(properties, {"GENRE"});
-    tags.composer = First(properties, {"COMPOSER"});
-    NumberPair(First(properties, {"TRACKNUMBER"}), First(properties, {"TRACKTOTAL", "TOTALTRACKS"}), tags.track,
-               tags.tracks);
-    NumberPair(First(properties, {"DISCNUMBER"}), First(properties, {"DISCTOTAL", "TOTALDISCS"}), tags.disc,
-               tags.discs);
-    tags.year = Number(First(properties, {"DATE", "YEAR", "ORIGINALDATE"}).substr(0, 4));
+    tags.title = FirstProperty(properties, {"TITLE"});
+    tags.artist = FirstProperty(properties, {"ARTIST"});
+    tags.albumArtist = FirstProperty(properties, {"ALBUMARTIST", "ALBUM ARTIST"});
+    tags.album = FirstProperty(properties, {"ALBUM"});
+    tags.genre = FirstProperty(properties, {"GENRE"});
+    tags.composer = FirstProperty(properties, {"COMPOSER"});
+    NumberPair(FirstProperty(properties, {"TRACKNUMBER"}), FirstProperty(properties, {"TRACKTOTAL", "TOTALTRACKS"}),
+               tags.track, tags.tracks);
+    NumberPair(FirstProperty(properties, {"DISCNUMBER"}), FirstProperty(properties, {"DISCTOTAL", "TOTALDISCS"}),
+               tags.disc, tags.discs);
+    tags.year = Number(FirstProperty(properties, {"DATE", "YEAR", "ORIGINALDATE"}).substr(0, 4));
     if (fit) {
         const TagLib::ByteVector cover = CoverOf(&file);
         if (!cover.isEmpty()) tags.cover = fit(std::string_view(cover.data(), cover.size()));

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 
+#include "support/FolderAsDrive.h"
 #include "support/TempDir.h"
 
 namespace velbrook {
@@ -13,21 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The test's folder as drive Z:.
-class FolderAsDrive : public PathMap {
-public:
-    explicit FolderAsDrive(fs::path root) : root_(std::move(root)) {}
-    std::optional<std::string> ToHost(const std::string& text) const override {
-        if (!text.starts_with("Z:")) return std::nullopt;
-        std::string rest = text.substr(2);
-        std::replace(rest.begin(), rest.end(), '\\', '/');
-        return root_.string() + rest;
-    }
-    std::optional<std::string> ToText(const std::string&) const override { return std::nullopt; }
-
-private:
-    fs::path root_;
-};
+using test::FolderAsDrive;
 
 class TagCatalogTest : public testing::Test {
 protected:
