@@ -40,6 +40,7 @@ constexpr const char* kNoTagger =
     "This build of Velbrook rewrites no tags. Turn player-safe tags off, or choose another player.";
 constexpr const char* kNoTagCatalog =
     "This build of Velbrook reads no tags. Empty the rule, and turn weighing by ratings off.";
+constexpr const char* kSourceGone = "The source folder cannot be read.";
 constexpr const char* kNoneChosen = "No song of the source meets the rule, or every one is rated to no chance.";
 bool Leveling(const RunOptions& options) {
     return options.levelLoudness != static_cast<std::int32_t>(LevelLoudness::Off);
@@ -237,6 +238,8 @@ void FillRun::ChooseSongs() {
             return context_.stop.raised;
         },
         [this, songs](std::size_t known) { context_.view.ReadingTags(static_cast<std::int64_t>(known), songs); });
+    // Songs whose tags could not be read stay in empty; a source gone meanwhile is no such song.
+    if (!SourceStillThere()) throw RunFailure(kSourceGone);
     run_.choice.emplace(rule, request.options.weighRatings, facts);
 }
 

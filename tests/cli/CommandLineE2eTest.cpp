@@ -293,6 +293,17 @@ TEST_P(CommandLineE2eTest, NothingOutsideTheCardFolderAndNoDeletionWithoutACopy)
         {"every song excluded", [] { return true; }, source + " --delete-old --exclude '*'", 1},
         {"a margin larger than the card", [] { return true; }, source + " --delete-old --keep-free 1000000", 1},
         {"a margin beyond any card", [] { return true; }, source + " --delete-old --keep-free 99999999999", 2},
+        {"a refresh with a numbered folder on another disk", [&] { return bindHostFolderAt(Card() / "001"); },
+         source + " --refresh 100 --per-folder 5", 2},
+        {"a refresh from the card's folder mounted again as the source",
+         [&] {
+             fs::create_directories(bound);
+             return ::mount(Card().c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) == 0;
+         },
+         " --source '" + bound.string() + "' --destination 'E:\\' --refresh 100", 2},
+        {"a rule no song meets", [] { return true; }, source + " --delete-old --only genre:jazz", 1},
+        {"a pinned playlist that cannot be read", [] { return true; },
+         source + " --delete-old --pin '" + (dir.Path() / "no-such.m3u").string() + "'", 2},
     };
     AddSongs(6, 1000);
     WriteFile(host / "Precious.mp3", 3000, 8);
@@ -1347,6 +1358,23 @@ TEST_P(CommandLineE2eTest, APinnedPlaylistsSongsGoFirstInItsOrder) {
     ASSERT_EQ(again.exit, 0);
     EXPECT_TRUE(EventsOf(again.lines, "copied").empty());
     EXPECT_EQ(ReadText(Card() / "Road trip.m3u8"), "#EXTM3U\n#VELBROOK-PINNED\nsong 2.mp3\n");
+}
+
+// A link on the card under a pinned playlist's name is never written through:
+// the file it leads to keeps its bytes, and the playlist is not written.
+TEST_P(CommandLineE2eTest, APinnedPlaylistsNameTakenByALinkIsNotWrittenThrough) {
+    AddSongs(3, 10'000);
+    const fs::path outside = dir.Path() / "outside.txt";
+    WriteText(outside, "the user's own");
+    std::error_code error;
+    fs::create_symlink(outside, Card() / "Mix.m3u8", error);
+    if (error) GTEST_SKIP() << "this card holds no links";
+    const fs::path playlist = dir.Path() / "Mix.m3u";
+    WriteText(playlist, (Music() / "Album/song 1.mp3").string() + "\n");
+    EXPECT_EQ(Run("--pin '" + playlist.string() + "' --keep-old --json").exit, 0);
+    EXPECT_EQ(ReadText(outside), "the user's own");
+    EXPECT_TRUE(fs::is_symlink(Card() / "Mix.m3u8"));
+    EXPECT_TRUE(fs::exists(Card() / "song 1.mp3"));
 }
 
 // A refresh deletes only a share of the songs earlier fills put on the card,

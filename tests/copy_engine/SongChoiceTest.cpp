@@ -160,5 +160,29 @@ TEST_F(SongChoiceRunTest, ARunWhoseRuleMeetsNoSongOrDoesNotReadDeletesNothing) {
     EXPECT_EQ(CardNames(), std::vector<std::string>{"old.mp3"});
 }
 
+// The source goes while its tags are read: the run fails before the card is touched.
+TEST_F(SongChoiceRunTest, ASourceGoneWhileItsTagsAreReadFailsTheRunAndDeletesNothing) {
+    class VanishingCatalog : public SongCatalog {
+    public:
+        explicit VanishingCatalog(fs::path music) : music_(std::move(music)) {}
+        std::vector<SongFacts> FactsOf(const PathStore& songs, const std::function<bool()>&, const Progress&) override {
+            fs::remove_all(music_);
+            return std::vector<SongFacts>(songs.Count());
+        }
+
+    private:
+        fs::path music_;
+    } vanishing(Music());
+    run.catalog = &vanishing;
+    view.rule = "genre:rock";
+    view.beforeCopying = kDeleteOldSongs;
+    WriteFile(Card() / "old.mp3", 100, 9);
+    const RunOutcome outcome = run.CopyAll();
+    EXPECT_EQ(outcome.end, End::Failed);
+    EXPECT_TRUE(outcome.failure.starts_with("The source folder cannot be read.")) << outcome.failure;
+    EXPECT_EQ(CardNames(), std::vector<std::string>{"old.mp3"});
+    EXPECT_FALSE(view.Now(test::Step::Kind::Done)) << "no finishing step";
+}
+
 }  // namespace
 }  // namespace velbrook
