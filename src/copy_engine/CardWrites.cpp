@@ -196,9 +196,9 @@ void CardWrites::Flush(const std::vector<std::string>& keptSongs) {
     CommitWaiting();
     RemoveStaging();
     const bool changed = outcome.copied > 0 || outcome.deleted > 0;
-    if (outcome.end != RunOutcome::End::Failed && (changed || !pinned_.empty()) &&
-        (parts_.request.options.playlist || !pinned_.empty())) {
-        WritePlaylist(keptSongs);
+    if (outcome.end != RunOutcome::End::Failed) {
+        if (changed && parts_.request.options.playlist) WritePlaylist(keptSongs);
+        WritePinnedPlaylists(keptSongs);
     }
     parts_.hold.FlushToDisk(ledger_.LastFile());
 }
@@ -214,21 +214,29 @@ void CardWrites::WritePlaylist(const std::vector<std::string>& keptSongs) {
         for (std::size_t i = 0; hold.DeleteFileA(folder + PlaylistName(i, named)) || i == 0; ++i) {
         }
     }
+    if (keptSongs.empty() && written.empty()) return;
+    std::vector<std::string> first;
+    for (const auto& songs : PinnedOnCard(keptSongs)) first.insert(first.end(), songs.begin(), songs.end());
+    const auto texts = PlaylistTexts(keptSongs, written, parts_.outcome.notInPlaylist, Caps(), first);
+    for (std::size_t i = 0; i < texts.size(); ++i) WritePlaylistFile(folder + PlaylistName(i, naming), texts[i]);
+}
+
+PlaylistCaps CardWrites::Caps() const {
     const PlayerLimits player = LimitsOf(parts_.request.options);
     // Where every file counts, the run kept room for so many playlists and no more.
     const std::int32_t playlists =
         player.countsOtherFiles && player.filesInAll > 0 ? PlaylistFiles(player) : player.playlists;
-    const PlaylistCaps caps{static_cast<std::size_t>(player.playlistEntries),
-                            static_cast<std::size_t>(player.playlistBytes), static_cast<std::size_t>(playlists)};
+    return {static_cast<std::size_t>(player.playlistEntries), static_cast<std::size_t>(player.playlistBytes),
+            static_cast<std::size_t>(playlists)};
+}
+
+void CardWrites::WritePinnedPlaylists(const std::vector<std::string>& keptSongs) {
+    if (pinned_.empty()) return;
+    const PlaylistCaps caps = Caps();
     const auto pinned = PinnedOnCard(keptSongs);
     for (std::size_t i = 0; i < pinned.size(); ++i) {
         if (!pinned[i].empty()) WritePinnedPlaylist(pinned_[i].name, pinned[i], {caps.entries, caps.bytes, 1});
     }
-    if (!parts_.request.options.playlist || (keptSongs.empty() && written.empty())) return;
-    std::vector<std::string> first;
-    for (const auto& songs : pinned) first.insert(first.end(), songs.begin(), songs.end());
-    const auto texts = PlaylistTexts(keptSongs, written, parts_.outcome.notInPlaylist, caps, first);
-    for (std::size_t i = 0; i < texts.size(); ++i) WritePlaylistFile(folder + PlaylistName(i, naming), texts[i]);
 }
 
 std::vector<std::vector<std::string>> CardWrites::PinnedOnCard(const std::vector<std::string>& keptSongs) const {

@@ -96,6 +96,10 @@ private:
     // no song is left.
     void WritePlaylist(const std::vector<std::string>& keptSongs);
     void WritePlaylistFile(const std::string& path, const std::string& text);
+    // What a player reads of playlists.
+    PlaylistCaps Caps() const;
+    // Each pinned playlist onto the card under its name, with its songs there.
+    void WritePinnedPlaylists(const std::vector<std::string>& keptSongs);
     // Each pinned playlist's songs on the card, by their names there, in its order.
     std::vector<std::vector<std::string>> PinnedOnCard(const std::vector<std::string>& keptSongs) const;
     // A pinned playlist's copy on the card, in place of the one an earlier run wrote, never of the user's.
