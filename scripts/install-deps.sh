@@ -7,13 +7,14 @@ set -euo pipefail
 
 build=(
   cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins
-  libavformat-dev libavcodec-dev libswresample-dev libswscale-dev libavutil-dev libtag1-dev libebur128-dev
+  libavformat-dev libavcodec-dev libswresample-dev libswscale-dev libavutil-dev libtag1-dev libebur128-dev libmtp-dev
   dpkg-dev cmark gzip xdg-utils fonts-dejavu-core fonts-wqy-microhei
 )
 test=(
   clang-format clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
   dbus python3-dbusmock exfatprogs exfat-fuse libfuse3-dev user-mode-linux kmod dosfstools mtools
   xvfb xauth desktop-file-utils appstream man-db lintian ffmpeg python3-mutagen libjpeg-turbo-progs lame mp3check
+  qemu-system-x86 umtp-responder mtp-tools busybox-static
 )
 windows=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 nsis imagemagick ffmpeg)
 

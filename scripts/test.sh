@@ -2,8 +2,9 @@
 # Builds Velbrook with the address and undefined-behaviour sanitizers and runs
 # every test; builds the Debian package on the way. The Windows tests under
 # Wine (scripts/test-windows.sh) run beside them, and after them the tables
-# of whole runs on FAT32 cards in user-mode Linux guests (scripts/card-lab.sh)
-# beside the fuzz harnesses (scripts/fuzz.sh).
+# of whole runs on FAT32 cards in user-mode Linux guests (scripts/card-lab.sh),
+# the phone tables and the kernel-exFAT cards in a QEMU guest with a real MTP
+# device (scripts/mtp-lab.sh) and the fuzz harnesses (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Everything up front: the jobs at the end run side by side, and apt takes one at a time.
@@ -37,10 +38,12 @@ renice -n 0 -g "$windows" > /dev/null 2>&1 || true
 # while (FUZZ_SECONDS each). The guests' build goes first: the rest yields to it.
 scripts/card-lab.sh > "$logs/lab" 2>&1 &
 lab=$!
+scripts/mtp-lab.sh > "$logs/mtp" 2>&1 &
+mtp=$!
 nice -n 10 scripts/fuzz.sh > "$logs/fuzz" 2>&1 &
 fuzz=$!
 status=()
-for job in "lab $lab" "fuzz $fuzz" "windows $windows"; do
+for job in "lab $lab" "mtp $mtp" "fuzz $fuzz" "windows $windows"; do
     set -- $job
     code=0
     wait "$2" || code=$?

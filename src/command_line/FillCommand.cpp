@@ -12,6 +12,7 @@
 #include "copy_engine/DryRun.h"
 #include "copy_engine/FillRun.h"
 #include "copy_engine/RunReport.h"
+#include "platform/HostNaming.h"
 #include "platform/common/DriveRoots.h"
 #include "settings/PinnedPlaylists.h"
 #include "settings/Settings.h"
@@ -129,6 +130,7 @@ int RunFill(const FillRequest& request, HostServices host, std::FILE* results, s
 }
 
 int ListDrives(HostServices host, bool json) {
+    if (kPhonesNotListed) std::fprintf(stderr, "velbrook: %s\n", kPhonesNotListed);
     static const char* const kKinds[] = {"unknown", "none", "removable", "fixed", "remote", "cd-rom", "ram disk"};
     for (const auto& root : LogicalDriveRoots(host.api)) {
         const unsigned type = host.api.GetDriveTypeA(root);
@@ -140,7 +142,7 @@ int ListDrives(HostServices host, bool json) {
                 ? space.numberOfFreeClusters * space.sectorsPerCluster * space.bytesPerSector / (1024 * 1024)
                 : 0;
         const std::string folder = host.paths ? host.paths->ToHost(root).value_or(root) : root;
-        const char* kind = type < 7 ? kKinds[type] : "unknown";
+        const char* kind = host.api.FileSystemName(root) == "MTP" ? "phone" : type < 7 ? kKinds[type] : "unknown";
         if (json) {
             bool lossy = false;
             const std::string fields =

@@ -76,6 +76,7 @@ ShuffleOutcome CardShuffle::ShuffleAll(const ShuffleRequest& request) {
 }
 
 void CardShuffle::Run(const ShuffleRequest& request) {
+    if (const auto why = hold_->WhyNoMoves()) throw RunRefused(*why);
     folder_ = WithTrailingBackslash(request.destination);
     hidden_ = folder_ + kShuffleFolder;
     view_.ListingCard();

@@ -168,6 +168,7 @@ void FillRun::CheckDestination() {
     } catch (const DestinationRefused& refused) {
         throw RunRefused(refused.what());
     }
+    if (request.options.verify) run_.hold->ReadBackWhenPlaced();
     const std::string staging = WithTrailingBackslash(request.destination) + kStagingFolder + "\\";
     capacity_.emplace(context_, group_, request);
     transfer_.emplace(context_, group_, *run_.hold, staging);

@@ -95,6 +95,12 @@ public:
     // when the file stays.
     virtual bool RemoveFile(const std::string& path) = 0;
 
+    // Where putting a copy in place sends it anew (a phone), each copy sent is
+    // then read back and compared, as Verify copies asks.
+    virtual void ReadBackWhenPlaced() {}
+    // Why files already there cannot be moved on this destination; none where they can.
+    virtual std::optional<std::string> WhyNoMoves() const { return std::nullopt; }
+
     // Told after each file of MoveAll: its failure of its own, or null when it
     // moved. False ends the moves there.
     using MoveStep = std::function<bool(std::size_t index, const FileError* failure)>;

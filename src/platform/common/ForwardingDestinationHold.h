@@ -24,6 +24,8 @@ public:
     bool RemoveFile(const std::string& path) override { return inner_->RemoveFile(path); }
     std::unique_ptr<ByteFile> OpenFile(const std::string& path) override { return inner_->OpenFile(path); }
     void PutInPlace(const std::string& from, const std::string& to) override { inner_->PutInPlace(from, to); }
+    void ReadBackWhenPlaced() override { inner_->ReadBackWhenPlaced(); }
+    std::optional<std::string> WhyNoMoves() const override { return inner_->WhyNoMoves(); }
 
 protected:
     std::unique_ptr<DestinationHold> inner_;

@@ -6,6 +6,10 @@
 #include "platform/linux/LinuxWindowsApi.h"
 #include "platform/linux/LiveDriveTable.h"
 #include "platform/linux/LogindPowerActions.h"
+#ifdef VELBROOK_MTP
+#include "platform/linux/mtp/PhoneFileSystemObject.h"
+#include "platform/linux/mtp/PhoneWindowsApi.h"
+#endif
 #ifdef VELBROOK_CONVERTER
 #include "platform/linux/LoadedConverter.h"
 #endif
@@ -21,9 +25,18 @@ namespace velbrook {
 struct NativeHost::Parts {
     XdgDirs dirs = XdgDirs::FromEnvironment();
     LiveDriveTable drives{DriveSources{.driveFile = dirs.configHome + "/velbrook/drives"}};
-    LinuxWindowsApi api{drives};
-    LogindPowerActions power;
+    LinuxWindowsApi diskApi{drives};
+#ifdef VELBROOK_MTP
+    PhoneDevices phones;
+    PhoneWindowsApi api{diskApi, phones, dirs.stateHome + "/velbrook/phones",
+                        dirs.cacheHome + "/velbrook/phone-copies"};
+    LinuxObjectFactory diskFactory{drives, api, dirs};
+    PhoneObjectFactory factory{diskFactory, api};
+#else
+    LinuxWindowsApi& api = diskApi;
     LinuxObjectFactory factory{drives, api, dirs};
+#endif
+    LogindPowerActions power;
     QtDesktopServices desktop{drives, dirs.stateHome + "/velbrook/last-run.txt",
                               QtDesktopServices::FindGuideFolder(QCoreApplication::applicationDirPath().toStdString())};
     FileCopyHistory history{dirs.dataHome + "/velbrook/copied"};

@@ -24,6 +24,18 @@ if(VELBROOK_CONVERTER)
   target_link_libraries(velbrook_host PUBLIC ${CMAKE_DL_LIBS})
   add_dependencies(velbrook_host velbrook_ffmpeg)
 endif()
+if(VELBROOK_MTP)
+  # Phones over MTP, beside the drives.
+  target_sources(velbrook_host PRIVATE
+    linux/mtp/MtpDevice.cpp linux/mtp/MtpDevice.h
+    linux/mtp/PhoneDestinationHold.cpp linux/mtp/PhoneDestinationHold.h
+    linux/mtp/PhoneDevices.cpp linux/mtp/PhoneDevices.h
+    linux/mtp/PhoneFileSystemObject.cpp linux/mtp/PhoneFileSystemObject.h
+    linux/mtp/PhoneFolders.cpp linux/mtp/PhoneFolders.h
+    linux/mtp/PhoneSendRecord.cpp linux/mtp/PhoneSendRecord.h
+    linux/mtp/PhoneWindowsApi.cpp linux/mtp/PhoneWindowsApi.h)
+  target_link_libraries(velbrook_host PRIVATE PkgConfig::LIBMTP)
+endif()
 
 # The parts that need Qt: the desktop (message boxes, the desktop's opener,
 # the run report), logind over D-Bus, and the host as a whole.
@@ -34,6 +46,9 @@ if(VELBROOK_WINDOW)
   target_link_libraries(velbrook_host_qt PUBLIC velbrook_host Qt6::Core Qt6::Widgets Qt6::DBus)
   if(VELBROOK_CONVERTER)
     target_compile_definitions(velbrook_host_qt PRIVATE VELBROOK_CONVERTER)
+  endif()
+  if(VELBROOK_MTP)
+    target_compile_definitions(velbrook_host_qt PRIVATE VELBROOK_MTP)
   endif()
   if(VELBROOK_TAGLIB)
     target_compile_definitions(velbrook_host_qt PRIVATE VELBROOK_TAGLIB)
