@@ -29,11 +29,20 @@ trap 'rm -rf "$work"' EXIT
 modules=/usr/lib/uml/modules/$version/kernel
 filter=${VELBROOK_LAB_FILTER:-*fat32*:*kernelexfat*}
 cached=${XDG_CACHE_HOME:-$HOME/.cache}/velbrook/linux-uml-exfat
+# Without a user-mode kernel that has exFAT (scripts/build-uml-kernel.sh), the
+# kernel-exFAT cases run in the MTP lab's QEMU guest, whose kernel is Debian's
+# own with exFAT as a module.
+qemu_exfat=
 if [[ -x $cached ]]; then
     kernel=$cached
-else
-    echo "card lab: the kernel-exFAT cases are skipped: no user-mode kernel with exFAT is cached" \
-         "(scripts/build-uml-kernel.sh builds one in about 20 minutes)"
+elif [[ -z ${VELBROOK_LAB_FILTER:-} ]]; then
+    filter='*fat32*'
+    if command -v qemu-system-x86_64 > /dev/null && command -v busybox > /dev/null; then
+        qemu_exfat=1
+    else
+        echo "card lab: the kernel-exFAT cases are skipped: neither a user-mode kernel with exFAT nor QEMU" \
+             "(scripts/install-deps.sh test) is here"
+    fi
 fi
 
 # A guest whose first process cannot start: user-mode Linux 6.1 keeps a
@@ -96,6 +105,24 @@ sleep 60
 GUEST
 chmod +x "$work/init"
 
+if [[ -n $qemu_exfat ]]; then
+    cat > "$work/exfat" <<GUEST
+#!/bin/sh
+export QT_QPA_PLATFORM=offscreen TMPDIR=/tmp HOME=$work/exfat-home
+for test in test_e2e test_command_line_e2e; do
+    echo "== \$test (exFAT by Debian's own kernel, QEMU)"
+    $build/tests/\$test --gtest_filter='*kernelexfat*' ${VELBROOK_LAB_GTEST:---gtest_brief=1}
+    echo "\$test \$?" >> $work/results-exfat
+done
+GUEST
+    chmod +x "$work/exfat"
+    { code=0
+      MTPLAB_CACHE=${MTPLAB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velbrook/mtplab} \
+          tests/mtp-lab/run-mtp-guest.sh -t 1800 -m 1536 -w "$work" "$work/exfat" > "$work/guest-exfat.log" 2>&1 ||
+          code=$?
+      echo "$code" > "$work/exfat-exit"; } &
+fi
+
 # The console is a pipe (the guest refuses a regular file for it); no xterms.
 for ((shard = 0; shard < shards; ++shard)); do
     timeout 1800 "$kernel" root=/dev/root rootfstype=hostfs rootflags=/ rw mem=1G quiet shard=$shard \
@@ -118,4 +145,16 @@ for ((shard = 0; shard < shards; ++shard)); do
         '/^lab/ { printf "card lab: part %d of the tables ran in %.0f s after a boot of %.1f s\n", part, $3 - $2, $2 }' \
         "$work/results-$shard"
 done
+if [[ -n $qemu_exfat ]]; then
+    for test in test_e2e test_command_line_e2e; do
+        result=$(grep "^$test " "$work/results-exfat" 2>/dev/null | cut -d' ' -f2 || true)
+        if [[ $(cat "$work/exfat-exit") == 125 ]]; then
+            echo "card lab: the kernel-exFAT cases of $test are skipped: the QEMU guest did not start" \
+                 "(its kernel could not be fetched, or QEMU failed)"
+        elif [[ $result != 0 ]]; then
+            echo "card lab: $test on kernel exFAT failed in the QEMU guest (${result:-no result})"
+            status=1
+        fi
+    done
+fi
 exit $status

@@ -103,8 +103,8 @@ KernelCard::KernelCard(const std::string& folder, const std::string& image, std:
     if (!Run("grep -qw " + driver + " /proc/filesystems")) {
         reason_ = IsFat(format) ? "this kernel has no vfat driver; scripts/card-lab.sh runs the FAT cases in a "
                                   "user-mode Linux guest"
-                                : "this kernel has no exFAT driver of its own; scripts/card-lab.sh runs these cases "
-                                  "with a user-mode kernel that scripts/build-uml-kernel.sh builds and caches";
+                                : "this kernel has no exFAT driver of its own; scripts/mtp-lab.sh runs these cases "
+                                  "in a QEMU guest with Debian's own kernel";
         return;
     }
     const std::string mkfs = format == Format::Exfat   ? "mkfs.exfat -L CARD"

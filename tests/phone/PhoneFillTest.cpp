@@ -261,6 +261,18 @@ TEST_F(PhoneFillTest, ANameTakenMeanwhileIsNeverReplaced) {
     EXPECT_EQ(mine, 3) << "each name but the first one sent was the user's, and stays theirs";
 }
 
+TEST_F(PhoneFillTest, APhoneThatAnswersSlowlyIsWaitedFor) {
+    AddSongs(3, 2'000'000);
+    const Result run = Fill("Z:\\Music", "--keep-old", [&](pid_t child) {
+        AwaitSending(child, phone, 200'000, 2'000'000);
+        // The responder stands still mid-song for three seconds, as a busy phone does.
+        std::system("pkill -STOP -x umtprd; sleep 3; pkill -CONT -x umtprd");
+    });
+    ASSERT_EQ(run.exit, 0) << run.errors;
+    EXPECT_EQ(OnPhone(phone).size(), 3u);
+    ExpectWholeSongs(phone);
+}
+
 TEST_F(PhoneFillTest, AReadOnlyStorageIsRefused) {
     AddSongs(1, 1000);
     const Result run = Fill("X:\\");

@@ -70,18 +70,26 @@ LIBMTP_filetype_t TypeOf(const std::string& name) {
 
 void MtpDevice::Release::operator()(LIBMTP_mtpdevice_struct* device) const { LIBMTP_Release_Device(device); }
 
+// The last detection: opening a device it found needs no second look at the bus.
+std::unique_ptr<RawDevices>& LastDetection() {
+    static std::unique_ptr<RawDevices> last;
+    return last;
+}
+
 std::vector<std::string> MtpDevice::Detected() {
-    RawDevices raw;
+    auto& raw = LastDetection();
+    raw = std::make_unique<RawDevices>();
     std::vector<std::string> locations;
-    for (int i = 0; i < raw.count; ++i) locations.push_back(LocationOf(raw.list[i]));
+    for (int i = 0; i < raw->count; ++i) locations.push_back(LocationOf(raw->list[i]));
     return locations;
 }
 
 std::shared_ptr<MtpDevice> MtpDevice::Open(const std::string& location) {
-    RawDevices raw;
-    for (int i = 0; i < raw.count; ++i) {
-        if (LocationOf(raw.list[i]) != location) continue;
-        LIBMTP_mtpdevice_t* device = LIBMTP_Open_Raw_Device_Uncached(&raw.list[i]);
+    auto& raw = LastDetection();
+    if (!raw) Detected();
+    for (int i = 0; i < raw->count; ++i) {
+        if (LocationOf(raw->list[i]) != location) continue;
+        LIBMTP_mtpdevice_t* device = LIBMTP_Open_Raw_Device_Uncached(&raw->list[i]);
         if (!device) {
             throw MtpFailure("The phone at USB " + location + " cannot be opened; another program may use it", false);
         }

@@ -44,7 +44,7 @@ public:
     // Where the MTP devices plugged in now are ("bus:device"), without opening
     // any; none when libusb cannot look.
     static std::vector<std::string> Detected();
-    // Opens the device plugged in at `location`; null when it is gone. Throws
+    // Opens the device plugged in at `location` at the last detection; null when it is gone. Throws
     // MtpFailure when it is there but cannot be opened (another program holds it).
     static std::shared_ptr<MtpDevice> Open(const std::string& location);
 

@@ -16,7 +16,7 @@ std::string KeyOf(const MtpDevice& device, const MtpStorage& storage) {
 
 const std::vector<PhoneStorage>& PhoneDevices::Storages(std::uint32_t disks) {
     const auto now = std::chrono::steady_clock::now();
-    if (!lookedOnce_ || now - looked_ >= kLookAgainAfter) {
+    if (!lookedOnce_ || (held_ == 0 && now - looked_ >= kLookAgainAfter)) {
         Look(disks);
         looked_ = std::chrono::steady_clock::now();
         lookedOnce_ = true;

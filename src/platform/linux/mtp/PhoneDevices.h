@@ -26,9 +26,13 @@ struct PhoneStorage {
 // about a phone costs one round trip, not a new session.
 class PhoneDevices {
 public:
-    // Looks for phones again when the last look is older than a second.
+    // Looks for phones again when the last look is older than a second and
+    // no run holds a phone: a held phone's letter cannot move meanwhile, and
+    // its run asks the phone itself whether it is still there.
     // `disks` has a bit for every letter a disk holds.
     const std::vector<PhoneStorage>& Storages(std::uint32_t disks);
+    void Hold() { ++held_; }
+    void Release() { --held_; }
     // The storage under this letter at the last look; null for none.
     const PhoneStorage* Find(char letter) const;
     // The letters of the phones at the last look, a bit each.
@@ -43,6 +47,7 @@ private:
     std::vector<PhoneStorage> storages_;
     std::chrono::steady_clock::time_point looked_{};
     bool lookedOnce_ = false;
+    int held_ = 0;
 };
 
 }  // namespace velbrook

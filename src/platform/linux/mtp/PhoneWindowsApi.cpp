@@ -123,9 +123,12 @@ std::unique_ptr<DestinationHold> PhoneWindowsApi::HoldDestination(const std::str
     const PhoneStorage* phone = PhoneOf(folder);
     if (!phone) return inner_.HoldDestination(folder);
     const char letter = phone->letter;
-    auto hold = std::make_unique<PhoneDestinationHold>(*phone, folder, recordFolder_, spoolFolder_,
-                                                       [this, letter] { holds_.erase(letter); });
+    auto hold = std::make_unique<PhoneDestinationHold>(*phone, folder, recordFolder_, spoolFolder_, [this, letter] {
+        holds_.erase(letter);
+        phones_.Release();
+    });
     holds_[letter] = hold.get();
+    phones_.Hold();
     return hold;
 }
 
