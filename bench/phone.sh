@@ -4,7 +4,7 @@
 # which goes first; then cuts at random moments (the cable pulled or the
 # program killed mid-fill), each followed by a fill that must leave only whole
 # songs. Both run in the MTP lab's QEMU guest against umtp-responder.
-#   bench/phone.sh [PAIRS] [CUTS] [SONGS]     (default 5 pairs, 20 cuts, 8 songs of 4 MiB)
+#   bench/phone.sh [PAIRS] [CUTS] [SONGS] [KIB]   (default 5 pairs, 20 cuts, 8 songs of 4096 KiB)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ ${1:-} != --guest ]]; then
@@ -16,13 +16,13 @@ if [[ ${1:-} != --guest ]]; then
     exit "${PIPESTATUS[0]}"
 fi
 shift
-pairs=${1:-5} cuts=${2:-20} songs=${3:-8}
+pairs=${1:-5} cuts=${2:-20} songs=${3:-8} kib=${4:-4096}
 program=$PWD/build-bench/src/app/velbrook
 work=$(mktemp -d)
 phone=$MTP_STORAGE/Music
 gadget=/sys/kernel/config/usb_gadget/mtp/UDC
 export HOME=$work/home
-for ((i = 0; i < songs; ++i)); do head -c $((4 << 20)) /dev/urandom > "$work/song $i.mp3"; done
+for ((i = 0; i < songs; ++i)); do head -c $((kib << 10)) /dev/urandom > "$work/song $i.mp3"; done
 mkdir -p "$work/src/Album" && mv "$work"/*.mp3 "$work/src/Album/"
 now() { date +%s.%N; }
 fresh() { rm -rf "$phone"; mkdir -p "$phone"; sync; }
@@ -61,7 +61,7 @@ for ((pair = 0; pair < pairs; ++pair)); do
     printf "pair %d: mtp-connect %.2f s, velbrook %.2f s, ratio %.2f\n" $((pair + 1)) "${t[mtp]}" "${t[velbrook]}" "${ratios[-1]}"
 done
 sorted=$(printf '%s\n' "${ratios[@]}" | sort -g)
-printf "fill of %d songs of 4 MiB, mtp-connect's time / Velbrook's: median %.2f (%.2f-%.2f), %d pairs\n" "$songs" \
+printf "fill of %d songs of %d KiB, mtp-connect's time / Velbrook's: median %.2f (%.2f-%.2f), %d pairs\n" "$songs" "$kib" \
     "$(echo "$sorted" | sed -n "$(((pairs + 1) / 2))p")" "$(echo "$sorted" | head -n 1)" "$(echo "$sorted" | tail -n 1)" "$pairs"
 
 left=0

@@ -21,6 +21,7 @@
 
 #include "cards/Cards.h"
 #include "conversion/ToneSongs.h"
+#include "support/ProgramRun.h"
 #include "support/TempDir.h"
 #include "support/TestHost.h"
 
@@ -59,10 +60,7 @@ protected:
         for (int i = 0; i < count; ++i) WriteFile(Music() / ("Album/song " + std::to_string(i) + ".mp3"), bytes, i);
     }
 
-    struct Result {
-        int exit = -1;
-        std::vector<std::string> lines;  // standard output
-    };
+    using Result = ProgramRun;
 
     // A fill of the card from the music folder with `arguments`; `onLine` sees each line of its output and may stop it.
     Result Run(const std::string& arguments, const std::function<void(const std::string&, pid_t)>& onLine = {}) {
@@ -73,36 +71,7 @@ protected:
     }
 
     Result RunCommand(const std::string& commandLine, const std::function<void(const std::string&, pid_t)>& onLine) {
-        int pipeEnds[2];
-        EXPECT_EQ(::pipe(pipeEnds), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::dup2(pipeEnds[1], 1);
-            ::close(pipeEnds[0]);
-            const std::string home = Home().string();
-            ::setenv("HOME", home.c_str(), 1);
-            ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-            ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-            ::setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
-            ::unsetenv("DISPLAY");
-            const std::string command = std::string(VELBROOK_PROGRAM) + " " + commandLine + " 2>/dev/null";
-            ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), nullptr);
-            ::_exit(127);
-        }
-        ::close(pipeEnds[1]);
-        Result result;
-        std::unique_ptr<FILE, int (*)(FILE*)> out(::fdopen(pipeEnds[0], "r"), &std::fclose);
-        char buffer[4096];
-        while (std::fgets(buffer, sizeof buffer, out.get())) {
-            std::string line(buffer);
-            if (!line.empty() && line.back() == '\n') line.pop_back();
-            result.lines.push_back(line);
-            if (onLine) onLine(line, child);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        result.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return result;
+        return RunInHome(std::string(VELBROOK_PROGRAM) + " " + commandLine + " 2>/dev/null", Home(), onLine);
     }
 
     std::vector<std::string> CardFiles() const {
@@ -1348,7 +1317,8 @@ TEST_P(CommandLineE2eTest, APinnedPlaylistsSongsGoFirstInItsOrder) {
         << report;
     if (GetParam() != "tmpfs") {
         ASSERT_TRUE(card->Remount());
-        const auto order = DirectoryOrder(Card());
+        // The playlist may take the entries the staging folder left, between songs: a player passes it over.
+        const auto order = SongsOf(DirectoryOrder(Card()));
         ASSERT_GE(order.size(), 3u);
         EXPECT_EQ(std::vector(order.begin(), order.begin() + 3), pinned) << "the card lists them first";
     }

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/ProgramRun.h"
 #include "support/TempDir.h"
 
 // Whole runs of the program onto a real MTP device: the lab's guest
@@ -82,10 +83,8 @@ protected:
         }
     }
 
-    struct Result {
-        int exit = -1;
-        std::vector<std::string> lines;  // standard output
-        std::string errors;              // standard error
+    struct Result : ProgramRun {
+        std::string errors;  // standard error
     };
 
     Result Fill(const std::string& destination, const std::string& arguments = {},
@@ -97,38 +96,14 @@ protected:
     // The program with a home of its own; `meanwhile` runs beside it, given its process.
     Result Run(const std::string& commandLine, const std::function<void(pid_t)>& meanwhile = {}) {
         const fs::path errors = dir.Path() / "errors.txt";
-        int pipeEnds[2];
-        EXPECT_EQ(::pipe(pipeEnds), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::dup2(pipeEnds[1], 1);
-            ::close(pipeEnds[0]);
-            const std::string home = Home().string();
-            ::setenv("HOME", home.c_str(), 1);
-            ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-            ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-            ::setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
-            ::setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
-            const std::string command =
-                std::string(VELBROOK_PROGRAM) + " " + commandLine + " 2>'" + errors.string() + "'";
-            ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), nullptr);
-            ::_exit(127);
-        }
-        ::close(pipeEnds[1]);
         std::thread beside;
-        if (meanwhile) beside = std::thread([&] { meanwhile(child); });
         Result result;
-        std::unique_ptr<FILE, int (*)(FILE*)> out(::fdopen(pipeEnds[0], "r"), &std::fclose);
-        char buffer[4096];
-        while (std::fgets(buffer, sizeof buffer, out.get())) {
-            std::string line(buffer);
-            if (!line.empty() && line.back() == '\n') line.pop_back();
-            result.lines.push_back(line);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        static_cast<ProgramRun&>(result) =
+            RunInHome(std::string(VELBROOK_PROGRAM) + " " + commandLine + " 2>'" + errors.string() + "'", Home(), {},
+                      [&](pid_t child) {
+                          if (meanwhile) beside = std::thread([&meanwhile, child] { meanwhile(child); });
+                      });
         if (beside.joinable()) beside.join();
-        result.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         result.errors = ReadAll(errors);
         return result;
     }
