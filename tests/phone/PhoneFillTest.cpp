@@ -204,6 +204,25 @@ TEST_F(PhoneFillTest, AFillSendsWholeSongsInTheOrderOfThePlaylist) {
     for (std::size_t i = 0; i < songs.size(); ++i) EXPECT_EQ(listed[i], songs[i].filename().string());
 }
 
+TEST_F(PhoneFillTest, ADeletingFillDeletesOnlyTheSongsOfItsFolder) {
+    AddSongs(3, 200'000);
+    const fs::path storage = storages[0];
+    WriteFile(phone / "old 1.mp3", 100'000, 91);
+    WriteText(phone / "notes.txt", "mine");
+    WriteFile(phone / "Live/x.mp3", 100'000, 92);
+    WriteFile(storage / "Podcasts/talk.mp3", 100'000, 93);
+    const Result run = Fill("Z:\\Music", "--delete-old");
+    ASSERT_EQ(run.exit, 0) << run.errors;
+    EXPECT_FALSE(fs::exists(phone / "old 1.mp3"));
+    EXPECT_EQ(ReadAll(phone / "notes.txt"), "mine");
+    EXPECT_TRUE(fs::exists(phone / "Live/x.mp3"));
+    EXPECT_TRUE(fs::exists(storage / "Podcasts/talk.mp3"));
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "song " + std::to_string(i) + ".mp3";
+        EXPECT_EQ(ReadAll(phone / name), ReadAll(Music() / "Album" / name)) << name;
+    }
+}
+
 TEST_F(PhoneFillTest, AFullStorageTakesOnlyWholeSongs) {
     AddSongs(8, 1'000'000);
     const Result run = Fill("Y:\\");
@@ -298,6 +317,12 @@ TEST_P(PhoneCutTest, ASendCutShortLeavesNoPartialSongOnceTheNextRunStarts) {
         EXPECT_TRUE(partial) << "the kill left no partial song, so the next run proves nothing";
     }
     PlugInAgain();
+    // A run that only looks changes nothing, what the cut left included.
+    const std::string recorded = SendRecord();
+    const auto before = OnPhone(phone);
+    EXPECT_EQ(Fill("Z:\\Music", "--keep-old --dry-run").exit, 0);
+    EXPECT_EQ(SendRecord(), recorded);
+    EXPECT_EQ(OnPhone(phone), before);
     const Result next = Fill("Z:\\Music", "--keep-old");
     EXPECT_EQ(next.exit, 0) << next.errors;
     ExpectWholeSongs(phone);

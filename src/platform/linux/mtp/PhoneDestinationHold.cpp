@@ -68,7 +68,6 @@ PhoneDestinationHold::PhoneDestinationHold(const PhoneStorage& phone, const std:
     }
     if (!Below(folderText_, root_)) throw DestinationRefused(kDestinationMissing);
     try {
-        RemoveUnconfirmed();
         Walk(NamesOf(folderText_), false);
     } catch (const MtpFailure& failure) {
         throw DestinationRefused(std::string(kDestinationMissing) + " " + failure.what());
@@ -168,7 +167,18 @@ std::uint32_t PhoneDestinationHold::Walk(const std::vector<std::string>& folders
     return at;
 }
 
-void PhoneDestinationHold::RemoveUnconfirmed() {
+bool PhoneDestinationHold::IsLeftover(const std::vector<std::string>& folders, const std::string& name) const {
+    if (leftoversRemoved_) return false;
+    const std::string path = FoldCase(Joined(folders, folders.size()) + (folders.empty() ? "" : "\\") + name);
+    const auto& sends = record_.Unconfirmed();
+    return std::any_of(sends.begin(), sends.end(), [&](const PhoneSendRecord::Send& send) {
+        return send.storage == storage_ && FoldCase(send.path) == path;
+    });
+}
+
+void PhoneDestinationHold::BeforeChange() {
+    if (leftoversRemoved_) return;
+    // Deleted with the run's first change, never by a run that only looks (a dry run, a check).
     const std::vector<PhoneSendRecord::Send> sends = record_.Unconfirmed();
     for (const auto& send : sends) {
         if (send.storage != storage_) continue;
@@ -184,8 +194,9 @@ void PhoneDestinationHold::RemoveUnconfirmed() {
         try {
             const std::uint32_t folder = Walk(names, false);
             if (const MtpEntry* left = Named(folder, name); left && !left->folder) {
-                device_->Delete(left->id);
-                std::erase_if(Entries(folder), [&](const MtpEntry& entry) { return entry.id == left->id; });
+                const std::uint32_t id = left->id;
+                device_->Delete(id);
+                std::erase_if(Entries(folder), [&](const MtpEntry& entry) { return entry.id == id; });
             }
         } catch (const FileError&) {
             // Its folder is gone, and the partial song with it.
@@ -193,6 +204,7 @@ void PhoneDestinationHold::RemoveUnconfirmed() {
         }
         record_.Ended(send);
     }
+    leftoversRemoved_ = true;
 }
 
 void PhoneDestinationHold::Verify() {
@@ -219,7 +231,10 @@ FolderListing PhoneDestinationHold::ListFolder(const std::string& folder) {
         return listing;
     }
     try {
-        for (const auto& entry : Entries(Walk(NamesOf(folder), false))) {
+        const std::vector<std::string> names = NamesOf(folder);
+        for (const auto& entry : Entries(Walk(names, false))) {
+            // What a cut send left is no song of the phone's, though it has a song's name.
+            if (!entry.folder && IsLeftover(names, entry.name)) continue;
             (entry.folder ? listing.folders : listing.files).push_back(entry.name);
         }
     } catch (const MtpFailure& failure) {
@@ -231,8 +246,9 @@ FolderListing PhoneDestinationHold::ListFolder(const std::string& folder) {
 }
 
 void PhoneDestinationHold::MakeFolder(const std::string& folder) {
-    if (InStaging(WithTrailingBackslash(folder))) return;
     try {
+        BeforeChange();
+        if (InStaging(WithTrailingBackslash(folder))) return;
         Walk(NamesOf(folder), true);
     } catch (const MtpFailure& failure) {
         Failed(failure, folder, FailureScope::Card);
@@ -242,6 +258,7 @@ void PhoneDestinationHold::MakeFolder(const std::string& folder) {
 bool PhoneDestinationHold::RemoveEmptyFolder(const std::string& folder) {
     if (InStaging(WithTrailingBackslash(folder))) return true;
     try {
+        BeforeChange();
         std::vector<std::string> names = NamesOf(folder);
         const std::uint32_t id = Walk(names, false);
         entries_.erase(id);
@@ -286,6 +303,7 @@ bool PhoneDestinationHold::DeleteFileA(const std::string& path) {
 
 bool PhoneDestinationHold::RemoveFile(const std::string& path) {
     try {
+        BeforeChange();
         std::vector<std::string> names = NamesOf(path);
         const std::string name = names.back();
         names.pop_back();
@@ -331,6 +349,7 @@ void PhoneDestinationHold::PutInPlace(const std::string& from, const std::string
     if (spooled == spooled_.end()) throw FileError(*WhyNoMoves(), FailureScope::Card);
     const std::string host = spooled->second;
     try {
+        BeforeChange();
         Send(host, NamesOf(to), to);
     } catch (const MtpFailure& failure) {
         Failed(failure, to, FailureScope::CardFile);

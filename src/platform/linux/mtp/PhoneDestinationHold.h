@@ -19,7 +19,8 @@ namespace velbrook {
 // under its temporary name and sent whole, under its final name, when it is
 // put in place, after the folder is looked at again for that name. A send
 // that fails is deleted at once; one cut short by a lost phone is in the
-// phone's send record, and the next hold deletes it before anything else.
+// phone's send record: the next hold lists it as nothing and deletes it
+// before its run's first change.
 // The staging folder and the temporary files are the computer's own.
 class PhoneDestinationHold : public DestinationHold {
 public:
@@ -64,7 +65,10 @@ private:
     std::uint64_t RoomLeft();
     // An unnamed file in the spool, for a file read back from the phone.
     UniqueFd Scratch() const;
-    void RemoveUnconfirmed();
+    // Whether the object is one a cut send left, not yet deleted.
+    bool IsLeftover(const std::vector<std::string>& folders, const std::string& name) const;
+    // Deletes what cut sends left, once, before the run's first change on the phone.
+    void BeforeChange();
     [[noreturn]] void Failed(const MtpFailure& failure, const std::string& path, FailureScope scope);
 
     std::shared_ptr<MtpDevice> device_;
@@ -79,6 +83,7 @@ private:
     std::map<std::string, std::uint32_t> folders_;  // by the folded names from the top
     std::map<std::uint32_t, std::vector<MtpEntry>> entries_;
     bool readBack_ = false;
+    bool leftoversRemoved_ = false;
     std::function<void()> released_;
 };
 
