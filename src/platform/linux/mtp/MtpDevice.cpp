@@ -51,7 +51,8 @@ std::string LocationOf(const LIBMTP_raw_device_t& raw) {
     return std::to_string(raw.bus_location) + ":" + std::to_string(raw.devnum);
 }
 
-// The type a phone's media library files a song under; others are plain files.
+// The type a phone's media library files a song under; others, the playlists
+// among them, are plain files (MTP's own playlist type is an object, not a file).
 LIBMTP_filetype_t TypeOf(const std::string& name) {
     const auto dot = name.rfind('.');
     std::string extension = dot == std::string::npos ? std::string{} : name.substr(dot + 1);
@@ -62,7 +63,6 @@ LIBMTP_filetype_t TypeOf(const std::string& name) {
     if (extension == "ogg") return LIBMTP_FILETYPE_OGG;
     if (extension == "flac") return LIBMTP_FILETYPE_FLAC;
     if (extension == "m4a") return LIBMTP_FILETYPE_M4A;
-    if (extension == "m3u" || extension == "m3u8") return LIBMTP_FILETYPE_PLAYLIST;
     return LIBMTP_FILETYPE_UNKNOWN;
 }
 
