@@ -64,20 +64,25 @@ sorted=$(printf '%s\n' "${ratios[@]}" | sort -g)
 printf "fill of %d songs of %d KiB, mtp-connect's time / Velbrook's: median %.2f (%.2f-%.2f), %d pairs\n" "$songs" "$kib" \
     "$(echo "$sorted" | sed -n "$(((pairs + 1) / 2))p")" "$(echo "$sorted" | head -n 1)" "$(echo "$sorted" | tail -n 1)" "$pairs"
 
-left=0
+left=0 hits=0
+record=$HOME/.local/state/velbrook/phones
 for ((cut = 0; cut < cuts; ++cut)); do
     fresh
-    fill &
+    # The program itself in the background, so that kill -9 reaches it.
+    "$program" fill --source "$work/src" --destination 'Z:\Music' --keep-old --no-playlist > /dev/null 2>&1 &
     run=$!
-    sleep "$(echo "scale=2; 0.5 + $RANDOM % 500 / 100" | bc)"
+    # Within the fill's 3 s, so that each cut lands on a song on its way.
+    sleep "$(echo "scale=2; 0.3 + $RANDOM % 250 / 100" | bc)"
     how=kill
     if ((cut % 2)); then how=unplug; echo > "$gadget"; else kill -9 "$run" 2> /dev/null || true; fi
     wait "$run" 2> /dev/null || true
     [[ $how = unplug ]] || echo > "$gadget"
+    under_way=$(cat "$record"/*.txt 2> /dev/null | wc -l)
+    ((under_way == 0)) || hits=$((hits + 1))
     plug_in
     fill || true
     if ! count=$(whole); then left=$((left + 1)); fi
-    echo "cut $((cut + 1)) ($how): ${count:-?} whole songs after the next fill"
+    echo "cut $((cut + 1)) ($how, $under_way send under way): ${count:-?} whole songs after the next fill"
 done
-echo "$cuts cuts at random moments: $left left a partial song after the next fill"
+echo "$cuts cuts at random moments, $hits of them mid-send: $left left a partial song after the next fill"
 rm -rf "$work"
