@@ -4,8 +4,9 @@
 # mounted by the kernel's own exFAT driver: this machine's kernel has neither,
 # so they run inside a user-mode Linux guest that boots as an ordinary process
 # with the computer's own root through hostfs. Debian's user-mode kernel has
-# no exFAT: the exFAT cases run only where scripts/build-uml-kernel.sh has
-# cached a kernel with it, and say they are skipped otherwise.
+# no exFAT: the exFAT cases run in the MTP lab's QEMU guest (Debian's own
+# kernel) beside them, or in these guests where scripts/build-uml-kernel.sh
+# has cached a user-mode kernel with it.
 # Three guests, booted once each, share the tables. The guest cannot run AddressSanitizer
 # builds (its address space is too small for the shadow memory), so the lab
 # has a build of its own without sanitizers; the host runs the sanitized one.

@@ -2,9 +2,10 @@
 # Builds Velbrook with the address and undefined-behaviour sanitizers and runs
 # every test; builds the Debian package on the way. The Windows tests under
 # Wine (scripts/test-windows.sh) run beside them, and after them the tables
-# of whole runs on FAT32 cards in user-mode Linux guests (scripts/card-lab.sh),
-# the phone tables and the kernel-exFAT cards in a QEMU guest with a real MTP
-# device (scripts/mtp-lab.sh) and the fuzz harnesses (scripts/fuzz.sh).
+# of whole runs on FAT32 cards in user-mode Linux guests and on kernel-exFAT
+# cards in a QEMU guest (scripts/card-lab.sh), the phone tables against a real
+# MTP device in a QEMU guest (scripts/mtp-lab.sh) and the fuzz harnesses
+# (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Everything up front: the jobs at the end run side by side, and apt takes one at a time.
