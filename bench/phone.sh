@@ -72,7 +72,8 @@ for ((cut = 0; cut < cuts; ++cut)); do
     "$program" fill --source "$work/src" --destination 'Z:\Music' --keep-old --no-playlist > /dev/null 2>&1 &
     run=$!
     # Within the fill's 3 s, so that each cut lands on a song on its way.
-    sleep "$(echo "scale=2; 0.3 + $RANDOM % 250 / 100" | bc)"
+    delay=$((300 + RANDOM % 2500))
+    sleep "$((delay / 1000)).$(printf %03d $((delay % 1000)))"
     how=kill
     if ((cut % 2)); then how=unplug; echo > "$gadget"; else kill -9 "$run" 2> /dev/null || true; fi
     wait "$run" 2> /dev/null || true
@@ -80,9 +81,11 @@ for ((cut = 0; cut < cuts; ++cut)); do
     under_way=$(cat "$record"/*.txt 2> /dev/null | wc -l)
     ((under_way == 0)) || hits=$((hits + 1))
     plug_in
-    fill || true
+    next=0
+    fill || next=$?
     if ! count=$(whole); then left=$((left + 1)); fi
-    echo "cut $((cut + 1)) ($how, $under_way send under way): ${count:-?} whole songs after the next fill"
+    echo "cut $((cut + 1)) ($how after $delay ms, $under_way send under way): the next fill exits $next and" \
+         "leaves ${count:-?} whole songs"
 done
 echo "$cuts cuts at random moments, $hits of them mid-send: $left left a partial song after the next fill"
 rm -rf "$work"

@@ -383,7 +383,12 @@ void PhoneDestinationHold::Send(const std::string& spooled, const std::vector<st
     // Nothing partial stays: the object goes at once, or with the next run from the record.
     const auto removeSent = [&] {
         try {
-            if (sent != 0) device_->Delete(sent);
+            // The name was free before the send: an object of that name now is the send's own,
+            // whether or not the phone told its id. The record goes only once the phone said so.
+            entries_.erase(folder);
+            const MtpEntry* made = sent != 0 ? nullptr : Named(folder, name);
+            const std::uint32_t id = sent != 0 ? sent : made ? made->id : 0;
+            if (id != 0) device_->Delete(id);
             record_.Ended(send);
         } catch (const std::exception&) {
         }
