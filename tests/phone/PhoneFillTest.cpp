@@ -278,6 +278,54 @@ TEST_F(PhoneFillTest, AShuffleIsRefusedWithItsReason) {
     EXPECT_EQ(OnPhone(phone).size(), 2u);
 }
 
+// The source fails, not the phone: nothing on the phone is deleted before the run
+// knows it can copy, and nothing partial stays.
+struct SourceFault {
+    const char* name;
+    bool missing;  // else the source disk is taken out while the songs are sent
+};
+
+class PhoneSourceFaultTest : public PhoneFillTest, public testing::WithParamInterface<SourceFault> {};
+
+TEST_P(PhoneSourceFaultTest, ASourceThatFailsLeavesThePhonesSongsWhole) {
+    WriteFile(phone / "old.mp3", 100'000, 77);
+    const std::string old = ReadAll(phone / "old.mp3");
+    if (GetParam().missing) {
+        const Result run =
+            Run("fill --source '" + (dir.Path() / "gone").string() + "' --destination 'Z:\\Music' --delete-old");
+        EXPECT_EQ(run.exit, 2) << run.errors;
+        EXPECT_EQ(ReadAll(phone / "old.mp3"), old) << "nothing is deleted for a run that cannot copy";
+        return;
+    }
+    // The source is a disk of its own, taken out while the first group of songs is sent.
+    fs::create_directories(Music());
+    ASSERT_EQ(std::system(("mount -t tmpfs -o size=64m tmpfs '" + Music().string() + "'").c_str()), 0);
+    AddSongs(140, 150'000);
+    const Result run = Fill("Z:\\Music", "--keep-old", [&](pid_t child) {
+        // A few of the first group on the phone: the run still has songs to read.
+        for (int i = 0; i < 30000 && ::kill(child, 0) == 0 && OnPhone(phone).size() < 4; ++i) {
+            std::this_thread::sleep_for(1ms);
+        }
+        std::system(("umount -l '" + Music().string() + "'").c_str());
+    });
+    EXPECT_EQ(run.exit, 1) << run.errors;
+    EXPECT_NE(run.errors.find("The source folder cannot be read."), std::string::npos) << run.errors;
+    EXPECT_EQ(ReadAll(phone / "old.mp3"), old);
+    // The songs sent are whole: compared with the first songs' bytes as they were written.
+    for (const auto& song : OnPhone(phone)) {
+        if (song.filename() == "old.mp3") continue;
+        const std::string name = song.filename().string();
+        const unsigned seed = static_cast<unsigned>(std::stoi(name.substr(5))) + 1;
+        WriteFile(dir.Path() / "again.mp3", 150'000, seed);
+        EXPECT_EQ(ReadAll(song), ReadAll(dir.Path() / "again.mp3")) << song;
+    }
+    EXPECT_TRUE(SendRecord().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, PhoneSourceFaultTest,
+                         testing::Values(SourceFault{"SourceMissing", true}, SourceFault{"SourceDiskTakenOut", false}),
+                         [](const auto& fault) { return std::string(fault.param.name); });
+
 struct Cut {
     const char* name;
     bool unplug;  // else the program is killed

@@ -138,6 +138,13 @@ std::vector<MtpStorage> MtpDevice::Storages() {
     return storages;
 }
 
+MtpStorage MtpDevice::Storage(std::uint32_t id) {
+    for (auto& storage : Storages()) {
+        if (storage.id == id) return storage;
+    }
+    throw MtpFailure("The storage of the phone " + name_ + " is gone", true);
+}
+
 std::vector<MtpEntry> MtpDevice::List(std::uint32_t storage, std::uint32_t parent) {
     LIBMTP_Clear_Errorstack(device_.get());
     FileList files(LIBMTP_Get_Files_And_Folders(device_.get(), storage, parent));

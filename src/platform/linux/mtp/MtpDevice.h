@@ -62,6 +62,8 @@ public:
     // The storages with their figures asked afresh: one round trip that also
     // tells that the device still answers.
     std::vector<MtpStorage> Storages();
+    // One storage's figures, asked afresh; throws MtpFailure (gone) when it is no longer there.
+    MtpStorage Storage(std::uint32_t id);
     std::vector<MtpEntry> List(std::uint32_t storage, std::uint32_t parent);
     std::optional<MtpEntry> Describe(std::uint32_t id);
     std::uint32_t MakeFolder(const std::string& name, std::uint32_t parent, std::uint32_t storage);

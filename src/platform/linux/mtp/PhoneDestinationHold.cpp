@@ -209,10 +209,7 @@ void PhoneDestinationHold::BeforeChange() {
 
 void PhoneDestinationHold::Verify() {
     try {
-        const auto storages = device_->Storages();
-        const bool there = std::any_of(storages.begin(), storages.end(),
-                                       [&](const MtpStorage& storage) { return storage.id == storage_; });
-        if (!there) throw MtpFailure("its storage is gone", true);
+        device_->Storage(storage_);
     } catch (const MtpFailure& failure) {
         Failed(failure, root_, FailureScope::Card);
     }
@@ -420,12 +417,7 @@ UniqueFd PhoneDestinationHold::Scratch() const {
     return fd;
 }
 
-std::uint64_t PhoneDestinationHold::RoomLeft() {
-    for (const auto& storage : device_->Storages()) {
-        if (storage.id == storage_) return storage.freeBytes;
-    }
-    throw MtpFailure("its storage is gone", true);
-}
+std::uint64_t PhoneDestinationHold::RoomLeft() { return device_->Storage(storage_).freeBytes; }
 
 void PhoneDestinationHold::CheckSent(std::uint32_t id, const std::string& spooled, std::uint64_t size,
                                      const std::string& to) {

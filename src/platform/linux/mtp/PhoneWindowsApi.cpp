@@ -33,8 +33,9 @@ const PhoneStorage* PhoneWindowsApi::PhoneOf(const std::string& path) {
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
     if (letter < 'A' || letter > 'Z') return nullptr;
     // A disk's letter is always the disk's: phones only take the letters no disk has.
-    if (inner_.GetLogicalDrives() & (1u << (letter - 'A'))) return nullptr;
-    phones_.Storages(inner_.GetLogicalDrives());
+    const std::uint32_t disks = inner_.GetLogicalDrives();
+    if (disks & (1u << (letter - 'A'))) return nullptr;
+    phones_.Storages(disks);
     return phones_.Find(letter);
 }
 
@@ -52,13 +53,7 @@ bool PhoneWindowsApi::GetDiskFreeSpaceA(const std::string& root, DiskFreeSpace& 
     // Asked afresh: the figures of the last look are a second old at most, a run needs them now.
     std::uint64_t freeBytes = 0;
     try {
-        bool found = false;
-        for (const auto& storage : phone->device->Storages()) {
-            if (storage.id != phone->storage.id) continue;
-            freeBytes = storage.freeBytes;
-            found = true;
-        }
-        if (!found) return false;
+        freeBytes = phone->device->Storage(phone->storage.id).freeBytes;
     } catch (const MtpFailure&) {
         return false;
     }
