@@ -66,9 +66,9 @@ void CardWrites::MakeFoldersOf(const std::string& target) {
 
 void CardWrites::KeepConversion(const std::string& readFrom, const std::string& path, std::shared_ptr<const void> lease,
                                 bool leveledCopy) {
-    convertedFrom_[readFrom] = path;
+    waiting_.convertedFrom[readFrom] = path;
     if (leveledCopy) leveledCopies_.insert(readFrom);
-    leases_.push_back(std::move(lease));
+    waiting_.leases.push_back(std::move(lease));
 }
 
 bool CardWrites::GaveName(const std::string& target) const { return namesGiven_.contains(FoldCase(target)); }
@@ -134,7 +134,7 @@ std::optional<std::int64_t> CardWrites::Write(const std::string& path, const std
         if (!keptBecause.empty()) parts_.outcome.tagsKept.push_back({path, keptBecause});
         // The card's copy is its new tag and the song from its audio on.
         if (tag) bytes += static_cast<std::int64_t>(tag->bytes.size()) - tag->audioStart;
-        if (tag) retagged_.insert_or_assign(readFrom, std::move(*tag));
+        if (tag) waiting_.retagged.insert_or_assign(readFrom, std::move(*tag));
         namesGiven_.insert(FoldCase(target));
         parts_.fates.SongRead();
         parts_.targets.Added(target);
@@ -147,39 +147,56 @@ std::optional<std::int64_t> CardWrites::Write(const std::string& path, const std
 }
 
 void CardWrites::CommitWaiting() {
+    FinishCommit();
+    begun_ = std::exchange(waiting_, {});
+    begun_.copies = ledger_.TakeWaiting();
+    leveledCopies_.clear();
+    const bool verify = parts_.request.options.verify;
+    // A driver answers the renames of one group while the next one is written.
+    if (!verify && parts_.hold.PlacesWhileWriting()) return parts_.group.BeginCommit();
     CopyComparer comparer(parts_.context.api);
     CommitGroup::ReadBack readBack;
-    if (parts_.request.options.verify) {
+    if (verify) {
         readBack = [this, &comparer](ByteFile& copy, const std::string& source) {
-            const auto tag = retagged_.find(source);
-            return comparer.HoldsTheSameBytes(copy, source, tag == retagged_.end() ? nullptr : &tag->second);
+            const auto tag = begun_.retagged.find(source);
+            return comparer.HoldsTheSameBytes(copy, source, tag == begun_.retagged.end() ? nullptr : &tag->second);
         };
     }
-    auto result = parts_.group.Commit(readBack);
+    Count(parts_.group.Commit(readBack), begun_);
+}
+
+void CardWrites::FinishCommit() {
+    if (auto result = parts_.group.FinishCommit()) Count(std::move(*result), begun_);
+}
+
+void CardWrites::Count(CommitGroup::Result result, GroupCopies& group) {
     parts_.capacity.Invalidate();
-    const std::vector<RunLedger::Copy> waiting = ledger_.TakeWaiting();
+    const std::vector<RunLedger::Copy> copies = std::exchange(group.copies, {});
     const std::size_t destination = parts_.targets.DestinationFolder().size();
-    for (std::size_t i = 0; i < result.placed.size() && i < waiting.size(); ++i) {
+    for (std::size_t i = 0; i < result.placed.size() && i < copies.size(); ++i) {
         if (!result.placed[i]) continue;
-        parts_.capacity.Placed(waiting[i].target);
-        ledger_.Placed(waiting[i], waiting[i].target.substr(destination));
-        parts_.fates.Copied(waiting[i]);
+        parts_.capacity.Placed(copies[i].target);
+        ledger_.Placed(copies[i], copies[i].target.substr(destination));
+        parts_.fates.Copied(copies[i]);
     }
-    TellFailures(std::move(result.failures));
+    TellFailures(std::move(result.failures), group);
     if (!result.lastCommitted.empty()) ledger_.Wrote(result.lastCommitted);
     // As on a full card: the run ends once this group is in place, and says why.
     auto& folderFull = parts_.outcome.folderFull;
     if (result.folderFull && folderFull.empty()) folderFull = *result.folderFull;
-    convertedFrom_.clear();
+    group = {};
+    if (!result.cardFailure) return;
+    // The copies written meanwhile go as the rest of a failed group does.
+    parts_.group.Discard();
+    ledger_.TakeWaiting();
+    waiting_ = {};
     leveledCopies_.clear();
-    leases_.clear();
-    retagged_.clear();
-    if (result.cardFailure) throw CardFailed(*result.cardFailure);
+    throw CardFailed(*result.cardFailure);
 }
 
-void CardWrites::TellFailures(std::vector<CommitGroup::Failure> failures) {
+void CardWrites::TellFailures(std::vector<CommitGroup::Failure> failures, const GroupCopies& group) {
     for (auto& failure : failures) {
-        if (const auto song = convertedFrom_.find(failure.source); song != convertedFrom_.end()) {
+        if (const auto song = group.convertedFrom.find(failure.source); song != group.convertedFrom.end()) {
             failure.source = song->second;
         }
         if (failure.cause == FailureCause::NameTaken) {
@@ -194,6 +211,7 @@ void CardWrites::TellFailures(std::vector<CommitGroup::Failure> failures) {
 void CardWrites::Flush(const std::vector<std::string>& keptSongs) {
     const RunOutcome& outcome = parts_.outcome;
     CommitWaiting();
+    FinishCommit();
     RemoveStaging();
     const bool changed = outcome.copied > 0 || outcome.deleted > 0;
     if (outcome.end != RunOutcome::End::Failed) {

@@ -88,9 +88,24 @@ private:
     // the song keeps its bytes, with the reason in `keptBecause` when it keeps
     // a tag that could not be rewritten.
     std::optional<CardTag> TagFor(const std::string& path, std::string& keptBecause);
-    // Puts the waiting copies in place and counts them; throws RunFailure when the card failed.
+    // What the run keeps of one group's copies until they are in place.
+    struct GroupCopies {
+        std::vector<RunLedger::Copy> copies;
+        // Converted files: the song each was made from, and the lease that keeps it.
+        std::unordered_map<std::string, std::string> convertedFrom;
+        std::vector<std::shared_ptr<const void>> leases;
+        // Copies with a tag of their own, by the files read.
+        std::unordered_map<std::string, CardTag> retagged;
+    };
+    // Puts the waiting copies in place once the group before is: beside the
+    // next copies where the card allows, else here and now. Throws RunFailure
+    // when the card failed.
     void CommitWaiting();
-    void TellFailures(std::vector<CommitGroup::Failure> failures);
+    // Waits for the group put in place beside, and counts it.
+    void FinishCommit();
+    // Counts a group's copies placed; throws RunFailure when the card failed.
+    void Count(CommitGroup::Result result, GroupCopies& group);
+    void TellFailures(std::vector<CommitGroup::Failure> failures, const GroupCopies& group);
     // Velbrook.m3u8 in the destination (and Velbrook 2.m3u8 and on, past the
     // player's caps), after a run that changed the card's songs; removed when
     // no song is left.
@@ -109,13 +124,11 @@ private:
     RunLedger ledger_;
     // The card paths this run gave its copies, letter case folded.
     std::unordered_set<std::string> namesGiven_;
-    // Converted files waiting in the group: the song each was made from, and the lease that keeps it.
-    std::unordered_map<std::string, std::string> convertedFrom_;
-    std::vector<std::shared_ptr<const void>> leases_;
-    // The leveled copies among them.
+    // The copies waiting in the group, and those of the group put in place beside.
+    GroupCopies waiting_;
+    GroupCopies begun_;
+    // The leveled copies among the converted files waiting.
     std::unordered_set<std::string> leveledCopies_;
-    // Copies waiting in the group with a tag of their own, by the files read.
-    std::unordered_map<std::string, CardTag> retagged_;
     // With player-safe tags: the tags of the songs drawn ahead, made meanwhile.
     std::optional<TagsAhead> tagsAhead_;
     std::vector<PinnedPlaylist> pinned_;

@@ -32,20 +32,51 @@ void CommitGroup::Add(std::unique_ptr<PendingFile> copy, std::string source, std
     bytes_ += bytes;
 }
 
-bool CommitGroup::Holds(const std::string& destination) const { return names_.contains(destination); }
+CommitGroup::~CommitGroup() {
+    // Its copies are removed once the thread that puts them in place is done with them.
+    if (begunResult_.valid()) begunResult_.wait();
+}
+
+bool CommitGroup::Holds(const std::string& destination) const {
+    return names_.contains(destination) || begunNames_.contains(destination);
+}
 
 bool CommitGroup::Full() const {
     if (waiting_.size() >= kGroupFiles || bytes_ >= kFastCardGroupBytes) return true;
     return bytes_ >= kGroupBytes && std::chrono::steady_clock::now() - started_ >= kFastCardGroupTime;
 }
 
-CommitGroup::Result CommitGroup::Commit(const ReadBack& readBack) {
-    Result result;
-    if (waiting_.empty()) return result;
-    std::vector<Waiting> group = std::exchange(waiting_, {});
-    names_.clear();
+std::vector<CommitGroup::Waiting> CommitGroup::TakeWaiting() {
     bytes_ = 0;
     started_ = std::chrono::steady_clock::now();
+    return std::exchange(waiting_, {});
+}
+
+CommitGroup::Result CommitGroup::Commit(const ReadBack& readBack) {
+    names_.clear();
+    std::vector<Waiting> group = TakeWaiting();
+    return CommitCopies(group, readBack);
+}
+
+void CommitGroup::BeginCommit() {
+    if (waiting_.empty()) return;
+    begunNames_ = std::exchange(names_, {});
+    begun_ = TakeWaiting();
+    begunResult_ = std::async(std::launch::async, [this] { return CommitCopies(begun_, {}); });
+}
+
+std::optional<CommitGroup::Result> CommitGroup::FinishCommit() {
+    if (!begunResult_.valid()) return std::nullopt;
+    begunResult_.wait();
+    begunNames_.clear();
+    // The copies not placed are removed with their group, also when its commit threw.
+    const std::vector<Waiting> done = std::exchange(begun_, {});
+    return begunResult_.get();
+}
+
+CommitGroup::Result CommitGroup::CommitCopies(std::vector<Waiting>& group, const ReadBack& readBack) {
+    Result result;
+    if (group.empty()) return result;
     result.placed.assign(group.size(), false);
     try {
         // One flush of the disk puts every copy's bytes there; the last written stands for all.
@@ -91,6 +122,10 @@ CommitGroup::Result CommitGroup::Commit(const ReadBack& readBack) {
 }
 
 void CommitGroup::Discard() {
+    if (begunResult_.valid()) begunResult_.wait();
+    begunResult_ = {};
+    begun_.clear();
+    begunNames_.clear();
     waiting_.clear();
     names_.clear();
     bytes_ = 0;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,8 +21,15 @@ namespace velbrook {
 // A copy carries its song's name only once its bytes are on the card, and a
 // card that needs a round trip per flush (a FUSE driver) is flushed once per
 // group instead of once per song. Names in the group count as on the card.
+// A group may also be put in place on a thread of its own while the next
+// one fills: the card's driver then answers the renames beside the writes.
 class CommitGroup {
 public:
+    CommitGroup() = default;
+    CommitGroup(const CommitGroup&) = delete;
+    CommitGroup& operator=(const CommitGroup&) = delete;
+    ~CommitGroup();
+
     struct Failure {
         std::string source;
         std::string reason;
@@ -39,7 +47,8 @@ public:
     };
 
     void Add(std::unique_ptr<PendingFile> copy, std::string source, std::int64_t bytes);
-    // True when a copy of this full path text (letter case ignored) is waiting.
+    // True when a copy of this full path text (letter case ignored) is
+    // waiting, or is being put in place beside.
     bool Holds(const std::string& destination) const;
     // True when the group is big enough to be put in place.
     bool Full() const;
@@ -53,7 +62,14 @@ public:
     // whose song cannot be read again (a FileError of the source) is removed
     // and listed as that song's failure.
     Result Commit(const ReadBack& readBack = {});
-    // Removes every waiting copy.
+    // Commit's work for the waiting copies, with no read-back, on a thread of
+    // its own; the copies added meanwhile form the next group. The group
+    // begun before must be finished first, so the card names its copies in
+    // the order they were written.
+    void BeginCommit();
+    // Waits until the group begun is in place: how it went; none when none was begun since.
+    std::optional<Result> FinishCommit();
+    // Removes every waiting copy, once a group begun is in place.
     void Discard();
 
 private:
@@ -67,12 +83,21 @@ private:
     struct FoldedEqual {
         bool operator()(const std::string& a, const std::string& b) const;
     };
+    using Names = std::unordered_set<std::string, FoldedHash, FoldedEqual>;
+
+    // Takes the waiting copies out of the group, which starts anew.
+    std::vector<Waiting> TakeWaiting();
+    static Result CommitCopies(std::vector<Waiting>& group, const ReadBack& readBack);
 
     std::vector<Waiting> waiting_;
-    std::unordered_set<std::string, FoldedHash, FoldedEqual> names_;
+    Names names_;
     std::int64_t bytes_ = 0;
     // Since the last group was put in place (or the run began).
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    // The group begun beside, its names, and its commit under way; only that thread touches its copies.
+    std::vector<Waiting> begun_;
+    Names begunNames_;
+    std::future<Result> begunResult_;
 };
 
 }  // namespace velbrook

@@ -100,6 +100,9 @@ public:
     virtual void ReadBackWhenPlaced() {}
     // Why files already there cannot be moved on this destination; none where they can.
     virtual std::optional<std::string> WhyNoMoves() const { return std::nullopt; }
+    // True when flushing and putting copies in place may run on a thread of
+    // their own while the run writes the next copies through this hold.
+    virtual bool PlacesWhileWriting() const { return false; }
 
     // Told after each file of MoveAll: its failure of its own, or null when it
     // moved. False ends the moves there.

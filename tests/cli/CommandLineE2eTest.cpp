@@ -631,6 +631,21 @@ std::vector<std::string> SongsOf(std::vector<std::string> names) {
     return names;
 }
 
+// Each group of copies is put in place while the next one is written; the
+// card lists the songs of every group in the order written all the same.
+TEST_P(CommandLineE2eTest, SongsOfManyGroupsAreListedInTheOrderWritten) {
+    if (GetParam() == "tmpfs") GTEST_SKIP() << "tmpfs lists a folder newest first, not in the order written";
+    AddSongs(300, 2000);
+    const Result result = Run("--json");
+    ASSERT_EQ(result.exit, 0);
+    const std::vector<std::string> placed = CopiedPlaces(result.lines, Card());
+    ASSERT_EQ(placed.size(), 300u);
+    ASSERT_TRUE(card->Remount());
+    EXPECT_EQ(SongsOf(DirectoryOrder(Card())), placed);
+    ExpectWholeCopies();
+    ExpectCleanImage();
+}
+
 TEST_P(CommandLineE2eTest, AShuffleGivesTheSongsANewOrderOnTheCardWithTheSameBytes) {
     for (int song = 0; song < 12; ++song) {
         // Names of one to five directory entries each.

@@ -341,6 +341,30 @@ TEST_F(FileTransferTest, GroupedCopiesTakeTheirNamesTogether) {
     EXPECT_EQ(CardNames(), (std::vector<std::string>{"a.mp3", "b.mp3"}));
 }
 
+// A group put in place beside the next copies: its names count as on the
+// card until it is done, and the copies added meanwhile wait for a group of
+// their own.
+TEST_F(FileTransferTest, AGroupPutInPlaceBesideLeavesTheNextCopiesWaiting) {
+    WriteFile(Music() / "a.mp3", 1000, 1);
+    WriteFile(Music() / "b.mp3", 1000, 2);
+    ASSERT_EQ(Transfer().CopyOneFile(MusicText("a.mp3"), "E:\\a.mp3"), FileTransfer::Copied::Waiting);
+    group.BeginCommit();
+    EXPECT_TRUE(group.Holds("E:\\A.mp3")) << "a name being put in place is taken";
+    ASSERT_EQ(Transfer().CopyOneFile(MusicText("b.mp3"), "E:\\b.mp3"), FileTransfer::Copied::Waiting);
+    const auto first = group.FinishCommit();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->placed, std::vector<bool>{true});
+    EXPECT_FALSE(first->cardFailure);
+    EXPECT_FALSE(group.Holds("E:\\a.mp3"));
+    EXPECT_TRUE(group.Holds("E:\\b.mp3"));
+    EXPECT_EQ(CardNames(), std::vector<std::string>{"a.mp3"});
+    EXPECT_EQ(StagingEntries().size(), 1u);
+    EXPECT_FALSE(group.FinishCommit()) << "no group was begun since";
+    group.BeginCommit();
+    EXPECT_EQ(group.FinishCommit()->placed, std::vector<bool>{true});
+    EXPECT_EQ(CardNames(), (std::vector<std::string>{"a.mp3", "b.mp3"}));
+}
+
 // A file put on the card by hand while a copy of its name waits keeps its
 // name and its bytes; the waiting copy goes.
 TEST_F(FileTransferTest, AWaitingCopyNeverReplacesAFileThatAppeared) {

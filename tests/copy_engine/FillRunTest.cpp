@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 
 #include "common/PathText.h"
 #include "copy_engine/PlayerProfile.h"
@@ -886,6 +890,96 @@ TEST_F(CardSafetyTest, AnUnforeseenErrorFailsTheRunAndLeavesNothingBehind) {
     view.onYield = {};
     EXPECT_EQ(run.CopyAll().end, RunOutcome::End::Completed);
     EXPECT_EQ(CardNames().size(), 4u);
+}
+
+// A card whose groups are put in place beside the next copies, as on a
+// Linux card, where the first rename waits until the run has begun
+// `waitForCopies` copies, so that the two overlap; then it fails the card,
+// or the copy numbered `failingCopy` does.
+class BesideCard : public test::FakeDisk {
+public:
+    BesideCard(WindowsApi& real, int waitForCopies, bool renameFails, int failingCopy = 0)
+        : FakeDisk(real), waitFor_(waitForCopies), renameFails_(renameFails), failingCopy_(failingCopy) {}
+
+    std::unique_ptr<DestinationHold> HoldDestination(const std::string& folder) override {
+        return std::make_unique<Hold>(FakeDisk::HoldDestination(folder), *this);
+    }
+    // Whether the first rename saw the copies it waited for begun.
+    std::atomic<bool> overlapped = false;
+
+private:
+    class Hold : public ForwardingDestinationHold {
+    public:
+        Hold(std::unique_ptr<DestinationHold> real, BesideCard& card)
+            : ForwardingDestinationHold(std::move(real)), card_(card) {}
+        bool PlacesWhileWriting() const override { return true; }
+        std::unique_ptr<ByteFile> CreateTemporaryBeside(const std::string& beside) override {
+            const int copy = card_.Begin();
+            if (copy == card_.failingCopy_) throw FileError("The card stopped answering", FailureScope::Card);
+            return inner_->CreateTemporaryBeside(beside);
+        }
+        void PutInPlace(const std::string& from, const std::string& to) override {
+            if (!renamed_.exchange(true)) {
+                card_.overlapped = card_.WaitForCopies();
+                if (card_.renameFails_) throw FileError("The card stopped answering", FailureScope::Card);
+            }
+            inner_->PutInPlace(from, to);
+        }
+
+    private:
+        BesideCard& card_;
+        std::atomic<bool> renamed_ = false;
+    };
+
+    int Begin() {
+        const std::lock_guard lock(mutex_);
+        ++begun_;
+        changed_.notify_all();
+        return begun_;
+    }
+    bool WaitForCopies() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20), [this] { return begun_ >= waitFor_; });
+    }
+
+    const int waitFor_;
+    const bool renameFails_;
+    const int failingCopy_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int begun_ = 0;
+};
+
+constexpr int kOneGroup = 128;
+
+// The card fails while a group is put in place: the copies of the next
+// group, written meanwhile, never take their names either.
+TEST_F(CardSafetyTest, ACardFailingBesideTheNextCopiesNamesNoneOfThem) {
+    for (int i = 0; i < 3 * kOneGroup; ++i) test::WriteFile(Music() / ("s" + std::to_string(i) + ".mp3"), 1000, i);
+    BesideCard card(*host.api, kOneGroup + 2, true);
+    const RunOutcome outcome = RunOver(card);
+    EXPECT_TRUE(card.overlapped) << "the next group's copies were not begun beside the rename";
+    EXPECT_EQ(outcome.end, RunOutcome::End::Failed);
+    EXPECT_NE(outcome.failure.find("The card stopped answering"), std::string::npos) << outcome.failure;
+    EXPECT_EQ(outcome.copied, 0);
+    EXPECT_TRUE(CardTree().empty()) << CardTree().front() << " is left";
+}
+
+// The next group's copy fails the card while a group is put in place: the
+// group placed is counted, and the run reports exactly what the card holds.
+TEST_F(CardSafetyTest, ACopyFailingBesideAGroupPutInPlaceLosesNoneOfItsSongs) {
+    for (int i = 0; i < 3 * kOneGroup; ++i) test::WriteFile(Music() / ("s" + std::to_string(i) + ".mp3"), 1000, i);
+    BesideCard card(*host.api, kOneGroup + 2, false, kOneGroup + 2);
+    const RunOutcome outcome = RunOver(card);
+    EXPECT_TRUE(card.overlapped);
+    EXPECT_EQ(outcome.end, RunOutcome::End::Failed);
+    EXPECT_NE(outcome.failure.find("The card stopped answering"), std::string::npos) << outcome.failure;
+    EXPECT_GE(outcome.copied, kOneGroup);
+    EXPECT_EQ(static_cast<std::size_t>(outcome.copied), CardNames().size());
+    for (const auto& path : CardTree()) {
+        EXPECT_TRUE(path.ends_with(".mp3")) << path << " is left";
+        EXPECT_EQ(ReadText(Card() / path), ReadText(Music() / path)) << path << " is no whole copy";
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -39,6 +40,8 @@ public:
     // Walks to each folder once for all the moves.
     void MoveAll(const std::string& fromFolder, const std::string& toFolder, const std::vector<std::string>& names,
                  const MoveStep& step) override;
+    // A rename and a new copy share only the folders the hold keeps open.
+    bool PlacesWhileWriting() const override { return true; }
 
 private:
     // A folder reached on the card: one the hold keeps open, or one opened for the caller.
@@ -80,7 +83,7 @@ private:
     // FAT (the kernel's vfat): each name put in place is written out at once, with its file.
     bool writesEntriesWithTheFile_ = false;
     // The driver refuses renameat2's flags (FUSE ones): a look before each rename instead.
-    bool noReplaceFlagRefused_ = false;
+    std::atomic<bool> noReplaceFlagRefused_ = false;
     // The drive table as last checked; while it is unchanged no mount came or went.
     std::uint64_t checkedGeneration_ = 0;
     std::string folderText_;  // ends in a backslash
