@@ -955,6 +955,9 @@ constexpr int kOneGroup = 128;
 // The card fails while a group is put in place: the copies of the next
 // group, written meanwhile, never take their names either.
 TEST_F(CardSafetyTest, ACardFailingBesideTheNextCopiesNamesNoneOfThem) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows hold puts each group in place on the run's own thread";
+#endif
     for (int i = 0; i < 3 * kOneGroup; ++i) test::WriteFile(Music() / ("s" + std::to_string(i) + ".mp3"), 1000, i);
     BesideCard card(*host.api, kOneGroup + 2, true);
     const RunOutcome outcome = RunOver(card);
@@ -968,6 +971,9 @@ TEST_F(CardSafetyTest, ACardFailingBesideTheNextCopiesNamesNoneOfThem) {
 // The next group's copy fails the card while a group is put in place: the
 // group placed is counted, and the run reports exactly what the card holds.
 TEST_F(CardSafetyTest, ACopyFailingBesideAGroupPutInPlaceLosesNoneOfItsSongs) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows hold puts each group in place on the run's own thread";
+#endif
     for (int i = 0; i < 3 * kOneGroup; ++i) test::WriteFile(Music() / ("s" + std::to_string(i) + ".mp3"), 1000, i);
     BesideCard card(*host.api, kOneGroup + 2, false, kOneGroup + 2);
     const RunOutcome outcome = RunOver(card);
